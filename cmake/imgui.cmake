@@ -1,0 +1,12 @@
+# Dear ImGui as a static library: the core everywhere, the Win32 and DX9 backends on Windows.
+add_library(imgui STATIC
+  ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp
+  ${IMGUI_DIR}/imgui_tables.cpp ${IMGUI_DIR}/imgui_widgets.cpp)
+target_include_directories(imgui SYSTEM PUBLIC ${IMGUI_DIR})
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
+if(PEXARO_WINDOWS)
+  target_sources(imgui PRIVATE ${IMGUI_DIR}/backends/imgui_impl_win32.cpp ${IMGUI_DIR}/backends/imgui_impl_dx9.cpp)
+  target_include_directories(imgui SYSTEM PUBLIC ${IMGUI_DIR}/backends)
+  target_link_libraries(imgui PUBLIC d3d9 dwmapi)
+endif()
+set_target_properties(imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,50 @@
+// The host process as the tool sees it: every fixed address of the one supported build, held
+// as a typed pointer. The product points them at the host's own memory; native tests point
+// them at a SimulatedHost. No other file spells a raw host address.
+#pragma once
+#include <cstdint>
+
+#if defined(__i386__) || defined(_M_IX86)
+#define PEXARO_CDECL __attribute__((cdecl))
+#else
+#define PEXARO_CDECL
+#endif
+
+namespace pexaro {
+
+// The entry-point RVA that identifies the supported host executable.
+inline constexpr uint32_t kSupportedEntryPoint = 0x35BCC7;
+
+// The host's look-at builder: (out 4x4 view matrix, eye, target, up), vectors of four floats.
+using HostLookAtFn = void(PEXARO_CDECL*)(float* out, const float* eye, const float* target, const float* up);
+
+struct HostGame {
+    void** device = nullptr;            // IDirect3DDevice9*, polled until non-null
+    void** window = nullptr;            // HWND of the game window
+    float* frameTime = nullptr;         // seconds per frame; scales speeds and the playback clock
+    uint8_t* cursorFlag = nullptr;      // mouse look only tests it for zero
+    void* cameraUpdate = nullptr;       // camera-update function (detoured)
+    void* playerCamera = nullptr;       // the player camera object
+    int16_t* fovUnits = nullptr;        // field of view, 65535 units per 360 degrees
+    HostLookAtFn lookAt = nullptr;      // look-at builder (called)
+    int32_t* gameState = nullptr;       // 3: no car pose (identity), 6: player car pose valid
+    uint8_t** playerCar = nullptr;      // pointer to the player car object
+    float* gameSpeed = nullptr;         // 1.0 is normal speed
+    int32_t* lodOverrideA = nullptr;    // level-of-detail overrides, -1 = default,
+    int32_t* lodOverrideB = nullptr;    //   always written together
+    uint8_t* rainForced = nullptr;      // rain forced on when non-zero
+    float* steerAngle = nullptr;        // steering-angle limit
+    uint8_t* hudFlagOperand = nullptr;  // 4-byte absolute operand in host code (unaligned)
+};
+
+// Offsets inside the player car object.
+inline constexpr uint32_t kCarPositionOffset = 0x50;  // three floats (x, y, z)
+inline constexpr uint32_t kCarRowsOffset = 0x90;      // three 16-byte orientation rows
+
+// The address table in use; every reader of host memory goes through it.
+extern HostGame host;
+
+// The table of the supported build's fixed addresses (only meaningful inside the host).
+HostGame FixedHostGame();
+
+}  // namespace pexaro

@@ -1,0 +1,90 @@
+// The tool's shared state: plain records, one global instance each, alive for the whole process.
+// The window procedure, the frame driver, the camera detour and the overlay all read and write
+// them on the host's main thread without locks; every flag is one byte, every number 32 bits.
+#pragma once
+#include <cstdint>
+
+namespace pexaro {
+
+struct OverlayFlags {
+    bool uiVisible = false;
+    bool cameraEnabled = false;
+    bool firstEnablePending = true;
+    bool windowHooked = false;
+    bool overlayReady = false;
+    bool styleApplied = false;
+    bool loadDialogOpen = false;
+    bool saveDialogOpen = false;
+    bool removeTrackDialogOpen = false;
+    int32_t currentTab = 0;  // 0 CAMERA, 1 TRACKS, 2 MISC, 3 ABOUT
+};
+
+struct CursorPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const CursorPoint&) const = default;
+};
+
+struct FrameInputState {
+    CursorPoint lastCursor;
+    bool lastHostCursorOff = false;
+    CursorPoint savedUiCursor;
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+};
+
+// Shaped like XINPUT_GAMEPAD / XINPUT_STATE so the Windows side can copy field by field.
+struct PadButtons {
+    static constexpr uint16_t DpadUp = 0x0001;
+    static constexpr uint16_t DpadDown = 0x0002;
+    static constexpr uint16_t LeftThumb = 0x0040;
+    static constexpr uint16_t RightThumb = 0x0080;
+    static constexpr uint16_t LeftShoulder = 0x0100;
+    static constexpr uint16_t RightShoulder = 0x0200;
+    static constexpr uint16_t A = 0x1000;
+    static constexpr uint16_t B = 0x2000;
+    static constexpr uint16_t X = 0x4000;
+};
+
+struct PadGamepad {
+    uint16_t wButtons = 0;
+    uint8_t bLeftTrigger = 0;
+    uint8_t bRightTrigger = 0;
+    int16_t sThumbLX = 0;
+    int16_t sThumbLY = 0;
+    int16_t sThumbRX = 0;
+    int16_t sThumbRY = 0;
+};
+
+struct PadState {
+    uint32_t dwPacketNumber = 0;
+    PadGamepad Gamepad;
+};
+
+struct GamepadState {
+    PadState current;
+    PadState previous;
+    bool connected = false;
+};
+
+// Key-held table indexed by virtual-key code 0..254; only codes 1..254 are ever set.
+struct KeyStates {
+    static constexpr int kCount = 255;
+    uint8_t down[kCount] = {};
+};
+
+extern OverlayFlags overlayFlags;
+extern FrameInputState frameInput;
+extern GamepadState gamepadState;
+extern KeyStates keyStates;
+
+// The host tests this byte as its HUD-visible flag once the HUD operand is patched.
+extern uint8_t hudVisible;
+
+// The held test the free camera's keyboard step uses: bound code at most 254 and marked down.
+bool IsHeld(int32_t binding);
+
+// Puts every record of this file back to its start-up value (tests and the stand-in host only).
+void ResetToolState();
+
+}  // namespace pexaro

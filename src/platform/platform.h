@@ -1,0 +1,69 @@
+// The seam to the operating system: every Windows call the tool makes outside the thin glue
+// goes through one of these free functions. win32/ implements them with the real API;
+// simulated/ implements them for native tests, which can script the cursor, the pad, the
+// files and read back what was called (see simulated/simulated_platform.h).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/tool_state.h"
+
+namespace pexaro::platform {
+
+// --- module -----------------------------------------------------------------------------------
+// Full path of the module holding the tool's code, as GetModuleFileNameA gives it (260 chars max).
+std::string ModuleFilePath();
+
+// --- settings file ------------------------------------------------------------------------------
+// WritePrivateProfileStringA: the section and key are found regardless of case, a value is
+// replaced in place, a missing key or section is added and a missing file created.
+void WriteProfileString(const char* section, const char* key, const char* value, const char* path);
+
+// --- cursor and pad -----------------------------------------------------------------------------
+CursorPoint GetCursor();               // GetCursorPos, screen pixels
+void SetCursor(int32_t x, int32_t y);  // SetCursorPos
+// XInputGetState for controller 0. Returns true on ERROR_SUCCESS; `out` is left as given otherwise.
+bool PollGamepad(PadState* out);
+
+// --- messages, links ----------------------------------------------------------------------------
+void ShowErrorBox(const char* text, const char* caption);  // MessageBoxA(NULL, ..., MB_ICONERROR)
+void OpenLink(const char* url);                            // ShellExecuteW "open"
+
+// --- files and folders --------------------------------------------------------------------------
+// Tool paths are written with backslashes ("scripts\\Pexaro\\Tracks"); this maps them to the
+// host's separator. The one place that knows the separator.
+std::string NativePath(const std::string& toolPath);
+bool MakeDirectory(const char* toolPath);  // CreateDirectoryA; false if it fails or exists
+// The entries of a folder (files and sub-folders, "." and ".." skipped) in the order the file
+// system gives them, as narrow names. A folder that cannot be listed gives an empty list; an
+// entry whose name cannot be converted is left out.
+std::vector<std::string> ListFolder(const char* toolPath);
+// Replaces `toPath` with `fromPath` in one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING).
+bool ReplaceFile(const char* fromPath, const char* toPath);
+
+// --- resources ----------------------------------------------------------------------------------
+// The bytes of an RCDATA resource of the tool's module; empty when missing.
+std::span<const uint8_t> LoadResourceBytes(int id);
+
+// --- host window --------------------------------------------------------------------------------
+struct WindowRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+WindowRect GetWindowRectangle(void* window);  // GetWindowRect
+// Installs the tool's window procedure on `window` (SetWindowLongW with GWLP_WNDPROC) and keeps
+// the previous one for CallPreviousWindowProc.
+void InstallWindowProc(void* window);
+// CallWindowProcW with the procedure InstallWindowProc replaced.
+intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// --- overlay backends (ImGui's Win32 and DX9 backends) --------------------------------------------
+bool OverlayBackendsInit(void* window, void* device);
+void OverlayBackendsNewFrame();  // ImGui_ImplDX9_NewFrame then ImGui_ImplWin32_NewFrame
+void OverlayBackendsRender();    // ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData())
+void OverlayBackendsShutdown();  // ImGui_ImplDX9_Shutdown then ImGui_ImplWin32_Shutdown
+// ImGui_ImplWin32_WndProcHandler: non-zero when the overlay took the message.
+intptr_t OverlayWndProcHandler(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+}  // namespace pexaro::platform

@@ -1,0 +1,59 @@
+// The simulated operating system behind platform.h for native builds. Tests script it through
+// Sim() and read back what the tool called. Files and folders are real, relative to the
+// current directory, with backslashes mapped to '/'.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pexaro::platform {
+
+struct SimMessage {
+    void* window;
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+struct SimState {
+    std::string modulePath = "C:\\Games\\Host\\scripts\\HalvexPexaro.asi";
+
+    CursorPoint cursor;
+    int getCursorCalls = 0;
+    std::vector<CursorPoint> setCursorCalls;
+
+    bool padConnected = false;
+    PadState pad;
+    int pollGamepadCalls = 0;
+
+    std::vector<std::pair<std::string, std::string>> errorBoxes;  // (text, caption)
+    std::vector<std::string> openedLinks;
+    std::map<int, std::vector<uint8_t>> resources;
+    bool failMakeDirectory = false;
+    std::vector<std::string> madeDirectories;  // every MakeDirectory call, as given
+
+    WindowRect windowRect;
+    int installWndProcCalls = 0;
+    void* installedWindow = nullptr;
+    // The host's own window procedure; records every message it receives.
+    std::vector<SimMessage> previousProcMessages;
+    intptr_t previousProcResult = 0;
+
+    int backendsInitCalls = 0;
+    int backendsNewFrameCalls = 0;
+    int backendsRenderCalls = 0;
+    int backendsShutdownCalls = 0;
+    void* backendsDevice = nullptr;
+    // The overlay's message handler; by default it takes nothing.
+    std::function<intptr_t(void*, uint32_t, uintptr_t, intptr_t)> overlayHandler;
+    int overlayHandlerCalls = 0;
+};
+
+SimState& Sim();
+void ResetSim();
+
+}  // namespace pexaro::platform

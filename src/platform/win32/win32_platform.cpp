@@ -1,0 +1,119 @@
+// The seam's Windows side: each function is one or two calls of the real API.
+#include <windows.h>
+#include <shellapi.h>
+#include <xinput.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_glue.h"
+
+namespace pexaro::platform {
+
+namespace {
+WNDPROC previousWndProc = nullptr;
+
+HMODULE ToolModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ToolModule), &module);
+    return module;
+}
+}  // namespace
+
+std::string ModuleFilePath() {
+    char buffer[260] = {};
+    DWORD length = GetModuleFileNameA(ToolModule(), buffer, sizeof buffer);
+    return std::string(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
+}
+
+void WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
+    WritePrivateProfileStringA(section, key, value, path);
+}
+
+CursorPoint GetCursor() {
+    POINT p{};
+    GetCursorPos(&p);
+    return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)};
+}
+
+void SetCursor(int32_t x, int32_t y) { SetCursorPos(x, y); }
+
+bool PollGamepad(PadState* out) {
+    XINPUT_STATE state{};
+    if (XInputGetState(0, &state) != ERROR_SUCCESS) return false;
+    out->dwPacketNumber = state.dwPacketNumber;
+    out->Gamepad.wButtons = state.Gamepad.wButtons;
+    out->Gamepad.bLeftTrigger = state.Gamepad.bLeftTrigger;
+    out->Gamepad.bRightTrigger = state.Gamepad.bRightTrigger;
+    out->Gamepad.sThumbLX = state.Gamepad.sThumbLX;
+    out->Gamepad.sThumbLY = state.Gamepad.sThumbLY;
+    out->Gamepad.sThumbRX = state.Gamepad.sThumbRX;
+    out->Gamepad.sThumbRY = state.Gamepad.sThumbRY;
+    return true;
+}
+
+void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_ICONERROR); }
+
+void OpenLink(const char* url) {
+    wchar_t wide[512] = {};
+    if (MultiByteToWideChar(CP_UTF8, 0, url, -1, wide, 512) == 0) return;
+    ShellExecuteW(nullptr, L"open", wide, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::string NativePath(const std::string& toolPath) { return toolPath; }
+
+bool MakeDirectory(const char* toolPath) { return CreateDirectoryA(toolPath, nullptr) != 0; }
+
+std::vector<std::string> ListFolder(const char* toolPath) {
+    std::vector<std::string> names;
+    std::string pattern = std::string(toolPath) + "\\*";
+    WIN32_FIND_DATAW data;
+    wchar_t widePattern[MAX_PATH] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, pattern.c_str(), -1, widePattern, MAX_PATH) == 0) return names;
+    HANDLE find = FindFirstFileW(widePattern, &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!std::wcscmp(data.cFileName, L".") || !std::wcscmp(data.cFileName, L"..")) continue;
+        char narrow[MAX_PATH * 2] = {};
+        BOOL lossy = FALSE;
+        int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, data.cFileName, -1, narrow, sizeof narrow, nullptr,
+                                    &lossy);
+        if (n > 0 && !lossy) names.emplace_back(narrow);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+bool ReplaceFile(const char* fromPath, const char* toPath) {
+    return MoveFileExA(fromPath, toPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::span<const uint8_t> LoadResourceBytes(int id) {
+    HMODULE module = ToolModule();
+    HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    if (!info) return {};
+    HGLOBAL handle = LoadResource(module, info);
+    DWORD size = SizeofResource(module, info);
+    const void* data = handle ? LockResource(handle) : nullptr;
+    if (!data || size == 0) return {};
+    return {static_cast<const uint8_t*>(data), size};
+}
+
+WindowRect GetWindowRectangle(void* window) {
+    RECT r{};
+    GetWindowRect(static_cast<HWND>(window), &r);
+    return {static_cast<int32_t>(r.left), static_cast<int32_t>(r.top), static_cast<int32_t>(r.right),
+            static_cast<int32_t>(r.bottom)};
+}
+
+void InstallWindowProc(void* window) {
+    previousWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&win32::ToolWndProc)));
+}
+
+intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return CallWindowProcW(previousWndProc, static_cast<HWND>(window), message, wParam, lParam);
+}
+
+}  // namespace pexaro::platform

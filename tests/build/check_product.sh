@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The product must be a PE32 i386 DLL that imports nothing but Windows system DLLs.
+set -euo pipefail
+asi=${1:?usage: check_product.sh HalvexPexaro.asi}
+dump=$(i686-w64-mingw32-objdump -p "$asi")
+fail=0
+grep -q 'file format pei-i386' <<<"$dump" || { echo "FAIL: $asi is not PE32 i386"; fail=1; }
+chars=$(awk '/^Characteristics/ {print $2; exit}' <<<"$dump")
+(( (chars & 0x2000) != 0 )) || { echo "FAIL: $asi is not a DLL (characteristics $chars)"; fail=1; }
+system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|ole32|oleaut32|imm32|dwmapi|d3d9|d3dcompiler_[0-9]+|xinput1_[0-9]|xinput9_1_0|msvcrt|ws2_32|shlwapi|comdlg32|version|winmm|api-ms-win-[a-z0-9-]+)\.dll$'
+imports=$(grep 'DLL Name:' <<<"$dump" | awk '{print tolower($3)}' | sort -u)
+for dll in $imports; do
+  grep -Eq "$system_dlls" <<<"$dll" || { echo "FAIL: imports non-system DLL $dll"; fail=1; }
+done
+echo "product: $(wc -c <"$asi") bytes, PE32 i386 DLL, imports: $(echo $imports)"
+[ $fail = 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs everything the builds and tests need on Debian 12, then fetches the Dear ImGui source.
+# Idempotent: a second run checks, finds nothing to do and returns in seconds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/.deps"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates
+  mingw-w64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev valgrind
+  libunicorn-dev
+  wine64 xvfb xauth
+  fonts-roboto-unhinted fonts-dejavu-core
+  libpng-dev
+)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Dear ImGui 1.90.1 from Debian's own source package (trixie), through a private apt
+# configuration inside .deps so that the machine's apt set-up is not touched.
+if [ ! -f "$deps/imgui/imgui.h" ] || [ ! -f "$deps/imgui/backends/imgui_impl_dx9.cpp" ]; then
+  apt_dir="$deps/apt"
+  rm -rf "$apt_dir" "$deps/imgui-src"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$deps/imgui-src"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
+    > "$apt_dir/sources.list"
+  apt_opts=(
+    -o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=-"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o "Dir::State::status=/var/lib/dpkg/status" -o "APT::Sandbox::User=root" -q
+  )
+  apt-get "${apt_opts[@]}" update
+  (cd "$deps/imgui-src" && apt-get "${apt_opts[@]}" source imgui=1.90.1+ds-1)
+  src=$(find "$deps/imgui-src" -maxdepth 1 -mindepth 1 -type d -name 'imgui-*' | head -n 1)
+  [ -n "$src" ] && [ -f "$src/imgui.h" ] || { echo "setup: the imgui source did not unpack" >&2; exit 1; }
+  rm -rf "$deps/imgui"
+  mv "$src" "$deps/imgui"
+  rm -rf "$deps/imgui-src" "$apt_dir"
+fi
+echo "setup: ready (Dear ImGui at $deps/imgui)"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds all three presets and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+tools/setup.sh
+jobs=$(nproc)
+
+echo "== native build (Debug, ASan+UBSan)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+
+echo "== Windows builds (win32 product, win64 for Wine)"
+for preset in win32 win64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
+
+echo "== product checks"
+tests/build/check_product.sh build/win32/src/HalvexPexaro.asi
+
+for script in tests/fuzz/run.sh tests/wine/run.sh; do
+  if [ -x "$script" ]; then echo "== $script"; "$script"; fi
+done
+
+echo "== native tests"
+ctest --preset native -j "$jobs"
