@@ -1,0 +1,44 @@
+// Start-up: the host build check and the start-up worker's steps. The Windows entry point and
+// thread live in win32/; the logic here is portable so tests can drive it with a simulated host.
+#pragma once
+#include <cstdint>
+
+namespace pexaro {
+
+inline constexpr const char* kUnsupportedBuildText =
+    "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).";
+inline constexpr const char* kUnsupportedBuildCaption = "Pexaro v1.0";
+
+// Virtual-table slots of IDirect3DDevice9 that are detoured.
+inline constexpr int kResetSlot = 16;
+inline constexpr int kEndSceneSlot = 42;
+
+// AddressOfEntryPoint of the PE image mapped at `imageBase` (e_lfanew at 0x3C, the entry
+// point at e_lfanew + 0x28).
+uint32_t HostEntryPoint(const uint8_t* imageBase);
+bool IsSupportedHost(const uint8_t* imageBase);
+
+// What the worker needs from the outside world; the product fills it with Sleep, the hooking
+// kit and the three detours.
+struct StartupServices {
+    void (*sleepMs)(uint32_t milliseconds) = nullptr;
+    void (*initializeHooks)() = nullptr;
+    void (*createHook)(void* target, void* detour, void** trampoline) = nullptr;
+    void (*enableAllHooks)() = nullptr;
+    // Writes into the host's code, lifting the page protection around the store if needed.
+    void (*writeHostCode)(uint8_t* at, const uint8_t* bytes, uint32_t count) = nullptr;
+    void* resetDetour = nullptr;
+    void* endSceneDetour = nullptr;
+    void* cameraUpdateDetour = nullptr;
+    void** resetTrampoline = nullptr;
+    void** endSceneTrampoline = nullptr;
+    void** cameraUpdateTrampoline = nullptr;
+};
+
+// The start-up worker: settings, wait for the device, the three hooks, the HUD operand patch.
+void RunStartupWorker(const StartupServices& services);
+
+// Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
+void PatchHudOperand(const StartupServices& services);
+
+}  // namespace pexaro
