@@ -32,4 +32,8 @@ extern CameraMode cameraMode;
 // Inverse of the host's latest player-camera view: the host camera's own pose.
 extern Matrix4 GameCameraWorld;
 
+// Puts the free camera, the camera mode, GameCameraWorld and CarTargetMatrix back to their
+// start-up values (tests and the stand-in host only).
+void ResetCameraState();
+
 }  // namespace pexaro

@@ -1,0 +1,234 @@
+#include "camera/free_camera.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "camera/view_output.h"
+#include "host/host_game.h"
+#include "host/tool_state.h"
+#include "settings/tool_settings.h"
+
+namespace pexaro {
+
+FreeCamera freeCamera;
+CameraMode cameraMode = Free;
+Matrix4 GameCameraWorld;
+
+namespace {
+
+// Per-frame amounts scale with the host's frame time, read fresh: it changes every frame.
+float FrameTime() { return *host.frameTime; }
+
+// The XInput dead zones and trigger threshold.
+constexpr double kLeftStickDeadZone = 7849;
+constexpr double kRightStickDeadZone = 8689;
+constexpr int kTriggerThreshold = 30;
+
+// Squares summed in single precision, the root taken in double, as the dead-zone test expects.
+double StickMagnitude(int16_t x, int16_t y) {
+    const float fx = x;
+    const float fy = y;
+    const float sumSq = fx * fx + fy * fy;
+    return std::sqrt(static_cast<double>(sumSq));
+}
+
+float TriggerAmount(uint8_t value) { return value > kTriggerThreshold ? static_cast<float>(value) / 10000.0f : 0.0f; }
+
+void AddScaled(Float3& p, float scale, const float axis[4]) {
+    p.x += scale * axis[0];
+    p.y += scale * axis[1];
+    p.z += scale * axis[2];
+}
+
+}  // namespace
+
+void FreeCamera::Move(float right, float backward) {
+    if (right == 0.0f && backward == 0.0f) {
+        return;
+    }
+    if (cameraMode == LookAtCar) {
+        // The view ignores the orientation here, so movement follows the world axes.
+        position.x += right;
+        position.y += backward;
+        return;
+    }
+    // Axes from the orientation itself: `world` may be stale between steps.
+    const Matrix4 axes = CameraWorldMatrix(orientation, {});
+    if (backward != 0.0f) {
+        AddScaled(position, -backward, axes.m[2]);
+    }
+    if (right != 0.0f) {
+        AddScaled(position, right, axes.m[0]);
+    }
+}
+
+void FreeCamera::Rotate(float yaw, float pitch, bool rebuild) {
+    const float k = toolSettings.rotationSpeed * 0.0001f;
+    const Quaternion p = QuaternionFromAxisAngle({1, 0, 0}, k * pitch);
+    const Quaternion y = QuaternionFromAxisAngle({0, 0, 1}, k * yaw);
+    // Pitch about the camera's own X axis, yaw about the world (or car) Z axis.
+    orientation = QuaternionNormalize(QuaternionMultiply(QuaternionMultiply(p, orientation), y));
+    if (rebuild) {
+        RebuildWorld();
+    }
+}
+
+void FreeCamera::Roll(float angle) {
+    // About the viewing axis reversed, so a positive angle raises the camera's right side.
+    orientation = QuaternionNormalize(QuaternionMultiply(QuaternionFromAxisAngle({0, 0, -1}, angle), orientation));
+}
+
+void FreeCamera::StepFov(bool increase, bool decrease) {
+    const float d = FrameTime() * toolSettings.fovSpeed * 10.0f;
+    if (increase) {
+        fov += d;
+    }
+    if (decrease) {
+        fov -= d;
+    }
+    // fmin/fmax drop a NaN, so even a corrupt value ends up inside the range the host accepts.
+    fov = std::fmax(std::fmin(fov, 120.0f), 5.0f);
+}
+
+void FreeCamera::RebuildWorld() { world = CameraWorldMatrix(orientation, position); }
+
+void FreeCamera::SetPose(Float3 newPosition, const Quaternion& newOrientation, float newFov) {
+    position = newPosition;
+    orientation = newOrientation;
+    fov = newFov;
+    RebuildWorld();
+}
+
+void FreeCamera::Reset() {
+    const float halfPi = std::bit_cast<float>(0x3FC90FDBu);
+    const Quaternion a = QuaternionFromAxisAngle({-1, 0, 0}, halfPi);
+    const Quaternion b = QuaternionFromAxisAngle({0, 0, -1}, halfPi);
+    // Looking along +X with world +Z up; stored as computed, without renormalising.
+    orientation = QuaternionMultiply(a, b);
+    if (cameraMode == AttachToCar) {
+        position = {-7.0f, 0.0f, 1.0f};  // behind the car and a unit above its origin
+    } else {
+        position = {GameCameraWorld.m[3][0], GameCameraWorld.m[3][1], GameCameraWorld.m[3][2]};
+    }
+    RebuildWorld();
+}
+
+void FreeCamera::UpdateFromKeyboard() {
+    const float s = FrameTime() * toolSettings.moveSpeed;
+
+    // Where both keys of a pair are held, the later test wins.
+    float right = 0.0f;
+    if (IsHeld(hotkeys.MoveCameraLeft)) {
+        right = -s;
+    }
+    if (IsHeld(hotkeys.MoveCameraRight)) {
+        right = s;
+    }
+    float backward = 0.0f;
+    if (IsHeld(hotkeys.MoveCameraForward)) {
+        backward = -s;
+    }
+    if (IsHeld(hotkeys.MoveCameraBackward)) {
+        backward = s;
+    }
+    Move(right, backward);
+
+    if (IsHeld(hotkeys.MoveCameraUp)) {
+        position.z += s;
+    }
+    if (IsHeld(hotkeys.MoveCameraDown)) {
+        position.z -= s;
+    }
+
+    // Rotation keys turn by a fixed amount per frame, like four pixels of mouse movement.
+    float yaw = 0.0f;
+    if (IsHeld(hotkeys.RotateCameraLeft)) {
+        yaw = -4.0f;
+    }
+    if (IsHeld(hotkeys.RotateCameraRight)) {
+        yaw += 4.0f;
+    }
+    float pitch = 0.0f;
+    if (IsHeld(hotkeys.RotateCameraUp)) {
+        pitch = -4.0f;
+    }
+    if (IsHeld(hotkeys.RotateCameraDown)) {
+        pitch += 4.0f;
+    }
+    if (yaw != 0.0f || pitch != 0.0f) {
+        Rotate(yaw, pitch, false);
+    }
+
+    const float r = FrameTime() * toolSettings.rollSpeed / 10.0f;
+    float angle = 0.0f;
+    if (IsHeld(hotkeys.RollCameraLeft)) {
+        angle = r;
+    }
+    if (IsHeld(hotkeys.RollCameraRight)) {
+        angle = -r;
+    }
+    if (angle != 0.0f) {
+        Roll(angle);
+    }
+
+    StepFov(IsHeld(hotkeys.IncreaseFOV), IsHeld(hotkeys.DecreaseFOV));
+    RebuildWorld();
+}
+
+void FreeCamera::UpdateFromGamepad() {
+    if (!gamepadState.connected || toolSettings.ignoreGamepad) {
+        return;
+    }
+    const PadGamepad& pad = gamepadState.current.Gamepad;
+    const float s = FrameTime() * toolSettings.moveSpeed;
+
+    // Radial dead zone; values beyond it are used as they are, not rescaled.
+    float right = 0.0f;
+    float backward = 0.0f;
+    if (StickMagnitude(pad.sThumbLX, pad.sThumbLY) > kLeftStickDeadZone) {
+        right = static_cast<float>(pad.sThumbLX) / 100000.0f * s;
+        backward = -static_cast<float>(pad.sThumbLY) / 100000.0f * s;
+    }
+    Move(right, backward);
+
+    position.z += (TriggerAmount(pad.bRightTrigger) - TriggerAmount(pad.bLeftTrigger)) * FrameTime() *
+                  toolSettings.moveSpeed * 20.0f;
+
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    if (StickMagnitude(pad.sThumbRX, pad.sThumbRY) > kRightStickDeadZone) {
+        yaw = -static_cast<float>(pad.sThumbRX) / 3000.0f;
+        pitch = static_cast<float>(pad.sThumbRY) / 3000.0f;
+        if (toolSettings.gamepadInvert) {
+            pitch = -pitch;
+        }
+    }
+    Rotate(yaw, pitch, false);
+
+    const float r = FrameTime() * toolSettings.rollSpeed / 10.0f;
+    float angle = 0.0f;
+    if (pad.wButtons & PadButtons::LeftShoulder) {
+        angle = r;
+    }
+    if (pad.wButtons & PadButtons::RightShoulder) {
+        angle = -r;
+    }
+    if (angle != 0.0f) {
+        Roll(angle);
+    }
+
+    const bool increase = pad.wButtons & (PadButtons::DpadDown | PadButtons::RightThumb);
+    const bool decrease = pad.wButtons & (PadButtons::DpadUp | PadButtons::LeftThumb);
+    StepFov(increase, decrease);
+    RebuildWorld();
+}
+
+void ResetCameraState() {
+    freeCamera = FreeCamera{};
+    cameraMode = Free;
+    GameCameraWorld = Matrix4{};
+    CarTargetMatrix = IdentityMatrix();
+}
+
+}  // namespace pexaro
