@@ -1,0 +1,109 @@
+#include "host/frame_driver.h"
+
+#include "camera/free_camera.h"
+#include "host/host_game.h"
+#include "host/tool_state.h"
+#include "platform/platform.h"
+#include "settings/tool_settings.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+
+namespace pexaro {
+
+namespace {
+
+bool uiCursorSaved = false;
+
+bool IsAtWindowEdge(CursorPoint p) {
+    return p.x == 0 || p.x >= frameInput.windowWidth - 1 || p.y == 0 || p.y >= frameInput.windowHeight - 1;
+}
+
+float CursorDelta(int32_t from, int32_t to) { return static_cast<float>(static_cast<int64_t>(from) - to); }
+
+// When the host's cursor byte switches between zero and non-zero the host may have moved the
+// cursor itself, so the measurement restarts from where the cursor is now.
+void MouseLook() {
+    const bool off = *host.cursorFlag == 0;
+    if (off != frameInput.lastHostCursorOff) {
+        frameInput.lastCursor = platform::GetCursor();
+        frameInput.lastHostCursorOff = off;
+    }
+    const CursorPoint cur = platform::GetCursor();
+    freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true);
+    frameInput.lastCursor = cur;
+    // Screen coordinates against the window's size: right for the full-screen or origin-placed
+    // window the host uses.
+    if (IsAtWindowEdge(cur)) {
+        const CursorPoint centre{frameInput.windowWidth / 2, frameInput.windowHeight / 2};
+        platform::SetCursor(centre.x, centre.y);
+        frameInput.lastCursor = centre;
+    }
+}
+
+void StepCamera() {
+    if (!overlayFlags.cameraEnabled) {
+        frameInput.lastCursor = platform::GetCursor();
+        return;
+    }
+    if (trackPlayer.playing) {
+        trackPlayer.updatePlayback();
+    } else if (!overlayFlags.uiVisible) {
+        freeCamera.UpdateFromKeyboard();
+    }
+    // Uses the pad as polled at the end of the previous frame.
+    freeCamera.UpdateFromGamepad();
+    if (!overlayFlags.uiVisible && toolSettings.useMouseToRotate) {
+        MouseLook();
+    } else {
+        // Following the cursor while mouse look is off means switching it on causes no jump.
+        frameInput.lastCursor = platform::GetCursor();
+    }
+}
+
+void PollPad() {
+    gamepadState.previous = gamepadState.current;
+    gamepadState.current = PadState{};
+    gamepadState.connected = platform::PollGamepad(&gamepadState.current);
+    if (!gamepadState.connected) gamepadState.current = PadState{};
+}
+
+void DispatchPadButtons() {
+    if (toolSettings.ignoreGamepad) return;
+    const uint16_t now = gamepadState.current.Gamepad.wButtons;
+    const uint16_t before = gamepadState.previous.Gamepad.wButtons;
+    auto pressed = [&](uint16_t bit) { return (now & bit) != 0 && (before & bit) == 0; };
+    if (pressed(PadButtons::A)) trackPlayer.play();
+    if (pressed(PadButtons::B)) trackPlayer.stop();
+    if (pressed(PadButtons::X)) trackPlayer.addNode();
+}
+
+}  // namespace
+
+int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
+    SetupOverlay(device);
+    // A set-up that could not build the overlay leaves nothing to draw with.
+    if (overlayFlags.uiVisible && overlayFlags.overlayReady) DrawOverlayFrame();
+    StepCamera();
+    PollPad();
+    DispatchPadButtons();
+    if (overlayFlags.uiVisible) {
+        // The camera step has just brought lastCursor to where the cursor is now.
+        frameInput.savedUiCursor = frameInput.lastCursor;
+        uiCursorSaved = true;
+    }
+    return callHost(device, context);
+}
+
+int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
+    // Every device object of the overlay has to be gone before the real Reset, or it fails.
+    if (overlayFlags.overlayReady) ShutdownOverlay();
+    overlayFlags.overlayReady = false;
+    overlayFlags.styleApplied = false;
+    return callHost(device, params, context);
+}
+
+bool HasSavedUiCursor() { return uiCursorSaved; }
+
+void ResetFrameDriver() { uiCursorSaved = false; }
+
+}  // namespace pexaro

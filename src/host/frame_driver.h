@@ -1,0 +1,25 @@
+// The per-frame work done inside the device's EndScene, and the overlay tear-down before a
+// device reset. The Windows glue wraps these two in the real detours and hands in the
+// trampolines as the host calls.
+#pragma once
+#include <cstdint>
+
+namespace pexaro {
+
+// The host's own EndScene and Reset, reached through the trampolines; `context` is passed back.
+using EndSceneFn = int32_t (*)(void* device, void* context);
+using ResetFn = int32_t (*)(void* device, void* params, void* context);
+
+// Overlay, camera steps, gamepad poll and pad buttons, then the host's EndScene; returns its result.
+int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context);
+
+// Releases the overlay's device objects, then runs the host's Reset; returns its result.
+int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context);
+
+// True once a frame with the overlay shown has recorded frameInput.savedUiCursor.
+bool HasSavedUiCursor();
+
+// Forgets the recorded overlay cursor (tests only; the records themselves are in tool_state).
+void ResetFrameDriver();
+
+}  // namespace pexaro

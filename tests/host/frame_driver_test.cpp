@@ -1,0 +1,388 @@
+#include "host/frame_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "alloc_counter.h"
+#include "host_fixture.h"
+
+namespace pexaro {
+namespace {
+
+class FrameDriverTest : public HostFixture {
+  protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        // Matches lastHostCursorOff's start value, so the byte test does not mask a jump.
+        sim.cursorFlag = 1;
+    }
+
+    // The free camera's orientation after mouse look turned `before` by this cursor delta
+    // (no key held and no pad, so the other steps leave the orientation as it was).
+    void ExpectTurnedBy(const FreeCamera& before, float yaw, float pitch) {
+        FreeCamera expected = before;
+        expected.Rotate(yaw, pitch, true);
+        EXPECT_NEAR(freeCamera.orientation.x, expected.orientation.x, 1e-5f);
+        EXPECT_NEAR(freeCamera.orientation.y, expected.orientation.y, 1e-5f);
+        EXPECT_NEAR(freeCamera.orientation.z, expected.orientation.z, 1e-5f);
+        EXPECT_NEAR(freeCamera.orientation.w, expected.orientation.w, 1e-5f);
+    }
+    void ExpectNotTurned(const FreeCamera& before) { ExpectTurnedBy(before, 0.0f, 0.0f); }
+
+    void MoveCursor(int32_t x, int32_t y) { platform::Sim().cursor = {x, y}; }
+};
+
+TEST_F(FrameDriverTest, HostEndSceneRunsLastWithTheDeviceAndItsResultIsReturned) {
+    EnableCamera();
+    SetPad(true, PadButtons::X);
+    endSceneResult = static_cast<int32_t>(0x88760868u);  // device lost
+
+    EXPECT_EQ(Frame(), static_cast<int32_t>(0x88760868u));
+    ASSERT_EQ(endSceneCalls.size(), 1u);
+    EXPECT_EQ(endSceneCalls[0].device, &device);
+    // The pad was polled and its X press already added a node when the host's EndScene ran.
+    EXPECT_EQ(endSceneCalls[0].padPollsSoFar, 1);
+    EXPECT_EQ(endSceneCalls[0].nodesSoFar, 1u);
+
+    overlayFlags.uiVisible = true;
+    MoveCursor(123, 45);
+    Frame();
+    EXPECT_EQ(endSceneCalls[1].savedUiCursor, (CursorPoint{123, 45}));
+}
+
+TEST_F(FrameDriverTest, OverlayShownStopsKeyboardAndMouseLookAndHidingItCausesNoJump) {
+    EnableCamera();
+    hotkeys.MoveCameraForward = 'W';
+    keyStates.down['W'] = 1;
+    overlayFlags.uiVisible = true;
+    const FreeCamera before = freeCamera;
+
+    // The player moves the mouse about the overlay for a few frames.
+    for (CursorPoint p : {CursorPoint{100, 100}, CursorPoint{500, 250}, CursorPoint{650, 420}}) {
+        MoveCursor(p.x, p.y);
+        Frame();
+        EXPECT_EQ(frameInput.lastCursor, p);
+    }
+    EXPECT_EQ(freeCamera.position, before.position);
+    ExpectNotTurned(before);
+
+    // Hidden again: the keyboard moves the camera, and the mouse turns it only by what it moves now.
+    overlayFlags.uiVisible = false;
+    Frame();
+    EXPECT_NE(freeCamera.position, before.position);
+    ExpectNotTurned(before);
+    const FreeCamera afterHide = freeCamera;
+    MoveCursor(640, 420);
+    Frame();
+    ExpectTurnedBy(afterHide, 10.0f, 0.0f);
+}
+
+TEST_F(FrameDriverTest, GamepadMovesTheCameraWithTheOverlayShownFromTheLastFramesPoll) {
+    EnableCamera();
+    overlayFlags.uiVisible = true;
+    platform::Sim().padConnected = true;
+    platform::Sim().pad.Gamepad.sThumbLY = 30000;
+    const Float3 start = freeCamera.position;
+
+    Frame();  // the stick is first seen by this frame's poll, after the camera step
+    EXPECT_EQ(freeCamera.position, start);
+    Frame();
+    EXPECT_NE(freeCamera.position, start);
+}
+
+TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
+    for (bool cameraOn : {false, true}) {
+        SCOPED_TRACE(cameraOn ? "mouse look off" : "camera off");
+        SetUp();
+        EnableCamera();
+        overlayFlags.cameraEnabled = cameraOn;
+        toolSettings.useMouseToRotate = false;
+        const FreeCamera before = freeCamera;
+        MoveCursor(0, 0);  // even at the edge nothing re-centres it
+        Frame();
+        MoveCursor(250, 260);
+        Frame();
+        EXPECT_EQ(frameInput.lastCursor, (CursorPoint{250, 260}));
+        EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
+        ExpectNotTurned(before);
+        // Switching it back on measures from where the cursor already is.
+        overlayFlags.cameraEnabled = true;
+        toolSettings.useMouseToRotate = true;
+        Frame();
+        ExpectNotTurned(before);
+    }
+}
+
+TEST_F(FrameDriverTest, MouseLookTurnsByTheCursorDeltaSinceLastFrame) {
+    EnableCamera();
+    Frame();
+    const FreeCamera before = freeCamera;
+    MoveCursor(430, 280);  // right and up
+    Frame();
+    ExpectTurnedBy(before, -30.0f, 20.0f);
+    EXPECT_EQ(frameInput.lastCursor, (CursorPoint{430, 280}));
+}
+
+TEST_F(FrameDriverTest, CursorAtTheWindowEdgeIsPutAtTheCentreAndMeasuredFromThere) {
+    struct Case {
+        int32_t width, height;
+        CursorPoint cursor;
+        bool recentred;
+    };
+    const Case cases[] = {
+        {800, 600, {0, 300}, true}, {800, 600, {799, 300}, true},  {800, 600, {1200, 300}, true},
+        {800, 600, {400, 0}, true}, {800, 600, {400, 599}, true},  {801, 601, {0, 10}, true},
+        {800, 600, {1, 1}, false},  {800, 600, {798, 598}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.cursor.x << "," << c.cursor.y);
+        SetUp();
+        SetWindowSize(c.width, c.height);
+        EnableCamera();
+        Frame();
+        MoveCursor(c.cursor.x, c.cursor.y);
+        Frame();
+        const CursorPoint centre{c.width / 2, c.height / 2};
+        if (c.recentred) {
+            ASSERT_EQ(platform::Sim().setCursorCalls.size(), 1u);
+            EXPECT_EQ(platform::Sim().setCursorCalls[0], centre);
+            EXPECT_EQ(frameInput.lastCursor, centre);
+            const FreeCamera atCentre = freeCamera;
+            MoveCursor(centre.x + 10, centre.y - 5);
+            Frame();
+            ExpectTurnedBy(atCentre, -10.0f, 5.0f);
+        } else {
+            EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
+            EXPECT_EQ(frameInput.lastCursor, c.cursor);
+        }
+    }
+}
+
+TEST_F(FrameDriverTest, HostCursorByteChangeGivesNoTurnOnThatFrame) {
+    for (uint8_t from : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "byte from " << int(from));
+        SetUp();
+        EnableCamera();
+        sim.cursorFlag = from;
+        Frame();
+        // The host moved the cursor far while it held the other value.
+        sim.cursorFlag = from ? 0 : 7;
+        MoveCursor(100, 550);
+        const FreeCamera before = freeCamera;
+        Frame();
+        ExpectNotTurned(before);
+        EXPECT_EQ(frameInput.lastHostCursorOff, from != 0);
+        // The next frame measures normally again.
+        const FreeCamera after = freeCamera;
+        MoveCursor(110, 550);
+        Frame();
+        ExpectTurnedBy(after, -10.0f, 0.0f);
+    }
+}
+
+TEST_F(FrameDriverTest, EachFrameStaysWithinTwoCursorReadsOneMoveAndOnePadPoll) {
+    struct Case {
+        const char* name;
+        bool cameraOn, uiVisible, playing, byteFlips, atEdge;
+    };
+    const Case cases[] = {
+        {"camera off, overlay shown", false, true, false, false, false},
+        {"overlay shown", true, true, false, false, false},
+        {"playback with overlay shown", true, true, true, false, false},
+        {"mouse look, byte flips at the edge", true, false, false, true, true},
+        {"playback, mouse look, byte flips at the edge", true, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.playing) {
+            MakeTwoNodeTrack();
+            trackPlayer.play();
+        }
+        if (c.cameraOn) EnableCamera();
+        overlayFlags.cameraEnabled = c.cameraOn;
+        overlayFlags.uiVisible = c.uiVisible;
+        SetPad(true);
+        for (int frame = 0; frame < 4; ++frame) {
+            if (c.byteFlips) sim.cursorFlag ^= 1;
+            if (c.atEdge) MoveCursor(0, 300);
+            auto& s = platform::Sim();
+            const int reads = s.getCursorCalls, polls = s.pollGamepadCalls;
+            const size_t moves = s.setCursorCalls.size();
+            Frame();
+            EXPECT_LE(s.getCursorCalls - reads, 2);
+            EXPECT_LE(s.setCursorCalls.size() - moves, 1u);
+            EXPECT_EQ(s.pollGamepadCalls - polls, 1);
+        }
+        EXPECT_EQ(trackPlayer.playing, c.playing);
+    }
+}
+
+TEST_F(FrameDriverTest, HoldingPadAStartsPlaybackOncePerPress) {
+    MakeTwoNodeTrack();
+    SetPad(true, PadButtons::A);
+    Frame();
+    ASSERT_TRUE(trackPlayer.playing);
+    EXPECT_EQ(Elapsed(), 0.0f);
+    for (int i = 0; i < 5; ++i) Frame();
+    // Held: playback kept running instead of restarting each frame.
+    EXPECT_NEAR(Elapsed(), 5 * 0.01f, 1e-5f);
+
+    SetPad(true, 0);
+    Frame();
+    EXPECT_GT(Elapsed(), 0.05f);
+    SetPad(true, PadButtons::A);
+    Frame();
+    EXPECT_EQ(Elapsed(), 0.0f);  // a new press restarts the track
+}
+
+TEST_F(FrameDriverTest, PadPluggedInWithAHeldCountsAsOnePress) {
+    MakeTwoNodeTrack();
+    platform::Sim().pad.Gamepad.wButtons = PadButtons::A;
+    Frame();
+    Frame();
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(gamepadState.connected);
+    EXPECT_EQ(gamepadState.current.Gamepad.wButtons, 0);
+
+    platform::Sim().padConnected = true;
+    Frame();
+    EXPECT_TRUE(gamepadState.connected);
+    ASSERT_TRUE(trackPlayer.playing);
+    Frame();
+    Frame();
+    EXPECT_NEAR(Elapsed(), 2 * 0.01f, 1e-5f);
+}
+
+TEST_F(FrameDriverTest, PadUnpluggedLeavesNoButtonsBehind) {
+    SetPad(true, PadButtons::A | PadButtons::LeftShoulder);
+    platform::Sim().pad.Gamepad.sThumbLX = 12000;
+    Frame();
+    platform::Sim().padConnected = false;
+    Frame();
+    EXPECT_FALSE(gamepadState.connected);
+    EXPECT_EQ(gamepadState.current.Gamepad.wButtons, 0);
+    EXPECT_EQ(gamepadState.current.Gamepad.sThumbLX, 0);
+    EXPECT_EQ(gamepadState.previous.Gamepad.wButtons, PadButtons::A | PadButtons::LeftShoulder);
+}
+
+TEST_F(FrameDriverTest, PadXAddsOneNodePerPressAndBStops) {
+    EnableCamera();
+    SetPad(true, PadButtons::X);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(NodeCount(), 1u);
+    SetPad(true, 0);
+    Frame();
+    SetPad(true, PadButtons::X);
+    Frame();
+    EXPECT_EQ(NodeCount(), 2u);
+
+    trackPlayer.play();
+    ASSERT_TRUE(trackPlayer.playing);
+    SetPad(true, PadButtons::B);
+    Frame();
+    EXPECT_FALSE(trackPlayer.playing);
+
+    // A and B on the same frame: play runs first, then stop.
+    SetPad(true, 0);
+    Frame();
+    SetPad(true, PadButtons::A | PadButtons::B);
+    Frame();
+    EXPECT_FALSE(trackPlayer.playing);
+}
+
+TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNoPress) {
+    MakeTwoNodeTrack();
+    toolSettings.ignoreGamepad = true;
+    SetPad(true, PadButtons::A | PadButtons::X);
+    Frame();
+    Frame();
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(NodeCount(), 2u);
+    toolSettings.ignoreGamepad = false;
+    Frame();
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(NodeCount(), 2u);
+}
+
+TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlay) {
+    EnableCamera();
+    overlayFlags.uiVisible = true;
+    overlayFlags.windowHooked = true;
+    overlayFlags.currentTab = 2;
+    Frame();
+    overlayFlags.overlayReady = true;
+    overlayFlags.styleApplied = true;
+    keyStates.down['W'] = 1;
+    freeCamera.position = {1.0f, 2.0f, 3.0f};
+    MakeTwoNodeTrack();
+    const FreeCamera camera = freeCamera;
+    const int installs = platform::Sim().installWndProcCalls;
+
+    struct ResetCall {
+        void* device;
+        void* params;
+        bool overlayReadyDuringReset;
+    };
+    static std::vector<ResetCall> resets;
+    resets.clear();
+    int params = 0;
+    auto hostReset = [](void* dev, void* p, void*) -> int32_t {
+        resets.push_back({dev, p, overlayFlags.overlayReady});
+        return 0x8876086C;  // invalid call
+    };
+
+    EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].device, &device);
+    EXPECT_EQ(resets[0].params, &params);
+    EXPECT_FALSE(resets[0].overlayReadyDuringReset);
+    EXPECT_FALSE(overlayFlags.overlayReady);
+    EXPECT_FALSE(overlayFlags.styleApplied);
+
+    EXPECT_TRUE(overlayFlags.uiVisible);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_EQ(overlayFlags.currentTab, 2);
+    EXPECT_EQ(keyStates.down['W'], 1);
+    EXPECT_EQ(freeCamera.position, camera.position);
+    EXPECT_EQ(freeCamera.orientation, camera.orientation);
+    EXPECT_EQ(NodeCount(), 2u);
+    EXPECT_EQ(platform::Sim().installWndProcCalls, installs);
+
+    // A second reset before any frame has nothing left to release and still resets the device.
+    EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
+    EXPECT_EQ(resets.size(), 2u);
+    Frame();
+    EXPECT_EQ(platform::Sim().installWndProcCalls, installs);
+}
+
+TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
+    EnableCamera();
+    hotkeys.MoveCameraForward = 'W';
+    hotkeys.RollCameraLeft = 'Q';
+    keyStates.down['W'] = keyStates.down['Q'] = 1;
+    platform::Sim().padConnected = true;
+    platform::Sim().pad.Gamepad.sThumbLX = 20000;
+    platform::Sim().pad.Gamepad.sThumbRY = -20000;
+    Frame();  // the first frame may build the overlay
+
+    testing::AllocationScope freeFlight;
+    for (int i = 0; i < 1000; ++i) {
+        MoveCursor(i % 800, 300 + i % 7);  // crosses both edges
+        if (i % 97 == 0) sim.cursorFlag ^= 1;
+        Frame();
+    }
+    EXPECT_EQ(freeFlight.Count(), 0u);
+
+    keyStates = KeyStates{};
+    MakeTwoNodeTrack();
+    trackPlayer.play();
+    sim.frameTime = 0.001f;
+    testing::AllocationScope playback;
+    for (int i = 0; i < 1000; ++i) Frame();
+    EXPECT_EQ(playback.Count(), 0u);
+    EXPECT_TRUE(trackPlayer.playing);
+}
+
+}  // namespace
+}  // namespace pexaro

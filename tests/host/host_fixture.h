@@ -1,0 +1,90 @@
+// Common set-up for the frame driver and window procedure tests: every global they touch back
+// at its start-up value, the host and the OS simulated, an 800 x 600 window at the screen
+// origin with the cursor in its middle.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "camera/free_camera.h"
+#include "host/frame_driver.h"
+#include "host/tool_state.h"
+#include "platform/simulated/simulated_platform.h"
+#include "settings/tool_settings.h"
+#include "simulated_host.h"
+#include "tracks/track_player.h"
+
+namespace pexaro {
+
+struct HostEndSceneCall {
+    void* device;
+    int padPollsSoFar;
+    CursorPoint savedUiCursor;
+    size_t nodesSoFar;
+};
+
+class HostFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetToolState();
+        platform::ResetSim();
+        testing::PointHostAt(sim);
+        ResetTrackPlayer();
+        ResetFrameDriver();
+        freeCamera = FreeCamera{};
+        cameraMode = Free;
+        GameCameraWorld = Matrix4{};
+        toolSettings = ToolSettings{};
+        hotkeys = HotkeyBindings{};
+        sim.frameTime = 0.01f;
+        SetWindowSize(800, 600);
+        platform::Sim().cursor = {400, 300};
+    }
+
+    void SetWindowSize(int32_t width, int32_t height) {
+        platform::Sim().windowRect = {0, 0, width, height};
+        frameInput.windowWidth = width;
+        frameInput.windowHeight = height;
+    }
+
+    // The camera as the first ToggleCamera leaves it: start pose, enabled.
+    void EnableCamera() {
+        freeCamera.Reset();
+        overlayFlags.firstEnablePending = false;
+        overlayFlags.cameraEnabled = true;
+    }
+
+    // Two nodes ten seconds apart on the current track, taken from the free camera.
+    void MakeTwoNodeTrack() {
+        if (!overlayFlags.cameraEnabled) EnableCamera();
+        trackPlayer.addNode();
+        freeCamera.position.x += 10.0f;
+        trackPlayer.addNode();
+        for (auto& node : trackPlayer.current()->nodes) node->time = 10.0f;
+    }
+
+    size_t NodeCount() { return trackPlayer.current() ? trackPlayer.current()->nodes.size() : 0; }
+    float Elapsed() { return trackPlayer.current()->elapsed; }
+
+    void SetPad(bool connected, uint16_t buttons = 0) {
+        platform::Sim().padConnected = connected;
+        platform::Sim().pad.Gamepad.wButtons = buttons;
+    }
+
+    int32_t Frame() { return EndSceneStep(&device, &HostEndScene, this); }
+
+    static int32_t HostEndScene(void* device, void* context) {
+        auto* self = static_cast<HostFixture*>(context);
+        self->endSceneCalls.push_back(
+            {device, platform::Sim().pollGamepadCalls, frameInput.savedUiCursor, self->NodeCount()});
+        return self->endSceneResult;
+    }
+
+    testing::SimulatedHost sim;
+    int device = 0;  // only its address is handed around
+    std::vector<HostEndSceneCall> endSceneCalls;
+    int32_t endSceneResult = 0;
+};
+
+}  // namespace pexaro

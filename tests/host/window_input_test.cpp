@@ -1,0 +1,283 @@
+#include "host/window_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "host_fixture.h"
+#include "settings/settings_file.h"
+
+namespace pexaro {
+namespace {
+
+constexpr int32_t kF1 = 0x70, kF2 = 0x71, kF3 = 0x72, kF4 = 0x73, kF5 = 0x74, kF6 = 0x75, kF7 = 0x76, kF10 = 0x79;
+constexpr int32_t kPause = 0x13;
+
+class WindowInputTest : public HostFixture {
+  protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        hotkeys.ToggleUI = kF1;
+        hotkeys.ToggleCamera = kF2;
+        hotkeys.ToggleHUD = kF3;
+        hotkeys.ToggleMouseInput = kF4;
+        hotkeys.AddCameraNode = kF5;
+        hotkeys.PlayTrack = kF6;
+        hotkeys.StopTrack = kF7;
+        hotkeys.PauseGame = kPause;
+        platform::Sim().previousProcResult = 42;
+    }
+
+    intptr_t Send(uint32_t message, uintptr_t code) { return ToolWindowMessage(&window, message, code, 0x1); }
+    intptr_t KeyDown(uintptr_t code) { return Send(kWmKeyDown, code); }
+    void Press(uintptr_t code) {
+        KeyDown(code);
+        Send(kWmKeyUp, code);
+    }
+    size_t HostMessages() { return platform::Sim().previousProcMessages.size(); }
+
+    int window = 0;
+};
+
+TEST_F(WindowInputTest, HoldingToggleUiFlipsTheOverlayOncePerPress) {
+    for (int repeat = 0; repeat < 4; ++repeat) EXPECT_EQ(KeyDown(kF1), 42);
+    EXPECT_TRUE(overlayFlags.uiVisible);
+    Send(kWmKeyUp, kF1);
+    KeyDown(kF1);
+    EXPECT_FALSE(overlayFlags.uiVisible);
+    // The host saw every message, the tool's own keys included, unchanged.
+    ASSERT_EQ(HostMessages(), 6u);
+    const auto& last = platform::Sim().previousProcMessages.back();
+    EXPECT_EQ(last.window, &window);
+    EXPECT_EQ(last.message, kWmKeyDown);
+    EXPECT_EQ(last.wParam, uintptr_t(kF1));
+    EXPECT_EQ(last.lParam, 0x1);
+}
+
+TEST_F(WindowInputTest, KeyStatesFollowKeyDownAndKeyUpOnly) {
+    KeyDown('W');
+    EXPECT_EQ(keyStates.down['W'], 1);
+    Send(kWmSysKeyUp, 'W');  // released while Alt was down: the table does not see it
+    EXPECT_EQ(keyStates.down['W'], 1);
+    Send(kWmKeyUp, 'W');
+    EXPECT_EQ(keyStates.down['W'], 0);
+    Send(kWmSysKeyDown, 'W');
+    EXPECT_EQ(keyStates.down['W'], 0);
+
+    // Codes outside 1..254 never reach the table.
+    for (uintptr_t code : {uintptr_t(0), uintptr_t(255), uintptr_t(256), uintptr_t(0x10041)}) {
+        KeyDown(code);
+        Send(kWmKeyUp, code);
+    }
+    EXPECT_EQ(keyStates.down[0], 0);
+    EXPECT_EQ(keyStates.down[0x41], 0);
+    EXPECT_EQ(HostMessages(), 12u);
+}
+
+// Which bindings fire, counted by AddCameraNode: two key-down messages of `code` in a row.
+TEST_F(WindowInputTest, BindingsFireOnlyForFreshKeyDownsOfTheirCode) {
+    struct Case {
+        const char* name;
+        int32_t binding;
+        uint32_t message;
+        uintptr_t code;
+        size_t nodes;
+    };
+    const Case cases[] = {
+        {"unbound, key code 0", 0, kWmKeyDown, 0, 0},
+        {"unbound, any key", 0, kWmKeyDown, 'A', 0},
+        {"255 fires on repeats too", 255, kWmKeyDown, 255, 2},
+        {"256 is out of range", 256, kWmKeyDown, 256, 0},
+        {"F10 arrives as a system key", kF10, kWmSysKeyDown, kF10, 0},
+        {"Alt held", 'A', kWmSysKeyDown, 'A', 0},
+        {"ordinary key, auto-repeat", 'A', kWmKeyDown, 'A', 1},
+        {"negative binding", -1, kWmKeyDown, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        EnableCamera();
+        hotkeys.AddCameraNode = c.binding;
+        Send(c.message, c.code);
+        Send(c.message, c.code);
+        EXPECT_EQ(NodeCount(), c.nodes);
+        EXPECT_EQ(HostMessages(), 2u);
+    }
+}
+
+TEST_F(WindowInputTest, DuringPlaybackOnlyStopAndTheNonTrackKeysWork) {
+    MakeTwoNodeTrack();
+    trackPlayer.play();
+    trackPlayer.updatePlayback();
+    const float elapsed = Elapsed();
+    ASSERT_GT(elapsed, 0.0f);
+    sim.gameSpeed = 1.0f;
+
+    for (int32_t key : {kF2, kPause, kF5, kF6}) Press(key);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_EQ(sim.gameSpeed, 1.0f);
+    EXPECT_EQ(NodeCount(), 2u);
+    EXPECT_EQ(Elapsed(), elapsed);  // not restarted
+    ASSERT_TRUE(trackPlayer.playing);
+
+    Press(kF3);
+    EXPECT_EQ(hudVisible, 0);
+    overlayFlags.uiVisible = true;
+    Press(kF7);
+    EXPECT_FALSE(trackPlayer.playing);
+}
+
+TEST_F(WindowInputTest, TrackKeysAreIgnoredWhileTheOverlayIsShown) {
+    MakeTwoNodeTrack();
+    overlayFlags.uiVisible = true;
+    Press(kF5);
+    Press(kF6);
+    EXPECT_EQ(NodeCount(), 2u);
+    EXPECT_FALSE(trackPlayer.playing);
+    overlayFlags.uiVisible = false;
+    Press(kF5);
+    EXPECT_EQ(NodeCount(), 3u);
+    Press(kF6);
+    EXPECT_TRUE(trackPlayer.playing);
+}
+
+TEST_F(WindowInputTest, SharedKeyActionsSeeTheFlagsEarlierActionsLeft) {
+    // ToggleUI and AddCameraNode on one key: hiding the overlay adds the node, showing it does not.
+    EnableCamera();
+    hotkeys.AddCameraNode = kF1;
+    overlayFlags.uiVisible = true;
+    Press(kF1);
+    EXPECT_FALSE(overlayFlags.uiVisible);
+    EXPECT_EQ(NodeCount(), 1u);
+    Press(kF1);
+    EXPECT_TRUE(overlayFlags.uiVisible);
+    EXPECT_EQ(NodeCount(), 1u);
+
+    // ToggleCamera and AddCameraNode on one key: the node is taken from the camera just enabled.
+    SetUp();
+    hotkeys.AddCameraNode = kF2;
+    Press(kF2);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_EQ(NodeCount(), 1u);
+}
+
+TEST_F(WindowInputTest, FirstToggleCameraResetsTheFreeCameraLaterOnesOnlyFlip) {
+    GameCameraWorld.m[3][0] = 5.0f;
+    GameCameraWorld.m[3][1] = -6.0f;
+    GameCameraWorld.m[3][2] = 7.0f;
+    Press(kF2);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(overlayFlags.firstEnablePending);
+    EXPECT_EQ(freeCamera.position, (Float3{5.0f, -6.0f, 7.0f}));
+    EXPECT_NEAR(freeCamera.orientation.x, -0.5f, 1e-6f);
+    EXPECT_NEAR(freeCamera.orientation.w, 0.5f, 1e-6f);
+
+    freeCamera.position = {1.0f, 1.0f, 1.0f};
+    Press(kF2);
+    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    Press(kF2);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_EQ(freeCamera.position, (Float3{1.0f, 1.0f, 1.0f}));
+}
+
+TEST_F(WindowInputTest, PauseGamePausesOnlyFromNormalSpeed) {
+    const std::pair<float, float> cases[] = {{1.0f, 0.01f}, {0.01f, 1.0f}, {0.5f, 1.0f}, {2.0f, 1.0f}};
+    for (auto [from, to] : cases) {
+        sim.gameSpeed = from;
+        Press(kPause);
+        EXPECT_EQ(sim.gameSpeed, to) << from;
+    }
+}
+
+TEST_F(WindowInputTest, ToggleHudFlipsTheHudByte) {
+    Press(kF3);
+    EXPECT_EQ(hudVisible, 0);
+    Press(kF3);
+    EXPECT_EQ(hudVisible, 1);
+}
+
+TEST_F(WindowInputTest, ToggleMouseInputIsSavedToTheSettingsFile) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("pexaro_mouse_input_" + std::to_string(::getpid()) + ".ini");
+    {
+        std::ofstream out(file);
+        out << "[GENERAL]\nUseMouseToRotate=1\nUIScale=1.5\n";
+    }
+    const std::string savedPath = settingsFile.path;
+    settingsFile.path = file.string();
+    auto storedValue = [&] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        SettingsFile reread;
+        reread.Parse(text.str());
+        EXPECT_EQ(reread.ReadFloat("GENERAL", "UIScale", 0.0f), 1.5f);  // the rest of the file is kept
+        return reread.ReadInteger("GENERAL", "UseMouseToRotate", -1);
+    };
+
+    Press(kF4);
+    EXPECT_FALSE(toolSettings.useMouseToRotate);
+    EXPECT_EQ(storedValue(), 0);
+    Press(kF4);
+    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_EQ(storedValue(), 1);
+
+    settingsFile.path = savedPath;
+    std::filesystem::remove(file);
+}
+
+TEST_F(WindowInputTest, OverlayHandlerIsAskedOnlyWhileShownAndCanSwallowAMessage) {
+    auto& s = platform::Sim();
+    s.overlayHandler = [](void*, uint32_t message, uintptr_t, intptr_t) -> intptr_t { return message == kWmKeyDown; };
+
+    KeyDown(kF3);  // hidden: the overlay is not asked
+    EXPECT_EQ(s.overlayHandlerCalls, 0);
+    EXPECT_EQ(hudVisible, 0);
+
+    overlayFlags.uiVisible = true;
+    EXPECT_EQ(KeyDown(kF1), 1);
+    EXPECT_EQ(s.overlayHandlerCalls, 1);
+    EXPECT_TRUE(overlayFlags.uiVisible);  // the hotkey did not run
+    EXPECT_EQ(keyStates.down[kF1], 0);
+    EXPECT_EQ(HostMessages(), 1u);  // nor did the host see it
+
+    // Messages the overlay does not take still reach the hotkeys and the host.
+    s.overlayHandler = nullptr;
+    EXPECT_EQ(KeyDown(kF1), 42);
+    EXPECT_FALSE(overlayFlags.uiVisible);
+    EXPECT_EQ(HostMessages(), 2u);
+}
+
+TEST_F(WindowInputTest, ShowingTheOverlayPutsTheCursorBackWhereTheOverlayLeftIt) {
+    EnableCamera();
+    sim.cursorFlag = 1;
+    // Shown with the camera on before any overlay frame: there is no spot to go back to.
+    Press(kF1);
+    EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
+    platform::Sim().cursor = {300, 200};
+    Frame();
+    Press(kF1);
+
+    // Mouse look drags the cursor around while the overlay is hidden.
+    platform::Sim().cursor = {500, 400};
+    Frame();
+    ASSERT_TRUE(platform::Sim().setCursorCalls.empty());
+    Press(kF1);
+    ASSERT_EQ(platform::Sim().setCursorCalls.size(), 1u);
+    EXPECT_EQ(platform::Sim().setCursorCalls[0], (CursorPoint{300, 200}));
+
+    // With the camera off nothing moves the cursor.
+    Press(kF1);
+    overlayFlags.cameraEnabled = false;
+    Press(kF1);
+    EXPECT_EQ(platform::Sim().setCursorCalls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pexaro
