@@ -1,0 +1,366 @@
+#include <cmath>
+#include <string>
+
+#include "camera_fixture.h"
+
+namespace pexaro::testing {
+namespace {
+
+// The camera's viewing direction and right axis in world coordinates.
+Float3 ViewDirection(const Matrix4& world) { return {world.m[2][0], world.m[2][1], world.m[2][2]}; }
+
+void ExpectWorldIsCurrent() {
+    EXPECT_EQ(freeCamera.world, CameraWorldMatrix(freeCamera.orientation, freeCamera.position));
+}
+
+using FreeCameraTest = CameraTest;
+
+TEST_F(FreeCameraTest, StartValuesBeforeAnyReset) {
+    EXPECT_EQ(freeCamera.position, (Float3{0, 0, 0}));
+    EXPECT_EQ(freeCamera.orientation, (Quaternion{0, 0, 0, 0}));
+    EXPECT_EQ(freeCamera.fov, 45.0f);
+    EXPECT_EQ(freeCamera.target, nullptr);
+    EXPECT_EQ(freeCamera.world, Matrix4{});
+    EXPECT_EQ(cameraMode, Free);
+    EXPECT_EQ(GameCameraWorld, Matrix4{});
+}
+
+TEST_F(FreeCameraTest, ResetInAttachToCarPutsCameraBehindTheCar) {
+    cameraMode = AttachToCar;
+    GameCameraWorld.m[3][0] = 100;  // ignored in this mode
+    freeCamera.fov = 70;
+    freeCamera.Reset();
+    EXPECT_NEAR(freeCamera.orientation.x, -0.5f, 1e-6f);
+    EXPECT_NEAR(freeCamera.orientation.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(freeCamera.orientation.z, -0.5f, 1e-6f);
+    EXPECT_NEAR(freeCamera.orientation.w, 0.5f, 1e-6f);
+    ExpectRowNear(freeCamera.world, 0, 0, -1, 0, 0, 1e-6f);
+    ExpectRowNear(freeCamera.world, 1, 0, 0, -1, 0, 1e-6f);
+    ExpectRowNear(freeCamera.world, 2, 1, 0, 0, 0, 1e-6f);
+    ExpectRowNear(freeCamera.world, 3, -7, 0, 1, 1, 0);
+    EXPECT_EQ(freeCamera.fov, 70.0f);
+    ExpectWorldIsCurrent();
+}
+
+TEST_F(FreeCameraTest, ResetInOtherModesStartsAtTheHostCamera) {
+    for (CameraMode mode : {Free, LookAtCar}) {
+        SCOPED_TRACE(mode);
+        ResetCameraState();
+        cameraMode = mode;
+        freeCamera.Reset();
+        EXPECT_EQ(freeCamera.position, (Float3{0, 0, 0}));  // host camera never captured
+
+        GameCameraWorld.m[3][0] = 5;
+        GameCameraWorld.m[3][1] = 6;
+        GameCameraWorld.m[3][2] = 7;
+        GameCameraWorld.m[3][3] = 1;
+        freeCamera.Reset();
+        EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7}));
+        ExpectRowNear(freeCamera.world, 3, 5, 6, 7, 1, 0);
+        ExpectRowNear(freeCamera.world, 2, 1, 0, 0, 0, 1e-6f);
+    }
+}
+
+TEST_F(FreeCameraTest, SetPoseStoresValuesUnchangedAndRebuilds) {
+    const Quaternion q{0, 0, 0, 3};  // not unit: stored as given
+    freeCamera.SetPose({1, 2, 3}, q, 300.0f);
+    EXPECT_EQ(freeCamera.orientation, q);
+    EXPECT_EQ(freeCamera.fov, 300.0f);
+    EXPECT_EQ(freeCamera.position, (Float3{1, 2, 3}));
+    ExpectWorldIsCurrent();
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Float3 position;  // expected after one frame from the start pose at (0, 0, 0)
+    float fov;
+};
+
+TEST_F(FreeCameraTest, KeyboardAmountsFromStartPose) {
+    // dt = 0.5 and every speed 10: a move is 5 units, a FOV step 50 degrees.
+    const KeyCase cases[] = {
+        {"forward", kForward, {5, 0, 0}, 45}, {"backward", kBackward, {-5, 0, 0}, 45},
+        {"left", kLeft, {0, 5, 0}, 45},       {"right", kRight, {0, -5, 0}, 45},
+        {"up", kUp, {0, 0, 5}, 45},           {"down", kDown, {0, 0, -5}, 45},
+        {"fov up", kFovUp, {0, 0, 0}, 95},    {"fov down (clamped)", kFovDown, {0, 0, 0}, 5},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCameraState();
+        freeCamera.Reset();
+        KeyboardFrame({c.key});
+        ExpectFloat3Near(freeCamera.position, c.position.x, c.position.y, c.position.z);
+        EXPECT_FLOAT_EQ(freeCamera.fov, c.fov);
+        ExpectWorldIsCurrent();
+    }
+}
+
+TEST_F(FreeCameraTest, RollKeysRollAboutTheViewingAxis) {
+    freeCamera.Reset();
+    KeyboardFrame({kRollLeft});  // 0.5 radians: the right side rises
+    ExpectRowNear(freeCamera.world, 0, 0, -0.8775826f, 0.4794255f, 0);
+    ExpectRowNear(freeCamera.world, 2, 1, 0, 0, 0);
+
+    freeCamera.Reset();
+    KeyboardFrame({kRollLeft, kRollRight});  // the later test wins: rolls right
+    ExpectRowNear(freeCamera.world, 0, 0, -0.8775826f, -0.4794255f, 0);
+}
+
+TEST_F(FreeCameraTest, OpposingKeysFollowTheLaterTest) {
+    freeCamera.Reset();
+    KeyboardFrame({kLeft, kRight});
+    ExpectFloat3Near(freeCamera.position, 0, -5, 0);  // right wins
+
+    freeCamera.Reset();
+    KeyboardFrame({kForward, kBackward});
+    ExpectFloat3Near(freeCamera.position, -5, 0, 0);  // backward wins
+
+    freeCamera.Reset();
+    const Quaternion before = freeCamera.orientation;
+    KeyboardFrame({kRotateLeft, kRotateRight, kRotateUp, kRotateDown});
+    EXPECT_EQ(freeCamera.orientation, before);  // the pairs cancel exactly: no turn at all
+
+    freeCamera.Reset();
+    KeyboardFrame({kUp, kDown, kFovUp, kFovDown});
+    ExpectFloat3Near(freeCamera.position, 0, 0, 0);
+    EXPECT_NEAR(freeCamera.fov, 45.0f, 1e-4f);
+}
+
+struct RotateCase {
+    const char* name;
+    int key;
+    float yawSign;    // + turns the view from +X towards +Y
+    float pitchSign;  // + raises the view
+};
+
+TEST_F(FreeCameraTest, RotationKeysTurnFourInputUnitsPerFrame) {
+    const float angle = 4 * 10 * 0.0001f;
+    const RotateCase cases[] = {
+        {"left", kRotateLeft, -1, 0},
+        {"right", kRotateRight, 1, 0},
+        {"up", kRotateUp, 0, -1},
+        {"down", kRotateDown, 0, 1},
+    };
+    for (float dt : {0.5f, 0.01f}) {  // not scaled by the frame time
+        sim.frameTime = dt;
+        for (const RotateCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " dt " + std::to_string(dt));
+            ResetCameraState();
+            freeCamera.Reset();
+            KeyboardFrame({c.key});
+            const Float3 dir = ViewDirection(freeCamera.world);
+            EXPECT_NEAR(dir.x, std::cos(angle), 1e-6f);
+            EXPECT_NEAR(dir.y, c.yawSign * std::sin(angle), 1e-6f);
+            EXPECT_NEAR(dir.z, c.pitchSign * std::sin(angle), 1e-6f);
+        }
+    }
+}
+
+TEST_F(FreeCameraTest, MouseRotationMatchesRotationKeysAndRebuildsOnRequest) {
+    freeCamera.Reset();
+    KeyboardFrame({kRotateLeft});
+    const Quaternion byKey = freeCamera.orientation;
+
+    freeCamera.Reset();
+    const Matrix4 before = freeCamera.world;
+    freeCamera.Rotate(-4, 0, false);  // four pixels to the right
+    EXPECT_EQ(freeCamera.orientation, byKey);
+    EXPECT_EQ(freeCamera.world, before);  // stale until rebuilt
+
+    freeCamera.Reset();
+    freeCamera.Rotate(-4, 0, true);
+    ExpectWorldIsCurrent();
+    EXPECT_LT(ViewDirection(freeCamera.world).y, 0.0f);  // towards the camera's +X side (world -Y)
+
+    // One pixel turns by rotationSpeed * 0.0001 radians.
+    toolSettings.rotationSpeed = 50;
+    freeCamera.Reset();
+    freeCamera.Rotate(0, 1, true);
+    EXPECT_NEAR(ViewDirection(freeCamera.world).z, std::sin(0.005f), 1e-6f);
+}
+
+TEST_F(FreeCameraTest, MoveFollowsCurrentOrientationNotStaleWorld) {
+    freeCamera.Reset();
+    freeCamera.Rotate(1570.8f, 0, false);  // about 90 degrees at speed 10: now looking along +Y
+    freeCamera.Move(0, -1);
+    ExpectFloat3Near(freeCamera.position, 0, 1, 0, 1e-3f);
+    freeCamera.Move(2, 0);  // camera right is now world +X
+    ExpectFloat3Near(freeCamera.position, 2, 1, 0, 1e-3f);
+}
+
+TEST_F(FreeCameraTest, LookAtCarMovesAlongWorldAxesWhateverTheOrientation) {
+    cameraMode = LookAtCar;
+    freeCamera.SetPose({0, 0, 0}, QuaternionNormalize({0.3f, -0.4f, 0.1f, 0.8f}), 45);
+    KeyboardFrame({kLeft});
+    ExpectFloat3Near(freeCamera.position, -5, 0, 0);
+    KeyboardFrame({kRight});
+    KeyboardFrame({kRight});
+    ExpectFloat3Near(freeCamera.position, 5, 0, 0);
+    KeyboardFrame({kForward});
+    ExpectFloat3Near(freeCamera.position, 5, -5, 0);
+    KeyboardFrame({kBackward});
+    KeyboardFrame({kBackward});
+    ExpectFloat3Near(freeCamera.position, 5, 5, 0);
+
+    freeCamera.SetPose({0, 0, 0}, freeCamera.orientation, 45);
+    PadGamepad pad;
+    pad.sThumbLX = 20000;  // stick right: +X
+    GamepadFrame(pad);
+    ExpectFloat3Near(freeCamera.position, 1, 0, 0);
+    pad = PadGamepad{};
+    pad.sThumbLY = 20000;  // stick up: -Y
+    GamepadFrame(pad);
+    ExpectFloat3Near(freeCamera.position, 1, -1, 0);
+}
+
+TEST_F(FreeCameraTest, FrameTimeIsReadAtEachStep) {
+    freeCamera.Reset();
+    KeyboardFrame({kForward});
+    sim.frameTime = 0.1f;
+    KeyboardFrame({kForward});
+    ExpectFloat3Near(freeCamera.position, 6, 0, 0);
+}
+
+TEST_F(FreeCameraTest, OutOfRangeFovIsClampedByTheNextStep) {
+    freeCamera.SetPose({}, {0, 0, 0, 1}, 200);
+    KeyboardFrame({});
+    EXPECT_EQ(freeCamera.fov, 120.0f);
+
+    freeCamera.SetPose({}, {0, 0, 0, 1}, 1);
+    GamepadFrame({});
+    EXPECT_EQ(freeCamera.fov, 5.0f);
+
+    // A corrupt value must not survive either: the host would get garbage.
+    freeCamera.SetPose({}, {0, 0, 0, 1}, std::nanf(""));
+    KeyboardFrame({});
+    EXPECT_TRUE(freeCamera.fov >= 5.0f && freeCamera.fov <= 120.0f);
+}
+
+struct StickCase {
+    const char* name;
+    PadGamepad pad;
+    bool acts;
+};
+
+PadGamepad LeftStick(int16_t x, int16_t y) {
+    PadGamepad p;
+    p.sThumbLX = x;
+    p.sThumbLY = y;
+    return p;
+}
+
+PadGamepad RightStick(int16_t x, int16_t y) {
+    PadGamepad p;
+    p.sThumbRX = x;
+    p.sThumbRY = y;
+    return p;
+}
+
+PadGamepad Triggers(uint8_t left, uint8_t right) {
+    PadGamepad p;
+    p.bLeftTrigger = left;
+    p.bRightTrigger = right;
+    return p;
+}
+
+TEST_F(FreeCameraTest, GamepadDeadZoneBoundaries) {
+    const StickCase cases[] = {
+        {"left x 7849", LeftStick(7849, 0), false},     {"left x 7850", LeftStick(7850, 0), true},
+        {"left y -7849", LeftStick(0, -7849), false},   {"left y -7850", LeftStick(0, -7850), true},
+        {"right x 8689", RightStick(8689, 0), false},   {"right x 8690", RightStick(8690, 0), true},
+        {"right y -8689", RightStick(0, -8689), false}, {"right y -8690", RightStick(0, -8690), true},
+        {"left trigger 30", Triggers(30, 0), false},    {"left trigger 31", Triggers(31, 0), true},
+        {"right trigger 30", Triggers(0, 30), false},   {"right trigger 31", Triggers(0, 31), true},
+    };
+    for (const StickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCameraState();
+        freeCamera.Reset();
+        const Float3 startDir = ViewDirection(freeCamera.world);
+        GamepadFrame(c.pad);
+        const Float3 dir = ViewDirection(freeCamera.world);
+        const float turned =
+            std::fabs(dir.x - startDir.x) + std::fabs(dir.y - startDir.y) + std::fabs(dir.z - startDir.z);
+        const bool moved = !(freeCamera.position == Float3{0, 0, 0});
+        EXPECT_EQ(moved || turned > 1e-6f, c.acts);
+        ExpectWorldIsCurrent();
+    }
+}
+
+TEST_F(FreeCameraTest, GamepadAmounts) {
+    // dt = 0.5 and moveSpeed 10: s = 5.
+    freeCamera.Reset();
+    GamepadFrame(LeftStick(6000, 6000));                    // magnitude about 8485: moves, components unscaled
+    ExpectFloat3Near(freeCamera.position, 0.3f, -0.3f, 0);  // right is world -Y, forward world +X
+
+    freeCamera.Reset();
+    GamepadFrame(Triggers(0, 31));
+    ExpectFloat3Near(freeCamera.position, 0, 0, 31.0f / 10000 * 0.5f * 10 * 20);
+    freeCamera.Reset();
+    GamepadFrame(Triggers(255, 31));
+    ExpectFloat3Near(freeCamera.position, 0, 0, (31.0f - 255.0f) / 10000 * 100);
+
+    // Right stick: yaw = -x / 3000 input units; with the default invert, stick up lowers the view.
+    freeCamera.Reset();
+    GamepadFrame(RightStick(30000, 0));
+    EXPECT_NEAR(ViewDirection(freeCamera.world).y, -std::sin(10.0f * 0.001f), 1e-6f);
+    freeCamera.Reset();
+    GamepadFrame(RightStick(0, 30000));
+    EXPECT_NEAR(ViewDirection(freeCamera.world).z, -std::sin(10.0f * 0.001f), 1e-6f);
+    toolSettings.gamepadInvert = false;
+    freeCamera.Reset();
+    GamepadFrame(RightStick(0, 30000));
+    EXPECT_NEAR(ViewDirection(freeCamera.world).z, std::sin(10.0f * 0.001f), 1e-6f);
+}
+
+TEST_F(FreeCameraTest, GamepadButtonsRollAndStepFov) {
+    struct ButtonCase {
+        const char* name;
+        uint16_t buttons;
+        float rowOneZ;  // 0.479 rolled left, -0.479 rolled right
+        float fov;
+    } cases[] = {
+        {"left shoulder", PadButtons::LeftShoulder, 0.4794255f, 45},
+        {"right shoulder", PadButtons::RightShoulder, -0.4794255f, 45},
+        {"both shoulders: right wins", PadButtons::LeftShoulder | PadButtons::RightShoulder, -0.4794255f, 45},
+        {"dpad down", PadButtons::DpadDown, 0, 95},
+        {"right thumb", PadButtons::RightThumb, 0, 95},
+        {"dpad up", PadButtons::DpadUp, 0, 5},
+        {"left thumb", PadButtons::LeftThumb, 0, 5},
+        {"increase and decrease", PadButtons::DpadDown | PadButtons::DpadUp, 0, 45},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCameraState();
+        freeCamera.Reset();
+        PadGamepad pad;
+        pad.wButtons = c.buttons;
+        GamepadFrame(pad);
+        EXPECT_NEAR(freeCamera.world.m[0][2], c.rowOneZ, 1e-5f);
+        EXPECT_NEAR(freeCamera.fov, c.fov, 1e-4f);
+    }
+}
+
+TEST_F(FreeCameraTest, IgnoredOrDisconnectedGamepadChangesNothing) {
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignored" : "disconnected");
+        ResetCameraState();
+        freeCamera.Reset();
+        freeCamera.position = {9, 9, 9};  // world now stale, and must stay so
+        freeCamera.fov = 500;
+        const FreeCamera before = freeCamera;
+        toolSettings.ignoreGamepad = ignore;
+        gamepadState.connected = ignore;  // ignored pads are connected, the other case is not
+        gamepadState.current.Gamepad = LeftStick(30000, 30000);
+        gamepadState.current.Gamepad.wButtons = PadButtons::LeftShoulder | PadButtons::DpadDown;
+        freeCamera.UpdateFromGamepad();
+        EXPECT_EQ(freeCamera.world, before.world);
+        EXPECT_EQ(freeCamera.position, before.position);
+        EXPECT_EQ(freeCamera.orientation, before.orientation);
+        EXPECT_EQ(freeCamera.fov, 500.0f);
+    }
+}
+
+}  // namespace
+}  // namespace pexaro::testing
