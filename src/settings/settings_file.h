@@ -1,6 +1,7 @@
 // The INI settings file: read and parsed once at module load, typed look-ups afterwards,
 // single-key writes straight to the file on disk (the in-memory map is never changed).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +31,20 @@ struct SettingsFile {
 
 // Drops every leading UTF-8 byte-order mark, then C-locale whitespace at the chosen ends.
 std::string TrimText(std::string_view text, bool atStart, bool atEnd);
+
+// The file name the product reads next to its DLL.
+inline constexpr const char* kSettingsFileName = "HalvexPexaro.ini";
+
+// A real settings file is a few kilobytes; anything past this is not a settings file and is
+// ignored whole, so a stray huge file cannot stall start-up or exhaust a 32-bit process.
+inline constexpr std::size_t kSettingsFileMaxBytes = 1u << 20;
+
+// The same text on every build: CR LF becomes LF (a lone CR stays) and a Ctrl-Z byte ends it.
+std::string TextModeContent(std::string_view bytes);
+
+// Replaces the global settingsFile with a freshly opened kSettingsFileName. The entry point
+// calls this once at load, before the settings are read.
+void OpenSettingsFile();
 
 extern SettingsFile settingsFile;
 

@@ -1,5 +1,6 @@
 // What the player can configure: camera speeds, options and the key of every hotkey.
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace pexaro {
@@ -42,10 +43,50 @@ struct HotkeyBindings {
     int32_t StopTrack = 0;
 };
 
+// Every key of the HOTKEYS section with its field, in the order LoadToolSettings reads them.
+struct HotkeyKey {
+    const char* name;
+    int32_t HotkeyBindings::*field;
+};
+inline constexpr std::array<HotkeyKey, 22> kHotkeyKeys = {{
+    {"ToggleUI", &HotkeyBindings::ToggleUI},
+    {"ToggleCamera", &HotkeyBindings::ToggleCamera},
+    {"ToggleHUD", &HotkeyBindings::ToggleHUD},
+    {"ToggleMouseInput", &HotkeyBindings::ToggleMouseInput},
+    {"PauseGame", &HotkeyBindings::PauseGame},
+    {"MoveCameraUp", &HotkeyBindings::MoveCameraUp},
+    {"MoveCameraDown", &HotkeyBindings::MoveCameraDown},
+    {"MoveCameraLeft", &HotkeyBindings::MoveCameraLeft},
+    {"MoveCameraRight", &HotkeyBindings::MoveCameraRight},
+    {"MoveCameraForward", &HotkeyBindings::MoveCameraForward},
+    {"MoveCameraBackward", &HotkeyBindings::MoveCameraBackward},
+    {"RotateCameraLeft", &HotkeyBindings::RotateCameraLeft},
+    {"RotateCameraRight", &HotkeyBindings::RotateCameraRight},
+    {"RotateCameraUp", &HotkeyBindings::RotateCameraUp},
+    {"RotateCameraDown", &HotkeyBindings::RotateCameraDown},
+    {"RollCameraLeft", &HotkeyBindings::RollCameraLeft},
+    {"RollCameraRight", &HotkeyBindings::RollCameraRight},
+    {"IncreaseFOV", &HotkeyBindings::IncreaseFOV},
+    {"DecreaseFOV", &HotkeyBindings::DecreaseFOV},
+    {"AddCameraNode", &HotkeyBindings::AddCameraNode},
+    {"PlayTrack", &HotkeyBindings::PlayTrack},
+    {"StopTrack", &HotkeyBindings::StopTrack},
+}};
+
 extern ToolSettings toolSettings;
 extern HotkeyBindings hotkeys;
 
+// Fills both records from settingsFile; fovOverride and ignoreGamepad are left as they are.
 void LoadToolSettings();
 void SaveUseMouseToRotate();
+
+// The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
+// value under its key; for MoveSpeed a negative (or not-a-number) speed is first set to 0.0 in
+// memory, so what the camera uses and what the file holds agree.
+enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
+void SaveCameraSetting(CameraSetting setting);
+
+// Both records back to their initial values.
+void ResetToolSettings();
 
 }  // namespace pexaro

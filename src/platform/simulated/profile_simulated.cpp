@@ -1,0 +1,99 @@
+// WritePrivateProfileStringA on a real file, as Windows does it: the first section whose name
+// matches without regard to case is used, a matching key has its line rewritten as key=value,
+// a missing key goes after the section's last line, a missing section goes at the end, and the
+// file is created when absent. Every other byte of the file is kept as it was.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace pexaro::platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string ReadBytes(const std::string& nativePath) {
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool EndsWithNewline(const std::string& content) { return !content.empty() && content.back() == '\n'; }
+
+}  // namespace
+
+void WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
+    // Null arguments mean "delete" to Windows; the tool never asks for that.
+    if (!section || !key || !value || !path) return;
+    const std::string nativePath = NativePath(path);
+    std::string content = ReadBytes(nativePath);
+    const std::string newLine = std::string(key) + "=" + value;
+
+    bool inSection = false, sectionFound = false;
+    std::size_t insertAt = 0;  // just past the last non-blank line of the section
+    std::size_t start = 0;
+    if (content.size() >= 3 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    while (start < content.size()) {
+        const std::size_t newline = content.find('\n', start);
+        const std::size_t next = newline == std::string::npos ? content.size() : newline + 1;
+        std::size_t lineEnd = newline == std::string::npos ? content.size() : newline;
+        if (lineEnd > start && content[lineEnd - 1] == '\r') --lineEnd;
+        const std::string_view line = Trim(std::string_view(content).substr(start, lineEnd - start));
+
+        if (!line.empty() && line.front() == '[') {
+            if (sectionFound) break;  // only the first matching section is ever used
+            const std::size_t close = line.find(']');
+            inSection =
+                SameIgnoringAsciiCase(Trim(line.substr(1, close == line.npos ? line.npos : close - 1)), section);
+            if (inSection) {
+                sectionFound = true;
+                insertAt = next;
+            }
+        } else if (inSection && !line.empty()) {
+            if (line.front() != ';') {
+                const std::string_view name = Trim(line.substr(0, line.find('=')));
+                if (SameIgnoringAsciiCase(name, key)) {
+                    // The key keeps the spelling the file already has.
+                    content.replace(start, lineEnd - start, std::string(name) + "=" + value);
+                    std::ofstream(nativePath, std::ios::binary | std::ios::trunc) << content;
+                    return;
+                }
+            }
+            insertAt = next;
+        }
+        start = next;
+    }
+
+    if (sectionFound) {
+        std::string insertion = newLine + "\r\n";
+        if (insertAt == content.size() && !content.empty() && !EndsWithNewline(content)) insertion.insert(0, "\r\n");
+        content.insert(insertAt, insertion);
+    } else {
+        if (!content.empty() && !EndsWithNewline(content)) content += "\r\n";
+        if (!content.empty()) content += "\r\n";
+        content += "[" + std::string(section) + "]\r\n" + newLine + "\r\n";
+    }
+    std::ofstream(nativePath, std::ios::binary | std::ios::trunc) << content;
+}
+
+}  // namespace pexaro::platform

@@ -1,0 +1,56 @@
+// A scratch folder that stands in for the game's scripts folder: the simulated DLL lives there,
+// so the settings file resolves to <folder>/HalvexPexaro.ini.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "platform/simulated/simulated_platform.h"
+#include "settings/settings_file.h"
+#include "settings/tool_settings.h"
+
+namespace pexaro::testing {
+
+class SettingsFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pexaro-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        ResetAll();
+        platform::Sim().modulePath = folder.string() + "\\HalvexPexaro.asi";
+    }
+    void TearDown() override {
+        ResetAll();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    static void ResetAll() {
+        platform::ResetSim();
+        settingsFile = SettingsFile{};
+        ResetToolSettings();
+    }
+
+    std::filesystem::path IniPath() const { return folder / kSettingsFileName; }
+    void WriteIni(std::string_view bytes) const {
+        std::ofstream(IniPath(), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+    }
+    std::string ReadIni() const {
+        std::ifstream in(IniPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Writes the file, then opens it the way the product does at load.
+    void OpenWith(std::string_view bytes) const {
+        WriteIni(bytes);
+        OpenSettingsFile();
+    }
+
+    std::filesystem::path folder;
+};
+
+}  // namespace pexaro::testing

@@ -1,0 +1,82 @@
+// The settings file that ships beside the DLL, read through the product's own parser: without it
+// the tool has no hotkeys, so a typo there silently disables an action.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/simulated/simulated_platform.h"
+#include "settings/settings_file.h"
+#include "settings/tool_settings.h"
+
+namespace pexaro {
+namespace {
+
+const std::filesystem::path kResources = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources";
+
+class ShippedSettings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(kResources / kSettingsFileName)) << kResources;
+        platform::ResetSim();
+        platform::Sim().modulePath = kResources.string() + "\\HalvexPexaro.asi";
+        ResetToolSettings();
+        OpenSettingsFile();
+        LoadToolSettings();
+    }
+    void TearDown() override {
+        platform::ResetSim();
+        settingsFile = SettingsFile{};
+        ResetToolSettings();
+    }
+};
+
+TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
+    std::map<std::string, std::set<std::string>> known = {
+        {"CAMERA_SETTINGS", {"MoveSpeed", "RotationSpeed", "RollSpeed", "FovSpeed"}},
+        {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale"}},
+        {"HOTKEYS", {}},
+    };
+    for (const HotkeyKey& key : kHotkeyKeys) known["HOTKEYS"].insert(key.name);
+    ASSERT_EQ(known["HOTKEYS"].size(), 22u);
+
+    ASSERT_EQ(settingsFile.sections.size(), known.size());
+    for (const auto& [section, keys] : settingsFile.sections) {
+        ASSERT_TRUE(known.count(section)) << "unknown section " << section;
+        std::set<std::string> present;
+        for (const auto& [key, value] : keys) {
+            EXPECT_TRUE(known[section].count(key)) << "unknown key " << section << "/" << key;
+            EXPECT_FALSE(value.empty()) << section << "/" << key;
+            present.insert(key);
+        }
+        EXPECT_EQ(present, known[section]) << section;
+    }
+
+    EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.fovSpeed, 10.0f);
+    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_TRUE(toolSettings.gamepadInvert);
+    EXPECT_EQ(toolSettings.uiScale, 1.0f);
+}
+
+TEST_F(ShippedSettings, EveryActionHasItsOwnUsableKey) {
+    constexpr int32_t kF10 = 0x79;
+    const std::set<int32_t> altKeys = {0x12, 0xA4, 0xA5};  // arrive as system keys, like F10
+    std::map<int32_t, std::string> owner;
+    for (const HotkeyKey& key : kHotkeyKeys) {
+        const int32_t code = hotkeys.*key.field;
+        EXPECT_GE(code, 1) << key.name;
+        EXPECT_LE(code, 254) << key.name;
+        EXPECT_NE(code, kF10) << key.name;
+        EXPECT_FALSE(altKeys.count(code)) << key.name;
+        const auto [it, fresh] = owner.emplace(code, key.name);
+        EXPECT_TRUE(fresh) << key.name << " shares its key with " << it->second;
+    }
+}
+
+}  // namespace
+}  // namespace pexaro

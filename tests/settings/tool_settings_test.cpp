@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "settings_fixture.h"
+
+namespace pexaro {
+namespace {
+
+using testing::SettingsFolderTest;
+
+// Written out here rather than taken from the product's table, so a mistyped key or a key wired
+// to the wrong field shows up.
+const std::pair<const char*, int32_t HotkeyBindings::*> kExpectedKeys[] = {
+    {"ToggleUI", &HotkeyBindings::ToggleUI},
+    {"ToggleCamera", &HotkeyBindings::ToggleCamera},
+    {"PauseGame", &HotkeyBindings::PauseGame},
+    {"ToggleHUD", &HotkeyBindings::ToggleHUD},
+    {"ToggleMouseInput", &HotkeyBindings::ToggleMouseInput},
+    {"AddCameraNode", &HotkeyBindings::AddCameraNode},
+    {"PlayTrack", &HotkeyBindings::PlayTrack},
+    {"StopTrack", &HotkeyBindings::StopTrack},
+    {"MoveCameraUp", &HotkeyBindings::MoveCameraUp},
+    {"MoveCameraDown", &HotkeyBindings::MoveCameraDown},
+    {"MoveCameraLeft", &HotkeyBindings::MoveCameraLeft},
+    {"MoveCameraRight", &HotkeyBindings::MoveCameraRight},
+    {"MoveCameraForward", &HotkeyBindings::MoveCameraForward},
+    {"MoveCameraBackward", &HotkeyBindings::MoveCameraBackward},
+    {"RotateCameraLeft", &HotkeyBindings::RotateCameraLeft},
+    {"RotateCameraRight", &HotkeyBindings::RotateCameraRight},
+    {"RotateCameraUp", &HotkeyBindings::RotateCameraUp},
+    {"RotateCameraDown", &HotkeyBindings::RotateCameraDown},
+    {"RollCameraLeft", &HotkeyBindings::RollCameraLeft},
+    {"RollCameraRight", &HotkeyBindings::RollCameraRight},
+    {"IncreaseFOV", &HotkeyBindings::IncreaseFOV},
+    {"DecreaseFOV", &HotkeyBindings::DecreaseFOV},
+};
+
+TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
+    toolSettings.moveSpeed = -1.0f;
+    toolSettings.useMouseToRotate = false;
+    hotkeys.ToggleUI = 5;
+    OpenSettingsFile();
+    LoadToolSettings();
+    EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.fovSpeed, 10.0f);
+    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_TRUE(toolSettings.gamepadInvert);
+    EXPECT_EQ(toolSettings.uiScale, 1.0f);
+    for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, 0) << name;
+}
+
+TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
+    std::string text =
+        "[CAMERA_SETTINGS]\nMoveSpeed=1.5\nRotationSpeed=2.5\nRollSpeed=3.5\nFovSpeed=4.5\n"
+        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\n[HOTKEYS]\n";
+    int code = 1;
+    for (const auto& [name, field] : kExpectedKeys) text += std::string(name) + "=" + std::to_string(code++) + "\n";
+    OpenWith(text);
+    LoadToolSettings();
+    EXPECT_EQ(toolSettings.moveSpeed, 1.5f);
+    EXPECT_EQ(toolSettings.rotationSpeed, 2.5f);
+    EXPECT_EQ(toolSettings.rollSpeed, 3.5f);
+    EXPECT_EQ(toolSettings.fovSpeed, 4.5f);
+    EXPECT_FALSE(toolSettings.useMouseToRotate);
+    EXPECT_FALSE(toolSettings.gamepadInvert);
+    EXPECT_EQ(toolSettings.uiScale, 1.75f);
+    code = 1;
+    for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, code++) << name;
+}
+
+TEST_F(SettingsFolderTest, OnlyExactlyOneSwitchesAnOptionOn) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true},  {"0x1", true}, {"01", true},   {"1.9", true}, {"0", false},
+        {"2", false}, {"-1", false}, {"yes", false}, {"", false},   {"0x11", false},
+    };
+    for (const auto& [value, expected] : cases) {
+        OpenWith(std::string("[general]\nUseMouseToRotate=") + value + "\nGamepadInvert=" + value + "\n");
+        LoadToolSettings();
+        EXPECT_EQ(toolSettings.useMouseToRotate, expected) << value;
+        EXPECT_EQ(toolSettings.gamepadInvert, expected) << value;
+    }
+}
+
+TEST_F(SettingsFolderTest, BindingsReadInDecimalOrHex) {
+    OpenWith("[HOTKEYS]\nToggleUI=0x71\nToggleCamera=113\nToggleHUD=0X7a\nPauseGame=F5\n");
+    LoadToolSettings();
+    EXPECT_EQ(hotkeys.ToggleUI, 113);
+    EXPECT_EQ(hotkeys.ToggleCamera, 113);
+    EXPECT_EQ(hotkeys.ToggleHUD, 0x7A);
+    EXPECT_EQ(hotkeys.PauseGame, 0) << "a key name is not a code";
+}
+
+TEST_F(SettingsFolderTest, UnreadableSpeedIsZero) {
+    OpenWith("[CAMERA_SETTINGS]\nMoveSpeed=fast\nRollSpeed=\n");
+    LoadToolSettings();
+    EXPECT_EQ(toolSettings.moveSpeed, 0.0f);
+    EXPECT_EQ(toolSettings.rollSpeed, 0.0f);
+    EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
+}
+
+TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
+    OpenWith("[GENERAL]\nFovOverride=0\nIgnoreGamepad=1\n");
+    toolSettings.fovOverride = false;
+    toolSettings.ignoreGamepad = true;
+    LoadToolSettings();
+    EXPECT_FALSE(toolSettings.fovOverride);
+    EXPECT_TRUE(toolSettings.ignoreGamepad);
+    ResetToolSettings();
+    EXPECT_TRUE(toolSettings.fovOverride);
+    EXPECT_FALSE(toolSettings.ignoreGamepad);
+}
+
+TEST_F(SettingsFolderTest, MouseRotationIsSavedAsOneOrZero) {
+    OpenWith("[GENERAL]\r\nUseMouseToRotate=1\r\nGamepadInvert=1\r\n");
+    toolSettings.useMouseToRotate = false;
+    SaveUseMouseToRotate();
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 0\r\nGamepadInvert=1\r\n");
+    toolSettings.useMouseToRotate = true;
+    SaveUseMouseToRotate();
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 1\r\nGamepadInvert=1\r\n");
+}
+
+TEST_F(SettingsFolderTest, CameraTabWritesReachTheirKeysAndReadBack) {
+    OpenSettingsFile();
+    toolSettings.moveSpeed = 12.5f;
+    toolSettings.rotationSpeed = -2.0f;  // only the movement speed is clamped
+    toolSettings.rollSpeed = 0.25f;
+    toolSettings.fovSpeed = 30.0f;
+    toolSettings.gamepadInvert = false;
+    toolSettings.uiScale = 2.0f;
+    for (CameraSetting setting : {CameraSetting::MoveSpeed, CameraSetting::RotationSpeed, CameraSetting::RollSpeed,
+                                  CameraSetting::FovSpeed, CameraSetting::GamepadInvert})
+        SaveCameraSetting(setting);
+    SaveUseMouseToRotate();
+    EXPECT_EQ(ReadIni(),
+              "[CAMERA_SETTINGS]\r\nMoveSpeed= 12.500000\r\nRotationSpeed= -2.000000\r\nRollSpeed= 0.250000\r\n"
+              "FovSpeed= 30.000000\r\n\r\n[GENERAL]\r\nGamepadInvert= 0\r\nUseMouseToRotate= 1\r\n");
+
+    ResetToolSettings();
+    OpenSettingsFile();
+    LoadToolSettings();
+    EXPECT_EQ(toolSettings.moveSpeed, 12.5f);
+    EXPECT_EQ(toolSettings.rotationSpeed, -2.0f);
+    EXPECT_EQ(toolSettings.rollSpeed, 0.25f);
+    EXPECT_EQ(toolSettings.fovSpeed, 30.0f);
+    EXPECT_FALSE(toolSettings.gamepadInvert);
+    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_EQ(toolSettings.uiScale, 1.0f) << "the UI scale is never written";
+}
+
+TEST_F(SettingsFolderTest, NegativeOrUndefinedMoveSpeedIsStoredAndWrittenAsZero) {
+    for (float speed :
+         {-3.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+        OpenWith("[CAMERA_SETTINGS]\r\nMoveSpeed=5\r\n");
+        toolSettings.moveSpeed = speed;
+        SaveCameraSetting(CameraSetting::MoveSpeed);
+        EXPECT_EQ(toolSettings.moveSpeed, 0.0f) << speed;
+        OpenSettingsFile();
+        EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "MoveSpeed", 99.0f), 0.0f) << speed;
+    }
+}
+
+}  // namespace
+}  // namespace pexaro
