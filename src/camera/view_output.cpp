@@ -14,7 +14,7 @@ namespace pexaro {
 
 // Starts as the identity rather than zero: a car-relative view asked for before the host has
 // shown a car then matches the free view instead of inverting a singular matrix.
-Matrix4 CarTargetMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+Matrix4 CarTargetMatrix = IdentityMatrix();
 
 namespace {
 

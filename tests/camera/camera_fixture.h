@@ -55,7 +55,6 @@ class CameraTest : public ::testing::Test {
         hotkeys.RollCameraRight = kRollRight;
         hotkeys.IncreaseFOV = kFovUp;
         hotkeys.DecreaseFOV = kFovDown;
-        sim = SimulatedHost{};
         sim.frameTime = 0.5f;
         PointHostAt(sim);
     }

@@ -1,0 +1,304 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "camera_fixture.h"
+
+namespace pexaro::testing {
+namespace {
+
+// Stands in for the trampoline: records what the host's own function received.
+struct HostCall {
+    int calls = 0;
+    void* camera = nullptr;
+    float* viewPointer = nullptr;
+    Matrix4 view;
+    float value = 0;
+};
+
+void* RecordHostCall(void* camera, float* view, float value, void* context) {
+    auto& call = *static_cast<HostCall*>(context);
+    ++call.calls;
+    call.camera = camera;
+    call.viewPointer = view;
+    std::memcpy(call.view.m, view, sizeof call.view.m);
+    call.value = value;
+    return &call;  // a result the caller must hand back unchanged
+}
+
+Matrix4 Translation(float x, float y, float z) {
+    Matrix4 m = IdentityMatrix();
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+bool AllFinite(const Matrix4& m) {
+    for (const auto& row : m.m) {
+        for (float e : row) {
+            if (!std::isfinite(e)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+class ViewOutputTest : public CameraTest {
+  protected:
+    static constexpr int16_t kUntouchedFov = 1234;
+
+    void SetUp() override {
+        CameraTest::SetUp();
+        sim.fovUnits = kUntouchedFov;
+    }
+
+    // Runs the detour for the player camera on `hostView`; returns what the host received.
+    Matrix4 RunDetour(const Matrix4& hostView, void* camera = nullptr) {
+        Matrix4 view = hostView;
+        void* target = camera ? camera : host.playerCamera;
+        void* result = CameraUpdate(target, &view.m[0][0], 2.5f, &RecordHostCall, &call);
+        EXPECT_EQ(result, &call);
+        EXPECT_EQ(call.camera, target);
+        EXPECT_EQ(call.viewPointer, &view.m[0][0]);
+        EXPECT_EQ(call.value, 2.5f);
+        EXPECT_EQ(freeCamera.target, nullptr);
+        EXPECT_EQ(trackPlayer.trackCamera.target, nullptr);
+        return view;
+    }
+
+    void EnableAtStartPose(CameraMode mode) {
+        overlayFlags.cameraEnabled = true;
+        cameraMode = mode;
+        freeCamera.Reset();
+        freeCamera.SetPose({-7, 0, 1}, freeCamera.orientation, freeCamera.fov);
+    }
+
+    void PutCarInHost(float x, float y, float z) {
+        const float rows[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+        sim.SetCarPose(rows, x, y, z);
+        // Whatever lies beside the copied fields must not reach the pose.
+        const float junk = 99.0f;
+        std::memcpy(sim.car + kCarPositionOffset + 12, &junk, 4);
+        std::memcpy(sim.car + kCarRowsOffset + 48, &junk, 4);
+        sim.gameState = 6;
+    }
+
+    HostCall call;
+};
+
+TEST_F(ViewOutputTest, DisabledCameraPassesHostViewThroughAndCapturesHostPose) {
+    const Matrix4 hostView = Translation(-5, -6, -7);
+    const Matrix4 received = RunDetour(hostView);
+    EXPECT_EQ(received, hostView);
+    EXPECT_EQ(call.calls, 1);
+    EXPECT_EQ(sim.fovUnits, kUntouchedFov);
+    ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
+}
+
+TEST_F(ViewOutputTest, OtherCameraObjectsAreLeftAlone) {
+    EnableAtStartPose(Free);
+    uint8_t otherCamera[64] = {};
+    const Matrix4 hostView = Translation(-5, -6, -7);
+    const Matrix4 received = RunDetour(hostView, otherCamera);
+    EXPECT_EQ(received, hostView);
+    EXPECT_EQ(GameCameraWorld, Matrix4{});
+    EXPECT_EQ(sim.fovUnits, kUntouchedFov);
+    EXPECT_EQ(call.calls, 1);
+}
+
+TEST_F(ViewOutputTest, FreeModeWritesInverseOfCameraPose) {
+    EnableAtStartPose(Free);
+    const Matrix4 view = RunDetour(Translation(-5, -6, -7));
+    ExpectRowNear(view, 0, 0, 0, 1, 0);
+    ExpectRowNear(view, 1, -1, 0, 0, 0);
+    ExpectRowNear(view, 2, 0, -1, 0, 0);
+    ExpectRowNear(view, 3, 0, 1, 7, 1);
+    EXPECT_EQ(sim.fovUnits, 8191);                     // 45 degrees, FOV override on by default
+    ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);  // taken before the view is replaced
+    EXPECT_EQ(call.calls, 1);
+}
+
+TEST_F(ViewOutputTest, HostViewNeedNotBeAligned) {
+    EnableAtStartPose(Free);
+    alignas(16) float buffer[17] = {};
+    float* view = buffer + 1;
+    const Matrix4 hostView = Translation(-5, -6, -7);
+    std::memcpy(view, hostView.m, sizeof hostView.m);
+    CameraUpdate(host.playerCamera, view, 0.0f, &RecordHostCall, &call);
+    Matrix4 written;
+    std::memcpy(written.m, view, sizeof written.m);
+    ExpectRowNear(written, 3, 0, 1, 7, 1);
+}
+
+TEST_F(ViewOutputTest, AttachToCarCarriesCameraWithTheCar) {
+    EnableAtStartPose(AttachToCar);
+    PutCarInHost(10, 20, 30);
+    const Matrix4 view = RunDetour(Translation(-5, -6, -7));
+    ExpectRowNear(CarTargetMatrix, 0, 0, 1, 0, 0, 0);
+    ExpectRowNear(CarTargetMatrix, 1, -1, 0, 0, 0, 0);
+    ExpectRowNear(CarTargetMatrix, 2, 0, 0, 1, 0, 0);
+    ExpectRowNear(CarTargetMatrix, 3, 10, 20, 30, 1, 0);
+    ExpectRowNear(view, 0, 1, 0, 0, 0);
+    ExpectRowNear(view, 1, 0, 0, 1, 0);
+    ExpectRowNear(view, 2, 0, -1, 0, 0);
+    ExpectRowNear(view, 3, -10, 31, -13, 1);
+}
+
+TEST_F(ViewOutputTest, CarPoseFollowsHostState) {
+    EnableAtStartPose(AttachToCar);
+    const Matrix4 freeView = [&] {
+        cameraMode = Free;
+        Matrix4 v = RunDetour(IdentityMatrix());
+        cameraMode = AttachToCar;
+        return v;
+    }();
+
+    // No car pose ever received: the identity stands in, so the view equals the free one.
+    sim.gameState = 0;
+    Matrix4 view = RunDetour(IdentityMatrix());
+    EXPECT_TRUE(AllFinite(view));
+    EXPECT_EQ(view, freeView);
+
+    sim.gameState = 3;
+    EXPECT_EQ(RunDetour(IdentityMatrix()), freeView);
+    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
+
+    // Another state keeps the last pose received.
+    PutCarInHost(10, 20, 30);
+    const Matrix4 carView = RunDetour(IdentityMatrix());
+    sim.gameState = 4;
+    PutCarInHost(50, 50, 50);
+    sim.gameState = 4;
+    EXPECT_EQ(RunDetour(IdentityMatrix()), carView);
+    ExpectRowNear(CarTargetMatrix, 3, 10, 20, 30, 1, 0);
+
+    // State 6 without a car object keeps the last pose instead of reading through null.
+    sim.gameState = 6;
+    sim.playerCar = nullptr;
+    EXPECT_EQ(RunDetour(IdentityMatrix()), carView);
+}
+
+TEST_F(ViewOutputTest, CarPoseIsOnlyReadInCarRelativeModesWhileEnabled) {
+    PutCarInHost(10, 20, 30);
+    cameraMode = AttachToCar;
+    RunDetour(IdentityMatrix());  // camera disabled
+    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
+    EnableAtStartPose(Free);
+    RunDetour(IdentityMatrix());
+    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
+}
+
+TEST_F(ViewOutputTest, LookAtCarAsksHostLookAtAndWritesItsOutput) {
+    EnableAtStartPose(LookAtCar);
+    freeCamera.position = {3, 4, 5};
+    PutCarInHost(10, 20, 30);
+    for (int i = 0; i < 16; ++i) {
+        sim.lookAtResult[i] = float(i + 1);
+    }
+    const Matrix4 view = RunDetour(IdentityMatrix());
+    EXPECT_EQ(sim.lookAtCalls, 1);
+    EXPECT_EQ(sim.lastLookAt.eye, (std::array<float, 4>{3, 4, 5, 0}));
+    EXPECT_EQ(sim.lastLookAt.target, (std::array<float, 4>{10, 20, 30.75f, 1}));
+    EXPECT_EQ(sim.lastLookAt.up, (std::array<float, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(std::memcmp(view.m, sim.lookAtResult.data(), 64), 0);  // used as is, not inverted
+
+    sim.gameState = 3;
+    RunDetour(IdentityMatrix());
+    EXPECT_EQ(sim.lastLookAt.target, (std::array<float, 4>{0, 0, 0.75f, 1}));
+}
+
+TEST_F(ViewOutputTest, FieldOfViewWrittenOnlyWithOverrideOrDuringPlayback) {
+    EnableAtStartPose(Free);
+    toolSettings.fovOverride = false;
+    RunDetour(IdentityMatrix());
+    EXPECT_EQ(sim.fovUnits, kUntouchedFov);
+
+    trackPlayer.playing = true;
+    trackPlayer.trackCamera.world = CameraWorldMatrix(freeCamera.orientation, {-7, 0, 1});
+    trackPlayer.trackCamera.fov = 180;
+    RunDetour(IdentityMatrix());
+    EXPECT_EQ(sim.fovUnits, 32767);
+
+    toolSettings.fovOverride = true;
+    trackPlayer.trackCamera.fov = 5;
+    RunDetour(IdentityMatrix());
+    EXPECT_EQ(sim.fovUnits, 910);
+}
+
+TEST_F(ViewOutputTest, PlaybackUsesTrackCameraUnderTheMode) {
+    EnableAtStartPose(Free);
+    freeCamera.position = {100, 100, 100};  // must not leak into playback
+    freeCamera.RebuildWorld();
+    trackPlayer.playing = true;
+    trackPlayer.trackCamera.world = CameraWorldMatrix(freeCamera.orientation, {-7, 0, 1});
+    trackPlayer.trackCamera.fov = 60;
+    Matrix4 view = RunDetour(IdentityMatrix());
+    ExpectRowNear(view, 3, 0, 1, 7, 1);
+
+    cameraMode = AttachToCar;
+    PutCarInHost(10, 20, 30);
+    view = RunDetour(IdentityMatrix());
+    ExpectRowNear(view, 3, -10, 31, -13, 1);
+
+    // The look-at eye is row 4 of the playback pose, with its 1.
+    cameraMode = LookAtCar;
+    const Matrix4 pose = trackPlayer.trackCamera.world;
+    RunDetour(IdentityMatrix());
+    EXPECT_EQ(sim.lastLookAt.eye, (std::array<float, 4>{-7, 0, 1, 1}));
+    EXPECT_EQ(trackPlayer.trackCamera.world, pose);  // the track camera itself is untouched
+}
+
+TEST_F(ViewOutputTest, PlaybackViewCopiesTheTrackCamera) {
+    trackPlayer.trackCamera.position = {1, 2, 3, 0};
+    trackPlayer.trackCamera.orientation = {0, 0, 0, 1};
+    trackPlayer.trackCamera.fov = 33;
+    trackPlayer.trackCamera.world = Translation(1, 2, 3);
+    const TrackCamera view = PlaybackView();
+    EXPECT_EQ(view.position, trackPlayer.trackCamera.position);
+    EXPECT_EQ(view.orientation, trackPlayer.trackCamera.orientation);
+    EXPECT_EQ(view.fov, 33.0f);
+    ExpectRowNear(view.world, 3, -1, -2, -3, 1);
+}
+
+TEST_F(ViewOutputTest, ApplyCameraModeWithoutTarget) {
+    const Matrix4 pose = Translation(1, 2, 3);
+    cameraMode = AttachToCar;
+    ExpectRowNear(ApplyCameraMode(pose, {}, nullptr), 3, -1, -2, -3, 1);
+    cameraMode = LookAtCar;  // nothing to look at: the matrix is left as it is
+    EXPECT_EQ(ApplyCameraMode(pose, {}, nullptr), pose);
+    EXPECT_EQ(sim.lookAtCalls, 0);
+}
+
+TEST_F(ViewOutputTest, DegenerateHostViewKeepsLastHostPose) {
+    RunDetour(Translation(-5, -6, -7));
+    RunDetour(Matrix4{});  // nothing to invert
+    ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
+    freeCamera.Reset();
+    EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7}));
+}
+
+TEST(FovUnits, TruncatesAndKeepsLowSixteenBits) {
+    struct {
+        float degrees;
+        int16_t units;
+    } cases[] = {
+        {180, 32767},  // 32767.5, cut
+        {5, 910},
+        {45, 8191},
+        {120, 21845},
+        {0, 0},
+        {-5, -910},                     // towards zero
+        {270, int16_t(49151 - 65536)},  // low 16 bits
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 0},
+        {1e30f, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FovUnits(c.degrees), c.units) << c.degrees;
+    }
+}
+
+}  // namespace
+}  // namespace pexaro::testing
