@@ -54,7 +54,7 @@ struct TrackPlayer {
     TrackCamera trackCamera;
     int32_t currentTrack = -1;
 
-    TrackPlayer();  // starts with one empty track, Track 0
+    TrackPlayer();           // starts with one empty track, Track 0
     CameraTrack* current();  // null when there is no track
 
     void addTrack();

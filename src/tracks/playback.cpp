@@ -1,0 +1,173 @@
+// Playback along the current track: a uniform Catmull-Rom spline through the nodes, advanced by
+// the host's frame time. Runs inside the host's frame, so nothing here allocates.
+#include <cmath>
+
+#include "camera/free_camera.h"
+#include "host/host_game.h"
+#include "host/tool_state.h"
+#include "tracks/track_player.h"
+
+namespace pexaro {
+
+namespace {
+
+float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+Quaternion Negated(const Quaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
+
+// A zero or non-finite quaternion would hand the host a singular view. Nodes the tool records
+// never hold one; a hand-edited file can, and the identity keeps the picture usable.
+Quaternion UsableRotation(const Quaternion& q) {
+    const float lengthSquared = Dot(q, q);
+    if (lengthSquared > 0.0f && std::isfinite(lengthSquared)) return q;
+    return Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+// The same cubic as the pose, through the node values, in double precision.
+float CatmullRom(float a, float b, float c, float d, float t) {
+    const double A = a, B = b, C = c, D = d, T = t;
+    const double a3 = 1.5 * B - 0.5 * A - 1.5 * C + 0.5 * D;
+    const double a2 = A - 2.5 * B + 2.0 * C - 0.5 * D;
+    const double a1 = 0.5 * C - 0.5 * A;
+    return static_cast<float>(a3 * T * T * T + a2 * T * T + a1 * T + B);
+}
+
+CameraNode ZeroPose() {
+    CameraNode pose;
+    pose.time = 0.0f;
+    pose.gameSpeed = 0.0f;
+    return pose;
+}
+
+// The pose at t = 0 of the first segment: what the first frame of playback shows.
+CameraNode StartPose(const CameraNode& first) {
+    CameraNode pose = ZeroPose();
+    pose.position = first.position;
+    pose.orientation = UsableRotation(QuaternionNormalize(first.orientation));
+    pose.fov = first.fov;
+    pose.gameSpeed = first.gameSpeed;
+    return pose;
+}
+
+void StoreInTrackCamera(TrackCamera& camera, const CameraNode& pose) {
+    camera.position = Float4{pose.position.x, pose.position.y, pose.position.z, 0.0f};
+    camera.orientation = pose.orientation;
+    camera.world = CameraWorldMatrix(pose.orientation, pose.position);
+    camera.fov = pose.fov;
+}
+
+}  // namespace
+
+void TrackPlayer::play() {
+    CameraTrack* track = current();
+    if (!track) return;
+    auto& nodes = track->nodes;
+    if (!nodes.empty()) {
+        nodes[0]->startTime = 0.0f;
+        float sum = 0.0f;
+        for (size_t i = 1; i < nodes.size(); ++i) {
+            sum += nodes[i]->time;
+            nodes[i]->startTime = sum;
+        }
+    }
+    track->elapsed = 0.0f;
+    track->segment = 0;
+    if (nodes.size() < 2) return;
+
+    // A track that was never bound (only possible from a file) plays in the mode in force.
+    if (track->mode >= Free && track->mode <= LookAtCar) cameraMode = static_cast<CameraMode>(track->mode);
+    overlayFlags.cameraEnabled = true;
+    playing = true;
+    // The view output may read trackCamera before the first updatePlayback of this run.
+    StoreInTrackCamera(trackCamera, StartPose(*nodes[0]));
+}
+
+void TrackPlayer::stop() {
+    if (playing) {
+        const Float3 position{trackCamera.position.x, trackCamera.position.y, trackCamera.position.z};
+        freeCamera.SetPose(position, trackCamera.orientation, trackCamera.fov);
+    }
+    playing = false;
+}
+
+void TrackPlayer::updatePlayback() {
+    if (!playing) return;
+    CameraTrack* track = current();
+    if (!track || track->nodes.size() < 2) {
+        stop();
+        return;
+    }
+    const CameraNode pose = track->evaluate();
+    StoreInTrackCamera(trackCamera, pose);
+    // In the frame the track ends, evaluate has already set the speed that stays in force.
+    if (playing) *host.gameSpeed = pose.gameSpeed;
+}
+
+CameraNode CameraTrack::evaluate() {
+    CameraNode result = ZeroPose();
+    const size_t n = nodes.size();
+    if (n < 2) return result;
+    const size_t last = n - 1;
+
+    elapsed += *host.frameTime;
+
+    size_t i = segment;
+    if (i > last - 1) i = last - 1;
+    segment = static_cast<uint32_t>(i);
+    // Strictly greater: a node with no travel time is passed in the frame that reaches it.
+    while (elapsed > nodes[i + 1]->startTime) {
+        if (i + 1 >= last) {
+            const CameraNode& end = *nodes[last];
+            result.position = end.position;
+            result.orientation = UsableRotation(end.orientation);
+            result.fov = end.fov;
+            result.gameSpeed = end.gameSpeed;
+            // A track that ends on a frozen frame keeps the game frozen; any other hands the
+            // game back at normal speed.
+            *host.gameSpeed = end.gameSpeed == 0.0f ? 0.0f : 1.0f;
+            if (owner) owner->stop();
+            freeCamera.SetPose(end.position, result.orientation, end.fov);
+            return result;
+        }
+        ++i;
+        segment = static_cast<uint32_t>(i);
+    }
+
+    const CameraNode& p0 = *nodes[i == 0 ? 0 : i - 1];
+    const CameraNode& p1 = *nodes[i];
+    const CameraNode& p2 = *nodes[i + 1];
+    const CameraNode& p3 = *nodes[i + 1 == last ? last : i + 2];
+
+    // A zero-length first segment with no time elapsed yet would divide 0 by 0.
+    const float span = p2.startTime - p1.startTime;
+    float t = span != 0.0f ? (elapsed - p1.startTime) / span : 0.0f;
+    if (!std::isfinite(t)) t = 0.0f;
+
+    result.fov = CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, t);
+    result.gameSpeed = CatmullRom(p0.gameSpeed, p1.gameSpeed, p2.gameSpeed, p3.gameSpeed, t);
+
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float w0 = 0.5f * (2.0f * t2 - t3 - t);
+    const float w1 = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
+    const float w2 = 0.5f * (4.0f * t2 - 3.0f * t3 + t);
+    const float w3 = 0.5f * (t3 - t2);
+
+    result.position.x = (w0 * p0.position.x + w1 * p1.position.x) + (w3 * p3.position.x + w2 * p2.position.x);
+    result.position.y = (w0 * p0.position.y + w1 * p1.position.y) + (w3 * p3.position.y + w2 * p2.position.y);
+    result.position.z = (w0 * p0.position.z + w1 * p1.position.z) + (w3 * p3.position.z + w2 * p2.position.z);
+
+    // q and -q are the same rotation; blending opposite signs turns the long way and can pass
+    // through the zero quaternion. Align each point with its neighbour towards P1 first.
+    const Quaternion q1 = p1.orientation;
+    const Quaternion q0 = Dot(p0.orientation, q1) < 0.0f ? Negated(p0.orientation) : p0.orientation;
+    const Quaternion q2 = Dot(p2.orientation, q1) < 0.0f ? Negated(p2.orientation) : p2.orientation;
+    const Quaternion q3 = Dot(p3.orientation, q2) < 0.0f ? Negated(p3.orientation) : p3.orientation;
+    const Quaternion blend{
+        (w0 * q0.x + w1 * q1.x) + (w3 * q3.x + w2 * q2.x), (w0 * q0.y + w1 * q1.y) + (w3 * q3.y + w2 * q2.y),
+        (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
+    result.orientation = UsableRotation(QuaternionNormalize(blend));
+    return result;
+}
+
+}  // namespace pexaro

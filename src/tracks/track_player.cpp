@@ -1,0 +1,93 @@
+#include "tracks/track_player.h"
+
+#include <limits>
+#include <utility>
+
+#include "camera/free_camera.h"
+#include "host/tool_state.h"
+
+namespace pexaro {
+
+int32_t trackNameCounter = 0;
+TrackPlayer trackPlayer;
+
+TrackPlayer::TrackPlayer() { addTrack(); }
+
+CameraTrack* TrackPlayer::current() {
+    if (currentTrack < 0 || static_cast<size_t>(currentTrack) >= tracks.size()) return nullptr;
+    return tracks[static_cast<size_t>(currentTrack)].get();
+}
+
+void TrackPlayer::addTrack() {
+    auto track = std::make_unique<CameraTrack>();
+    track->owner = this;
+    track->name = "Track " + std::to_string(trackNameCounter);
+    tracks.push_back(std::move(track));
+    ++trackNameCounter;
+    currentTrack = static_cast<int32_t>(tracks.size()) - 1;
+}
+
+void TrackPlayer::addNode() {
+    if (!overlayFlags.cameraEnabled || playing) return;
+    if (tracks.empty()) addTrack();
+    CameraTrack* track = current();
+    if (!track) return;
+    if (track->mode == -1) track->mode = cameraMode;
+    if (track->mode != cameraMode) return;
+
+    // A loaded track can carry any number; the last one is reused rather than overflowing.
+    if (track->nodeCounter < std::numeric_limits<int32_t>::max()) ++track->nodeCounter;
+    auto node = std::make_unique<CameraNode>();
+    node->number = track->nodeCounter;
+    node->position = freeCamera.position;
+    node->orientation = freeCamera.orientation;
+    node->fov = freeCamera.fov;
+    track->nodes.push_back(std::move(node));
+}
+
+void TrackPlayer::removeCurrentTrack() {
+    if (!current()) return;
+    tracks.erase(tracks.begin() + currentTrack);
+    currentTrack = static_cast<int32_t>(tracks.size()) - 1;
+}
+
+void CameraTrack::removeNode(uint32_t index) {
+    if (index >= nodes.size()) return;
+    nodes.erase(nodes.begin() + index);
+}
+
+void CameraTrack::moveNodeUp(uint32_t index) {
+    if (index < 1 || index >= nodes.size()) return;
+    std::swap(nodes[index - 1], nodes[index]);
+}
+
+void CameraTrack::moveNodeDown(uint32_t index) {
+    // Written as a subtraction so that index -1 (nothing selected) cannot wrap into range.
+    if (nodes.size() < 2 || index > nodes.size() - 2) return;
+    std::swap(nodes[index], nodes[index + 1]);
+}
+
+void CameraTrack::previewNode(uint32_t index) {
+    if (index >= nodes.size()) return;
+    const CameraNode& node = *nodes[index];
+    freeCamera.SetPose(node.position, node.orientation, node.fov);
+}
+
+void CameraTrack::updateNodeFromCamera(uint32_t index) {
+    if (index >= nodes.size()) return;
+    CameraNode& node = *nodes[index];
+    node.position = freeCamera.position;
+    node.orientation = freeCamera.orientation;
+    node.fov = freeCamera.fov;
+}
+
+void ResetTrackPlayer() {
+    trackPlayer.tracks.clear();
+    trackPlayer.playing = false;
+    trackPlayer.trackCamera = TrackCamera{};
+    trackPlayer.currentTrack = -1;
+    trackNameCounter = 0;
+    trackPlayer.addTrack();
+}
+
+}  // namespace pexaro

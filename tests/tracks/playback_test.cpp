@@ -1,0 +1,386 @@
+#include <cmath>
+
+#include "alloc_counter.h"
+#include "track_fixture.h"
+
+namespace pexaro {
+namespace {
+
+Quaternion AboutZ(float degrees) {
+    const float half = degrees * 3.14159265f / 360.0f;
+    return {0.0f, 0.0f, std::sin(half), std::cos(half)};
+}
+
+Quaternion Negated(Quaternion q) { return {-q.x, -q.y, -q.z, -q.w}; }
+
+bool AllFinite(const Matrix4& m) {
+    for (const auto& row : m.m)
+        for (float v : row)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+void ExpectQuaternionNear(const Quaternion& actual, const Quaternion& expected, float tolerance = 1e-6f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    EXPECT_NEAR(actual.w, expected.w, tolerance);
+}
+
+class Playback : public TrackFixture {
+  protected:
+    // A track bound to `mode` whose node i sits at x = 10·i.
+    CameraTrack& Track(int nodes, float time = 1.0f, int32_t mode = AttachToCar) {
+        CameraTrack& track = Current();
+        track.mode = mode;
+        for (int i = 0; i < nodes; ++i) Push(track, {10.0f * i, 0, 0}, {0, 0, 0, 1}, 45.0f, time);
+        return track;
+    }
+};
+
+TEST_F(Playback, PlayWithTooFewNodesOnlyResetsTheClock) {
+    trackPlayer.removeCurrentTrack();
+    trackPlayer.play();  // no track at all
+    EXPECT_FALSE(trackPlayer.playing);
+
+    trackPlayer.addTrack();
+    CameraTrack& track = Current();
+    track.mode = LookAtCar;
+    trackPlayer.play();
+    EXPECT_FALSE(trackPlayer.playing);
+
+    Push(track, {1, 1, 1}, {0, 0, 0, 1}, 45.0f, 3.0f).startTime = 9.0f;
+    track.elapsed = 4.0f;
+    track.segment = 2;
+    trackPlayer.play();
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(track.nodes[0]->startTime, 0.0f);
+    EXPECT_EQ(track.elapsed, 0.0f);
+    EXPECT_EQ(track.segment, 0u);
+    EXPECT_EQ(cameraMode, Free);
+    EXPECT_FALSE(overlayFlags.cameraEnabled);
+}
+
+TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
+    CameraTrack& track = Current();
+    track.mode = LookAtCar;
+    Push(track, {1, 2, 3}, {0, 0, 0, 2}, 50.0f, 7.0f, 0.5f);  // node 0's time is not used
+    Push(track, {4, 5, 6}, {0, 0, 0, 1}, 60.0f, 2.0f);
+    Push(track, {7, 8, 9}, {0, 0, 0, 1}, 70.0f, 3.0f);
+    overlayFlags.firstEnablePending = true;
+    trackPlayer.trackCamera.position = {100, 100, 100, 0};  // left over from an earlier playback
+    trackPlayer.play();
+
+    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_EQ(track.nodes[0]->startTime, 0.0f);
+    EXPECT_EQ(track.nodes[1]->startTime, 2.0f);
+    EXPECT_EQ(track.nodes[2]->startTime, 5.0f);
+    EXPECT_EQ(cameraMode, LookAtCar);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(overlayFlags.firstEnablePending);
+
+    // The view output may read the track camera before the first frame: it shows node 0.
+    const TrackCamera& camera = trackPlayer.trackCamera;
+    EXPECT_EQ(camera.position, (Float4{1, 2, 3, 0}));
+    EXPECT_EQ(camera.orientation, (Quaternion{0, 0, 0, 1}));
+    EXPECT_EQ(camera.fov, 50.0f);
+    EXPECT_EQ(camera.world, CameraWorldMatrix({0, 0, 0, 1}, {1, 2, 3}));
+
+    // Playing again mid-track restarts from node 0.
+    Frame(3.0f);
+    EXPECT_EQ(track.segment, 1u);
+    trackPlayer.play();
+    EXPECT_EQ(track.elapsed, 0.0f);
+    EXPECT_EQ(track.segment, 0u);
+    EXPECT_EQ(camera.position, (Float4{1, 2, 3, 0}));
+    EXPECT_TRUE(trackPlayer.playing);
+}
+
+TEST_F(Playback, TrackOfUnboundModeKeepsTheCameraMode) {
+    Track(2, 1.0f, -1);
+    cameraMode = LookAtCar;
+    trackPlayer.play();
+    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_EQ(cameraMode, LookAtCar);
+}
+
+TEST_F(Playback, FirstFrameShowsNodeZeroExactly) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    Push(track, {1.25f, -3.5f, 8.0f}, {0, 0, 3, 4}, 33.0f, 1.0f, 0.75f);
+    Push(track, {9, 9, 9}, {0, 0, 0, 1}, 90.0f, 2.0f, 2.0f);
+    Push(track, {20, 20, 20}, {0, 0, 0, 1}, 10.0f, 2.0f, 3.0f);
+    trackPlayer.play();
+    Frame(0.0f);
+    const TrackCamera& camera = trackPlayer.trackCamera;
+    EXPECT_EQ(camera.position, (Float4{1.25f, -3.5f, 8.0f, 0}));
+    EXPECT_EQ(camera.fov, 33.0f);
+    EXPECT_EQ(sim.gameSpeed, 0.75f);
+    ExpectQuaternionNear(camera.orientation, {0, 0, 0.6f, 0.8f});
+    EXPECT_EQ(camera.world, CameraWorldMatrix(camera.orientation, {1.25f, -3.5f, 8.0f}));
+    // The stored node keeps its unnormalised orientation.
+    EXPECT_EQ(track.nodes[0]->orientation, (Quaternion{0, 0, 3, 4}));
+}
+
+TEST_F(Playback, ZeroLengthFirstSegmentWithNoTimeGivesNodeZero) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    Push(track, {1, 2, 3}, {0, 0, 0, 1}, 40.0f, 1.0f, 0.5f);
+    Push(track, {5, 5, 5}, {0, 0, 1, 0}, 80.0f, 0.0f, 2.0f);  // reached at time 0
+    Push(track, {9, 9, 9}, {0, 0, 0, 1}, 60.0f, 2.0f, 1.0f);
+    trackPlayer.play();
+    Frame(0.0f);  // 0 / 0 in the first segment
+    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_EQ(track.segment, 0u);
+    const TrackCamera& camera = trackPlayer.trackCamera;
+    EXPECT_EQ(camera.position, (Float4{1, 2, 3, 0}));
+    EXPECT_EQ(camera.orientation, (Quaternion{0, 0, 0, 1}));
+    EXPECT_EQ(camera.fov, 40.0f);
+    EXPECT_EQ(sim.gameSpeed, 0.5f);
+    EXPECT_TRUE(AllFinite(camera.world));
+}
+
+TEST_F(Playback, GameSpeedFollowsTheOvershootingCubic) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    for (float speed : {1.0f, 0.0f, 0.0f}) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, speed);
+    float lowest = 1.0f;
+    for (float t : {0.1f, 0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 0.9f}) {
+        trackPlayer.play();
+        Frame(1.0f + t);  // between nodes 1 and 2
+        ASSERT_EQ(track.segment, 1u);
+        const double expected = -0.5 * t * (t - 1.0) * (t - 1.0);
+        EXPECT_NEAR(sim.gameSpeed, expected, 2e-7) << "t = " << t;
+        EXPECT_LT(sim.gameSpeed, 0.0f) << "t = " << t;
+        lowest = std::min(lowest, sim.gameSpeed);
+    }
+    EXPECT_NEAR(lowest, -2.0 / 27.0, 1e-6);  // at t = 1/3
+}
+
+TEST_F(Playback, PositionBlendsTheFourSplinePoints) {
+    // Evenly spaced points on a line: the spline stays on the line at constant speed.
+    CameraTrack& track = Track(6);
+    trackPlayer.play();
+    Frame(2.5f);  // passes nodes 1 and 2 in one frame
+    EXPECT_EQ(track.segment, 2u);
+    EXPECT_EQ(trackPlayer.trackCamera.position.x, 25.0f);
+
+    // A two-node track uses each end twice: halfway it sits halfway.
+    ResetTrackPlayer();
+    Track(2, 4.0f);
+    trackPlayer.play();
+    Frame(2.0f);
+    EXPECT_EQ(trackPlayer.trackCamera.position.x, 5.0f);
+    Frame(1.999f);
+    EXPECT_NEAR(trackPlayer.trackCamera.position.x, 10.0f, 2e-3f);
+    EXPECT_TRUE(trackPlayer.playing);
+}
+
+TEST_F(Playback, NodeWithoutTravelTimeIsNeverInterpolated) {
+    // Start times 0, 1, 1, 3 and 0, 1, 0.5, 2.5: node 2 is reached no later than node 1.
+    for (float time2 : {0.0f, -0.5f}) {
+        ResetTrackPlayer();
+        CameraTrack& track = Current();
+        track.mode = Free;
+        Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f);
+        Push(track, {10, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f);
+        Push(track, {20, 0, 0}, {0, 0, 0, 1}, 45.0f, time2);
+        Push(track, {30, 0, 0}, {0, 0, 0, 1}, 45.0f, 2.0f);
+        trackPlayer.play();
+        Frame(1.0f);  // exactly at node 1: the strict test keeps segment 0, at its end
+        EXPECT_EQ(track.segment, 0u) << time2;
+        EXPECT_EQ(trackPlayer.trackCamera.position.x, 10.0f) << time2;
+        Frame(0.25f);
+        EXPECT_EQ(track.segment, 2u) << time2;
+        EXPECT_GT(trackPlayer.trackCamera.position.x, 20.0f) << time2;
+        EXPECT_LT(trackPlayer.trackCamera.position.x, 30.0f) << time2;
+        EXPECT_TRUE(trackPlayer.playing);
+    }
+}
+
+TEST_F(Playback, SegmentSearchResumesFromTheStoredSegment) {
+    CameraTrack& track = Track(8);
+    trackPlayer.play();
+    Frame(0.5f);
+    EXPECT_EQ(track.segment, 0u);
+    // The search only goes forward from the stored segment, it never rescans from node 0.
+    track.segment = 4;
+    Frame(0.25f);
+    EXPECT_EQ(track.segment, 4u);
+    EXPECT_TRUE(trackPlayer.playing);
+}
+
+struct EndCase {
+    float lastSpeed;
+    float speedAfter;
+};
+
+class PlaybackEnd : public Playback, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PlaybackEnd, TrackEndsOnTheLastNode) {
+    CameraTrack& track = Current();
+    track.mode = LookAtCar;
+    Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, 1.0f);
+    Push(track, {10, 0, 0}, AboutZ(30), 50.0f, 1.0f, 1.0f);
+    Push(track, {20, 5, 1}, {0, 0, 0.6f, 0.8f}, 170.0f, 1.0f, GetParam().lastSpeed);
+    const CameraNode& last = *track.nodes[2];
+    trackPlayer.play();
+    Frame(1.9f);
+    EXPECT_TRUE(trackPlayer.playing);
+    sim.gameSpeed = 0.0625f;  // the value an earlier frame wrote
+    Frame(0.2f);
+
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(track.segment, 1u);
+    EXPECT_FLOAT_EQ(track.elapsed, 2.1f);
+    EXPECT_EQ(freeCamera.position, last.position);
+    EXPECT_EQ(freeCamera.orientation, last.orientation);
+    EXPECT_EQ(freeCamera.fov, 170.0f);
+    const TrackCamera& camera = trackPlayer.trackCamera;
+    EXPECT_EQ(camera.position, (Float4{20, 5, 1, 0}));
+    EXPECT_EQ(camera.orientation, last.orientation);
+    EXPECT_EQ(camera.fov, 170.0f);
+    EXPECT_EQ(camera.world, CameraWorldMatrix(last.orientation, last.position));
+    EXPECT_EQ(sim.gameSpeed, GetParam().speedAfter);
+    EXPECT_EQ(cameraMode, LookAtCar);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+
+    // The driver stops calling it once the track has ended; a stray call changes nothing.
+    Frame(1.0f);
+    EXPECT_FLOAT_EQ(track.elapsed, 2.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastNodeSpeed, PlaybackEnd,
+                         ::testing::Values(EndCase{0.5f, 1.0f}, EndCase{3.0f, 1.0f}, EndCase{0.0f, 0.0f},
+                                           EndCase{-0.0f, 0.0f}));
+
+TEST_F(Playback, LongFrameCanEndTheTrackFromTheFirstSegment) {
+    CameraTrack& track = Track(5);
+    trackPlayer.play();
+    Frame(100.0f);
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(track.segment, 3u);
+    EXPECT_EQ(freeCamera.position.x, 40.0f);
+    EXPECT_EQ(sim.gameSpeed, 1.0f);
+}
+
+TEST_F(Playback, StopLeavesTheFreeCameraOnTheLastEvaluatedPose) {
+    CameraTrack& track = Current();
+    track.mode = AttachToCar;
+    Push(track, {0, 0, 0}, {0, 0, 0, 1}, 40.0f, 1.0f, 1.0f);
+    Push(track, {10, 0, 0}, AboutZ(90), 80.0f, 2.0f, 0.25f);
+    freeCamera.position = {-7, -7, -7};
+
+    trackPlayer.stop();  // idle: the free camera stays where it is
+    EXPECT_EQ(freeCamera.position, (Float3{-7, -7, -7}));
+
+    trackPlayer.play();
+    Frame(0.7f);
+    const TrackCamera camera = trackPlayer.trackCamera;
+    const float speed = sim.gameSpeed;
+    trackPlayer.stop();
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(freeCamera.position, (Float3{camera.position.x, camera.position.y, camera.position.z}));
+    EXPECT_EQ(freeCamera.orientation, camera.orientation);
+    EXPECT_EQ(freeCamera.fov, camera.fov);
+    EXPECT_EQ(cameraMode, AttachToCar);
+    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_EQ(sim.gameSpeed, speed);
+    EXPECT_GT(speed, 0.25f);
+    EXPECT_LT(speed, 1.0f);
+}
+
+TEST_F(Playback, OrientationDoesNotDependOnStoredSigns) {
+    // Segment 1 of four nodes uses all four; every sign pattern of P0, P2 and P3 is the same
+    // rotation and must give the same view.
+    const Quaternion base[4] = {AboutZ(0), AboutZ(40), AboutZ(80), AboutZ(120)};
+    Quaternion reference{};
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        ResetTrackPlayer();
+        CameraTrack& track = Current();
+        track.mode = Free;
+        Quaternion stored[4];
+        for (int i = 0; i < 4; ++i) {
+            const bool flip = (i == 0 && (pattern & 1)) || (i == 2 && (pattern & 2)) || (i == 3 && (pattern & 4));
+            stored[i] = flip ? Negated(base[i]) : base[i];
+            Push(track, {10.0f * i, 0, 0}, stored[i]);
+        }
+        trackPlayer.play();
+        Frame(1.5f);
+        ASSERT_EQ(track.segment, 1u);
+        const Quaternion q = trackPlayer.trackCamera.orientation;
+        if (pattern == 0) {
+            reference = q;
+            ExpectQuaternionNear(q, AboutZ(60), 2e-3f);
+        } else {
+            ExpectQuaternionNear(q, reference);
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(track.nodes[i]->orientation, stored[i]) << "node " << i;
+    }
+}
+
+TEST_F(Playback, OppositeSignsTurnTheShortWayAndStayFinite) {
+    // The same orientation stored with both signs: without alignment the blend is zero halfway.
+    CameraTrack& track = Current();
+    track.mode = Free;
+    const Quaternion q = AboutZ(50);
+    Push(track, {0, 0, 0}, q, 45.0f, 1.0f);
+    Push(track, {10, 0, 0}, Negated(q), 45.0f, 2.0f);
+    trackPlayer.play();
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(0.5f);
+        ExpectQuaternionNear(trackPlayer.trackCamera.orientation, q);
+        EXPECT_TRUE(AllFinite(trackPlayer.trackCamera.world));
+    }
+
+    // A quarter turn stored as its negative is blended the short way: halfway is an eighth turn.
+    ResetTrackPlayer();
+    CameraTrack& turn = Current();
+    turn.mode = Free;
+    Push(turn, {0, 0, 0}, AboutZ(0), 45.0f, 1.0f);
+    Push(turn, {0, 0, 0}, Negated(AboutZ(90)), 45.0f, 2.0f);
+    trackPlayer.play();
+    Frame(1.0f);
+    ExpectQuaternionNear(trackPlayer.trackCamera.orientation, AboutZ(45));
+}
+
+TEST_F(Playback, DegenerateOrientationsFromAFileGiveAUsableView) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    Push(track, {0, 0, 0}, {0, 0, 0, 0});
+    Push(track, {10, 0, 0}, {0, 0, 0, 0});
+    trackPlayer.play();
+    EXPECT_TRUE(AllFinite(trackPlayer.trackCamera.world));
+    for (float dt : {0.0f, 0.5f, 0.75f}) {
+        Frame(dt);
+        EXPECT_EQ(trackPlayer.trackCamera.orientation, (Quaternion{0, 0, 0, 1}));
+        EXPECT_TRUE(AllFinite(trackPlayer.trackCamera.world));
+    }
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(freeCamera.orientation, (Quaternion{0, 0, 0, 1}));
+}
+
+TEST_F(Playback, SwitchingToATrackWithoutSegmentsStopsPlayback) {
+    Track(3);
+    trackPlayer.play();
+    Frame(0.5f);
+    trackPlayer.addTrack();  // the selector could point at an empty track mid-playback
+    Frame(0.5f);
+    EXPECT_FALSE(trackPlayer.playing);
+}
+
+TEST_F(Playback, AThousandFramesAllocateNothing) {
+    CameraTrack& track = Track(40, 0.03f);  // 1.17 s of track ends within 1000 frames of 1.25 ms
+    trackPlayer.play();
+    testing::AllocationScope scope;
+    for (int frame = 0; frame < 1000; ++frame) {
+        sim.frameTime = 0.00125f;
+        if (trackPlayer.playing) trackPlayer.updatePlayback();
+    }
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(track.segment, 38u);
+}
+
+}  // namespace
+}  // namespace pexaro

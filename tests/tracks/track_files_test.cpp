@@ -1,0 +1,380 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "track_fixture.h"
+
+namespace pexaro {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Little-endian pieces of a track file, written out by hand.
+void Le32(Bytes& out, uint32_t v) {
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+}
+void LeF(Bytes& out, float v) { Le32(out, std::bit_cast<uint32_t>(v)); }
+
+Bytes Header(int32_t count, int32_t mode) {
+    Bytes b;
+    Le32(b, static_cast<uint32_t>(count));
+    Le32(b, static_cast<uint32_t>(mode));
+    return b;
+}
+
+void Record(Bytes& out, int32_t number, std::initializer_list<float> values, uint32_t reserved = 0) {
+    Le32(out, static_cast<uint32_t>(number));
+    for (float v : values) LeF(out, v);
+    for (size_t i = values.size(); i < 10; ++i) LeF(out, 0.0f);
+    Le32(out, reserved);
+}
+
+class TrackFiles : public TrackFixture {
+  protected:
+    void SetUp() override {
+        TrackFixture::SetUp();
+        previousDir_ = fs::current_path();
+        char pattern[] = "/tmp/pexaro-tracks-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        fs::create_directories(tracks_);
+    }
+    void TearDown() override {
+        fs::current_path(previousDir_);
+        fs::remove_all(dir_);
+    }
+
+    static Bytes ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteAll(const fs::path& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tracks_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Lists the folder and loads the entry called `name`, as the Load dialog does.
+    bool Load(const std::string& name) {
+        listTrackFiles();
+        auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
+        selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
+        return loadTrackFile();
+    }
+
+    const fs::path tracks_ = "scripts/Pexaro/Tracks";
+    fs::path previousDir_, dir_;
+};
+
+TEST_F(TrackFiles, EmptyTrackIsEightBytes) {
+    ASSERT_TRUE(saveCurrentTrack("empty"));
+    EXPECT_EQ(ReadAll(tracks_ / "empty.bin"), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Current().name, "Track 0");  // renaming is the dialog's step
+
+    // A track bound to a mode whose nodes were all removed keeps the binding in its file.
+    trackPlayer.addTrack();
+    Current().mode = LookAtCar;
+    ASSERT_TRUE(saveCurrentTrack("bound"));
+    EXPECT_EQ(ReadAll(tracks_ / "bound.bin"), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
+
+    ASSERT_TRUE(Load("bound.bin"));
+    ASSERT_EQ(trackPlayer.tracks.size(), 3u);
+    EXPECT_EQ(trackPlayer.currentTrack, 2);
+    EXPECT_EQ(Current().name, "bound.bin");
+    EXPECT_EQ(Current().mode, LookAtCar);
+    EXPECT_TRUE(Current().nodes.empty());
+    EXPECT_EQ(Current().owner, &trackPlayer);
+}
+
+TEST_F(TrackFiles, NodeRecordsByteForByte) {
+    CameraTrack& track = Current();
+    track.mode = AttachToCar;
+    CameraNode& a = Push(track, {1.0f, -2.0f, 3.5f}, {0.5f, -0.5f, 0.5f, 0.5f}, 60.0f, 2.5f, 0.25f);
+    a.number = 7;
+    std::strcpy(a.label, "never saved");
+    a.startTime = 99.0f;
+    CameraNode& b = Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 5.0f, 1.0f);
+    b.number = 2;
+    track.moveNodeUp(1);  // the file keeps the moved order
+    ASSERT_TRUE(saveCurrentTrack("bytes"));
+
+    Bytes expected = Header(2, AttachToCar);
+    Record(expected, 2, {0, 0, 0, 0, 0, 0, 1, 45.0f, 5.0f, 1.0f});
+    Record(expected, 7, {1.0f, -2.0f, 3.5f, 0.5f, -0.5f, 0.5f, 0.5f, 60.0f, 2.5f, 0.25f});
+    const Bytes actual = ReadAll(tracks_ / "bytes.bin");
+    EXPECT_EQ(actual, expected);
+    ASSERT_EQ(actual.size(), 8u + 2 * 48u);
+    // Spot-check the encoding itself: 60.0f is 0x42700000, little-endian at record offset 32.
+    EXPECT_EQ((Bytes{actual.begin() + 56 + 32, actual.begin() + 56 + 36}), (Bytes{0x00, 0x00, 0x70, 0x42}));
+}
+
+TEST_F(TrackFiles, RoundTripIsBitForBit) {
+    CameraTrack& track = Current();
+    track.mode = LookAtCar;
+    const float odd[] = {-0.0f, 1e-40f, std::numeric_limits<float>::max(), std::nextafter(1.0f, 2.0f), -123.456f};
+    const int32_t numbers[] = {1, 4, 9, -3, 2};
+    for (int i = 0; i < 5; ++i) {
+        CameraNode& node = Push(track, {odd[i], odd[(i + 1) % 5], odd[(i + 2) % 5]},
+                                {odd[(i + 3) % 5], odd[(i + 4) % 5], 0.3f * i, -0.7f}, odd[i] + 10.0f, -odd[i], odd[i]);
+        node.number = numbers[i];
+    }
+    ASSERT_TRUE(saveCurrentTrack("round"));
+    ASSERT_TRUE(Load("round.bin"));
+    const CameraTrack& loaded = Current();
+    ASSERT_NE(&loaded, &track);
+    EXPECT_EQ(loaded.mode, LookAtCar);
+    ASSERT_EQ(loaded.nodes.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const CameraNode& in = *track.nodes[i];
+        const CameraNode& out = *loaded.nodes[i];
+        EXPECT_EQ(out.number, in.number);
+        EXPECT_EQ(std::memcmp(&out.position, &in.position, sizeof in.position), 0) << i;
+        EXPECT_EQ(std::memcmp(&out.orientation, &in.orientation, sizeof in.orientation), 0) << i;
+        for (auto field : {&CameraNode::fov, &CameraNode::time, &CameraNode::gameSpeed})
+            EXPECT_EQ(std::bit_cast<uint32_t>(out.*field), std::bit_cast<uint32_t>(in.*field)) << i;
+        EXPECT_EQ(out.startTime, 0.0f);
+        EXPECT_EQ(out.label[0], '\0');
+    }
+    // Saving the loaded track gives the same file again.
+    ASSERT_TRUE(saveCurrentTrack("again"));
+    EXPECT_EQ(ReadAll(tracks_ / "again.bin"), ReadAll(tracks_ / "round.bin"));
+}
+
+TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
+    struct Case {
+        std::vector<int32_t> numbers;
+        int32_t next;
+    };
+    const Case cases[] = {
+        {{3, 12, 5}, 13},
+        {{-4, -1}, 1},
+        {{}, 1},
+        {{std::numeric_limits<int32_t>::max()}, std::numeric_limits<int32_t>::max()},
+    };
+    overlayFlags.cameraEnabled = true;
+    for (const Case& c : cases) {
+        Bytes file = Header(static_cast<int32_t>(c.numbers.size()), Free);
+        for (int32_t n : c.numbers) Record(file, n, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
+        WriteAll(tracks_ / "numbers.bin", file);
+        ASSERT_TRUE(Load("numbers.bin"));
+        trackPlayer.addNode();
+        ASSERT_EQ(Current().nodes.size(), c.numbers.size() + 1);
+        EXPECT_EQ(Current().nodes.back()->number, c.next);
+    }
+}
+
+TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
+    overlayFlags.cameraEnabled = true;
+    trackPlayer.addNode();
+    trackPlayer.addNode();
+    ASSERT_TRUE(saveCurrentTrack("demo"));
+    fs::create_directory(tracks_ / "folder");
+    WriteAll(tracks_ / "notes.txt", {'h', 'i'});
+    listTrackFiles();
+    std::vector<std::string> listed = trackFileNames;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"demo.bin", "folder", "notes.txt"}));
+
+    ASSERT_TRUE(Load("demo.bin"));
+    ASSERT_TRUE(Load("demo.bin"));
+    ASSERT_EQ(trackPlayer.tracks.size(), 3u);
+    EXPECT_EQ(trackPlayer.tracks[1]->name, "demo.bin");
+    EXPECT_EQ(trackPlayer.tracks[2]->name, "demo.bin");
+    EXPECT_EQ(trackPlayer.currentTrack, 2);
+    EXPECT_EQ(Current().nodes.size(), 2u);
+
+    // A loaded track's name saved unchanged ends in .bin.bin.
+    ASSERT_TRUE(saveCurrentTrack(Current().name.c_str()));
+    EXPECT_TRUE(fs::exists(tracks_ / "demo.bin.bin"));
+}
+
+TEST_F(TrackFiles, ListingAFolderThatIsMissingGivesNothing) {
+    trackFileNames = {"stale.bin"};
+    fs::remove_all(tracks_);
+    listTrackFiles();
+    EXPECT_TRUE(trackFileNames.empty());
+}
+
+TEST_F(TrackFiles, LoadRefusesAnythingButAWholeWellFormedFile) {
+    const Bytes goodRecord = [] {
+        Bytes r;
+        Record(r, 1, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
+        return r;
+    }();
+    auto withRecords = [&](int32_t count, int32_t mode, int records) {
+        Bytes b = Header(count, mode);
+        for (int i = 0; i < records; ++i) b.insert(b.end(), goodRecord.begin(), goodRecord.end());
+        return b;
+    };
+    auto withValue = [&](size_t offset, float value) {
+        Bytes b = withRecords(2, Free, 2);
+        Bytes v;
+        LeF(v, value);
+        std::copy(v.begin(), v.end(), b.begin() + 8 + 48 + offset);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"half a header", {0, 0, 0, 0}},
+        {"seven bytes", {0, 0, 0, 0, 0, 0, 0}},
+        {"negative count", withRecords(-1, Free, 0)},
+        {"count past the end", withRecords(3, Free, 2)},
+        {"huge count", withRecords(std::numeric_limits<int32_t>::max(), Free, 1)},
+        {"count over the limit", withRecords(kMaxTrackFileNodes + 1, Free, 1)},
+        {"record cut short",
+         [&] {
+             Bytes b = withRecords(1, Free, 1);
+             b.pop_back();
+             return b;
+         }()},
+        {"trailing byte",
+         [&] {
+             Bytes b = withRecords(1, Free, 1);
+             b.push_back(0);
+             return b;
+         }()},
+        {"trailing record", withRecords(1, Free, 2)},
+        {"bytes after an empty track", withRecords(0, Free, 1)},
+        {"mode 3", withRecords(1, 3, 1)},
+        {"mode -2", withRecords(1, -2, 1)},
+        {"NaN position", withValue(4, std::numeric_limits<float>::quiet_NaN())},
+        {"infinite orientation", withValue(28, std::numeric_limits<float>::infinity())},
+        {"infinite fov", withValue(32, -std::numeric_limits<float>::infinity())},
+        {"NaN time", withValue(36, std::numeric_limits<float>::quiet_NaN())},
+        {"NaN game speed", withValue(40, std::numeric_limits<float>::signaling_NaN())},
+    };
+    trackPlayer.addTrack();
+    trackPlayer.currentTrack = 0;
+    for (const Case& c : cases) {
+        WriteAll(tracks_ / "bad.bin", c.bytes);
+        EXPECT_FALSE(Load("bad.bin")) << c.what;
+        EXPECT_EQ(trackPlayer.tracks.size(), 2u) << c.what;
+        EXPECT_EQ(trackPlayer.currentTrack, 0) << c.what;
+    }
+
+    // The reserved word is ignored, whatever it holds.
+    Bytes reserved = Header(1, Free);
+    Record(reserved, 5, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}, 0xDEADBEEF);
+    WriteAll(tracks_ / "reserved.bin", reserved);
+    EXPECT_TRUE(Load("reserved.bin"));
+    EXPECT_EQ(Current().nodes.size(), 1u);
+}
+
+TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
+    WriteAll(tracks_ / "one.bin", Header(0, Free));
+    fs::create_directory(tracks_ / "sub");
+    listTrackFiles();
+    for (int32_t index : {-1, 2, 100}) {
+        selectedFileIndex = index;
+        EXPECT_FALSE(loadTrackFile()) << index;
+    }
+    EXPECT_FALSE(Load("sub"));  // a folder
+    fs::remove(tracks_ / "one.bin");
+    auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
+    selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
+    EXPECT_FALSE(loadTrackFile());  // deleted since the listing
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_EQ(trackPlayer.currentTrack, 0);
+}
+
+TEST_F(TrackFiles, OverLongPathsAreRefusedNeverCut) {
+    // "scripts\Pexaro\Tracks\" is 22 characters: a 73-character name plus ".bin" makes 99.
+    const std::string longest(73, 'a');
+    ASSERT_TRUE(saveCurrentTrack(longest.c_str()));
+    EXPECT_TRUE(fs::exists(tracks_ / (longest + ".bin")));
+    const std::string tooLong(74, 'b');
+    EXPECT_FALSE(saveCurrentTrack(tooLong.c_str()));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
+
+    // The name box holds 63 characters, which always fit.
+    const std::string boxFull(63, 'c');
+    EXPECT_TRUE(saveCurrentTrack(boxFull.c_str()));
+
+    // Listed names: 77 characters make a 99-character path, 78 are refused.
+    const std::string loadable(77, 'd'), unloadable(78, 'e');
+    WriteAll(tracks_ / loadable, Header(0, Free));
+    WriteAll(tracks_ / unloadable, Header(0, Free));
+    EXPECT_TRUE(Load(loadable));
+    const size_t count = trackPlayer.tracks.size();
+    EXPECT_FALSE(Load(unloadable));
+    EXPECT_EQ(trackPlayer.tracks.size(), count);
+}
+
+TEST_F(TrackFiles, SaveRefusals) {
+    EXPECT_FALSE(saveCurrentTrack(""));
+    EXPECT_FALSE(saveCurrentTrack(nullptr));
+    // A separator would put the file where the Load dialog never looks.
+    EXPECT_FALSE(saveCurrentTrack("..\\escape"));
+    EXPECT_FALSE(saveCurrentTrack("sub/name"));
+    trackPlayer.removeCurrentTrack();
+    EXPECT_FALSE(saveCurrentTrack("none"));
+    EXPECT_TRUE(FolderEntries().empty());
+    EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
+
+    fs::remove_all(tracks_);
+    trackPlayer.addTrack();
+    EXPECT_FALSE(saveCurrentTrack("nofolder"));
+    EXPECT_FALSE(fs::exists(tracks_));
+}
+
+TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
+    const Bytes old = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    WriteAll(tracks_ / "keep.bin", old);
+    overlayFlags.cameraEnabled = true;
+    trackPlayer.addNode();
+
+    // Every write to the temporary file fails: the disk is full.
+    ASSERT_EQ(symlink("/dev/full", (tracks_ / kSaveTempFileName).c_str()), 0);
+    EXPECT_FALSE(saveCurrentTrack("keep"));
+    EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.bin"});
+
+    // The target cannot be replaced (a folder holds its name).
+    fs::create_directory(tracks_ / "taken.bin");
+    EXPECT_FALSE(saveCurrentTrack("taken"));
+    EXPECT_TRUE(fs::is_directory(tracks_ / "taken.bin"));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
+
+    // The temporary file cannot be created.
+    fs::create_directory(tracks_ / kSaveTempFileName);
+    EXPECT_FALSE(saveCurrentTrack("keep"));
+    EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
+    fs::remove(tracks_ / kSaveTempFileName);
+
+    // A good save replaces the old file whole.
+    ASSERT_TRUE(saveCurrentTrack("keep"));
+    EXPECT_EQ(ReadAll(tracks_ / "keep.bin").size(), 8u + 48u);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
+}
+
+TEST_F(TrackFiles, TracksWithValuesNoFileCouldHoldAreNotSaved) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    Push(track, {0, 0, 0}).time = std::numeric_limits<float>::infinity();
+    WriteAll(tracks_ / "inf.bin", {1});
+    EXPECT_FALSE(saveCurrentTrack("inf"));
+    EXPECT_EQ(ReadAll(tracks_ / "inf.bin"), Bytes{1});
+}
+
+}  // namespace
+}  // namespace pexaro

@@ -1,0 +1,264 @@
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "track_fixture.h"
+
+namespace pexaro {
+namespace {
+
+constexpr uint32_t kNothingSelected = std::numeric_limits<uint32_t>::max();
+
+std::vector<std::string> TrackNames() {
+    std::vector<std::string> names;
+    for (const auto& track : trackPlayer.tracks) names.push_back(track->name);
+    return names;
+}
+
+std::vector<int32_t> NodeNumbers(const CameraTrack& track) {
+    std::vector<int32_t> numbers;
+    for (const auto& node : track.nodes) numbers.push_back(node->number);
+    return numbers;
+}
+
+using TrackModel = TrackFixture;
+
+TEST_F(TrackModel, ConstructedPlayerHoldsOneEmptyTrackZero) {
+    trackNameCounter = 0;
+    TrackPlayer player;
+    ASSERT_EQ(player.tracks.size(), 1u);
+    const CameraTrack& track = *player.tracks[0];
+    EXPECT_EQ(track.name, "Track 0");
+    EXPECT_TRUE(track.nodes.empty());
+    EXPECT_EQ(track.mode, -1);
+    EXPECT_EQ(track.nodeCounter, 0);
+    EXPECT_EQ(track.elapsed, 0.0f);
+    EXPECT_EQ(track.segment, 0u);
+    EXPECT_EQ(track.owner, &player);
+    EXPECT_EQ(player.currentTrack, 0);
+    EXPECT_FALSE(player.playing);
+    EXPECT_EQ(trackNameCounter, 1);
+    const TrackCamera zero{};
+    EXPECT_EQ(player.trackCamera.position, zero.position);
+    EXPECT_EQ(player.trackCamera.orientation, zero.orientation);
+    EXPECT_EQ(player.trackCamera.world, zero.world);
+    EXPECT_EQ(player.trackCamera.fov, 0.0f);
+    EXPECT_EQ(player.trackCamera.target, nullptr);
+}
+
+TEST_F(TrackModel, TrackNamesAreNeverReused) {
+    EXPECT_EQ(TrackNames(), std::vector<std::string>{"Track 0"});
+    trackPlayer.addTrack();
+    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 1"}));
+    EXPECT_EQ(trackPlayer.currentTrack, 1);
+
+    trackPlayer.removeCurrentTrack();
+    trackPlayer.addTrack();
+    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 2"}));
+
+    // With every track gone, adding a node first creates a track, named by the counter as usual.
+    trackPlayer.removeCurrentTrack();
+    trackPlayer.removeCurrentTrack();
+    EXPECT_TRUE(trackPlayer.tracks.empty());
+    EXPECT_EQ(trackPlayer.currentTrack, -1);
+    EXPECT_EQ(trackNameCounter, 3);
+    overlayFlags.cameraEnabled = true;
+    trackPlayer.addNode();
+    EXPECT_EQ(TrackNames(), std::vector<std::string>{"Track 3"});
+    EXPECT_EQ(trackPlayer.currentTrack, 0);
+    EXPECT_EQ(Current().nodes.size(), 1u);
+    for (int i = 0; i < 9; ++i) trackPlayer.addTrack();
+    EXPECT_EQ(trackPlayer.tracks.back()->name, "Track 12");
+}
+
+TEST_F(TrackModel, RemovingTheCurrentTrackMakesTheLastOneCurrent) {
+    for (int i = 0; i < 3; ++i) trackPlayer.addTrack();
+    trackPlayer.currentTrack = 1;
+    trackPlayer.removeCurrentTrack();
+    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 2", "Track 3"}));
+    EXPECT_EQ(trackPlayer.currentTrack, 2);
+
+    ResetTrackPlayer();
+    trackPlayer.removeCurrentTrack();
+    EXPECT_TRUE(trackPlayer.tracks.empty());
+    EXPECT_EQ(trackPlayer.currentTrack, -1);
+    EXPECT_EQ(trackPlayer.current(), nullptr);
+    trackPlayer.removeCurrentTrack();  // nothing left: no change, no crash
+    EXPECT_EQ(trackPlayer.currentTrack, -1);
+    EXPECT_EQ(trackNameCounter, 1);
+}
+
+TEST_F(TrackModel, AddNodeCopiesTheFreeCameraWithDefaults) {
+    overlayFlags.cameraEnabled = true;
+    freeCamera.position = {1.5f, -2.0f, 30.0f};
+    freeCamera.orientation = {0.1f, 0.2f, 0.3f, 0.9f};
+    freeCamera.fov = 150.0f;
+    trackPlayer.addNode();
+    ASSERT_EQ(Current().nodes.size(), 1u);
+    const CameraNode& node = *Current().nodes[0];
+    EXPECT_EQ(node.number, 1);
+    EXPECT_EQ(node.position, freeCamera.position);
+    EXPECT_EQ(node.orientation, freeCamera.orientation);
+    EXPECT_EQ(node.fov, 150.0f);
+    EXPECT_EQ(node.time, 5.0f);
+    EXPECT_EQ(node.gameSpeed, 1.0f);
+    EXPECT_EQ(node.startTime, 0.0f);
+    EXPECT_EQ(node.label[0], '\0');
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&node) % 16, 0u);
+}
+
+TEST_F(TrackModel, AddNodeRefusals) {
+    // Tool camera off.
+    trackPlayer.addNode();
+    EXPECT_TRUE(Current().nodes.empty());
+    EXPECT_EQ(Current().mode, -1);
+
+    // The first node binds the track to the camera mode in force.
+    overlayFlags.cameraEnabled = true;
+    cameraMode = LookAtCar;
+    trackPlayer.addNode();
+    EXPECT_EQ(Current().mode, LookAtCar);
+
+    // Another mode is refused until the track's mode is back.
+    cameraMode = Free;
+    trackPlayer.addNode();
+    cameraMode = AttachToCar;
+    trackPlayer.addNode();
+    EXPECT_EQ(Current().nodes.size(), 1u);
+    EXPECT_EQ(Current().nodeCounter, 1);
+    cameraMode = LookAtCar;
+    trackPlayer.addNode();
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 2}));
+
+    // A track playing.
+    trackPlayer.playing = true;
+    trackPlayer.addNode();
+    EXPECT_EQ(Current().nodes.size(), 2u);
+    trackPlayer.playing = false;
+
+    // Removing every node keeps the binding.
+    Current().removeNode(0);
+    Current().removeNode(0);
+    EXPECT_TRUE(Current().nodes.empty());
+    EXPECT_EQ(Current().mode, LookAtCar);
+    cameraMode = Free;
+    trackPlayer.addNode();
+    EXPECT_TRUE(Current().nodes.empty());
+}
+
+TEST_F(TrackModel, NodeNumbersSurviveRemovalAndMoves) {
+    overlayFlags.cameraEnabled = true;
+    for (int i = 0; i < 3; ++i) trackPlayer.addNode();
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 2, 3}));
+    Current().removeNode(1);
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 3}));
+    trackPlayer.addNode();
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 3, 4}));
+    Current().moveNodeUp(2);
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 4, 3}));
+    Current().moveNodeDown(0);
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{4, 1, 3}));
+    Current().moveNodeUp(1);
+    EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 4, 3}));
+    Current().removeNode(0);
+    Current().removeNode(0);
+    Current().removeNode(0);
+    trackPlayer.addNode();
+    EXPECT_EQ(NodeNumbers(Current()), std::vector<int32_t>{5});
+}
+
+TEST_F(TrackModel, NodeOperationsOutOfRangeChangeNothing) {
+    CameraTrack& track = Current();
+    for (int i = 0; i < 3; ++i) Push(track, {float(i), 0, 0}, {0, 0, 0, 1}, 30.0f + i);
+    freeCamera.position = {9, 9, 9};
+    freeCamera.orientation = {0, 0, 1, 0};
+    freeCamera.fov = 77.0f;
+    const FreeCamera cameraBefore = freeCamera;
+
+    struct Case {
+        const char* what;
+        void (CameraTrack::*op)(uint32_t);
+        uint32_t index;
+    };
+    const Case cases[] = {
+        {"removeNode -1", &CameraTrack::removeNode, kNothingSelected},
+        {"removeNode past end", &CameraTrack::removeNode, 3},
+        {"moveNodeUp -1", &CameraTrack::moveNodeUp, kNothingSelected},
+        {"moveNodeUp first", &CameraTrack::moveNodeUp, 0},
+        {"moveNodeUp past end", &CameraTrack::moveNodeUp, 3},
+        {"moveNodeDown -1", &CameraTrack::moveNodeDown, kNothingSelected},
+        {"moveNodeDown last", &CameraTrack::moveNodeDown, 2},
+        {"moveNodeDown past end", &CameraTrack::moveNodeDown, 3},
+        {"previewNode -1", &CameraTrack::previewNode, kNothingSelected},
+        {"previewNode past end", &CameraTrack::previewNode, 3},
+        {"updateNodeFromCamera -1", &CameraTrack::updateNodeFromCamera, kNothingSelected},
+        {"updateNodeFromCamera past end", &CameraTrack::updateNodeFromCamera, 3},
+    };
+    for (const Case& c : cases) {
+        (track.*c.op)(c.index);
+        ASSERT_EQ(track.nodes.size(), 3u) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(track.nodes[i]->number, i + 1) << c.what;
+            EXPECT_EQ(track.nodes[i]->position.x, float(i)) << c.what;
+            EXPECT_EQ(track.nodes[i]->fov, 30.0f + i) << c.what;
+        }
+        EXPECT_EQ(freeCamera.position, cameraBefore.position) << c.what;
+        EXPECT_EQ(freeCamera.orientation, cameraBefore.orientation) << c.what;
+        EXPECT_EQ(freeCamera.fov, cameraBefore.fov) << c.what;
+    }
+
+    // An empty track refuses every index, including the -1 that would wrap round in index + 1.
+    CameraTrack empty;
+    for (const Case& c : cases) (empty.*c.op)(c.index);
+    empty.moveNodeDown(0);
+    EXPECT_TRUE(empty.nodes.empty());
+}
+
+TEST_F(TrackModel, PreviewTakesTheNodePoseUnclampedAndTouchesNothingElse) {
+    CameraTrack& track = Current();
+    track.mode = AttachToCar;
+    Push(track, {1, 2, 3}, {0, 0, 0.6f, 0.8f}, 170.0f);
+    Push(track, {4, 5, 6}, {0.6f, 0, 0, 0.8f}, 0.5f);
+    cameraMode = Free;
+    for (uint32_t i : {0u, 1u}) {
+        track.previewNode(i);
+        const CameraNode& node = *track.nodes[i];
+        EXPECT_EQ(freeCamera.position, node.position);
+        EXPECT_EQ(freeCamera.orientation, node.orientation);
+        EXPECT_EQ(freeCamera.fov, node.fov);
+        EXPECT_EQ(freeCamera.world, CameraWorldMatrix(node.orientation, node.position));
+    }
+    EXPECT_EQ(cameraMode, Free);
+    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(trackPlayer.playing);
+}
+
+TEST_F(TrackModel, UpdateFromCameraKeepsNumberTimeAndSpeed) {
+    CameraTrack& track = Current();
+    CameraNode& node = Push(track, {1, 2, 3}, {0, 0, 0, 1}, 40.0f, 2.5f, 0.25f);
+    node.number = 7;
+    freeCamera.position = {-1, -2, -3};
+    freeCamera.orientation = {0.5f, 0.5f, 0.5f, 0.5f};
+    freeCamera.fov = 90.0f;
+    track.updateNodeFromCamera(0);
+    EXPECT_EQ(node.position, freeCamera.position);
+    EXPECT_EQ(node.orientation, freeCamera.orientation);
+    EXPECT_EQ(node.fov, 90.0f);
+    EXPECT_EQ(node.number, 7);
+    EXPECT_EQ(node.time, 2.5f);
+    EXPECT_EQ(node.gameSpeed, 0.25f);
+}
+
+TEST_F(TrackModel, NodeCounterDoesNotOverflow) {
+    overlayFlags.cameraEnabled = true;
+    Current().mode = Free;
+    Current().nodeCounter = std::numeric_limits<int32_t>::max();
+    trackPlayer.addNode();
+    trackPlayer.addNode();
+    EXPECT_EQ(NodeNumbers(Current()),
+              (std::vector<int32_t>{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}));
+}
+
+}  // namespace
+}  // namespace pexaro
