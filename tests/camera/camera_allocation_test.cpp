@@ -1,0 +1,71 @@
+#include "alloc_counter.h"
+#include "camera_fixture.h"
+
+namespace pexaro::testing {
+namespace {
+
+constexpr int kFrames = 1000;
+
+void* PassToHost(void*, float*, float, void*) { return nullptr; }
+
+using CameraAllocationTest = CameraTest;
+
+TEST_F(CameraAllocationTest, PerFrameStepsAllocateNothing) {
+    freeCamera.Reset();
+    for (int code : {kForward, kLeft, kUp, kRotateLeft, kRotateUp, kRollLeft, kFovUp}) {
+        keyStates.down[code] = 1;
+    }
+    gamepadState.connected = true;
+    PadGamepad& pad = gamepadState.current.Gamepad;
+    pad.sThumbLX = 20000;
+    pad.sThumbRY = 20000;
+    pad.bRightTrigger = 200;
+    pad.wButtons = PadButtons::LeftShoulder | PadButtons::DpadDown;
+
+    {
+        AllocationScope scope;
+        for (int i = 0; i < kFrames; ++i) {
+            freeCamera.UpdateFromKeyboard();
+        }
+        EXPECT_EQ(scope.Count(), 0u) << "keyboard step";
+    }
+    {
+        AllocationScope scope;
+        for (int i = 0; i < kFrames; ++i) {
+            freeCamera.UpdateFromGamepad();
+        }
+        EXPECT_EQ(scope.Count(), 0u) << "gamepad step";
+    }
+    {
+        AllocationScope scope;
+        for (int i = 0; i < kFrames; ++i) {
+            freeCamera.Rotate(float(i % 7) - 3.0f, float(i % 5) - 2.0f, true);
+        }
+        EXPECT_EQ(scope.Count(), 0u) << "mouse rotation";
+    }
+}
+
+TEST_F(CameraAllocationTest, ViewOutputAllocatesNothingInAnyMode) {
+    overlayFlags.cameraEnabled = true;
+    const float rows[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    sim.SetCarPose(rows, 10, 20, 30);
+    sim.gameState = 6;
+    trackPlayer.trackCamera.world = IdentityMatrix();
+    for (bool playing : {false, true}) {
+        trackPlayer.playing = playing;
+        for (CameraMode mode : {Free, AttachToCar, LookAtCar}) {
+            cameraMode = mode;
+            freeCamera.Reset();
+            Matrix4 view = IdentityMatrix();
+            AllocationScope scope;
+            for (int i = 0; i < kFrames; ++i) {
+                view.m[3][0] = float(i);
+                CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
+            }
+            EXPECT_EQ(scope.Count(), 0u) << "mode " << mode << (playing ? " playing" : "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pexaro::testing
