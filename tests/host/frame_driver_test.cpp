@@ -304,41 +304,42 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
     EXPECT_EQ(NodeCount(), 2u);
 }
 
-TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlay) {
+TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EnableCamera();
     overlayFlags.uiVisible = true;
-    overlayFlags.windowHooked = true;
     overlayFlags.currentTab = 2;
-    Frame();
-    overlayFlags.overlayReady = true;
-    overlayFlags.styleApplied = true;
     keyStates.down['W'] = 1;
-    freeCamera.position = {1.0f, 2.0f, 3.0f};
     MakeTwoNodeTrack();
+    Frame();
+    auto& s = platform::Sim();
+    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied && overlayFlags.windowHooked);
+    ASSERT_EQ(s.installWndProcCalls, 1);
+    const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls;
+    EXPECT_EQ(drawn, 1);
     const FreeCamera camera = freeCamera;
-    const int installs = platform::Sim().installWndProcCalls;
 
     struct ResetCall {
         void* device;
         void* params;
-        bool overlayReadyDuringReset;
+        int backendShutdownsSoFar;
     };
     static std::vector<ResetCall> resets;
     resets.clear();
-    int params = 0;
     auto hostReset = [](void* dev, void* p, void*) -> int32_t {
-        resets.push_back({dev, p, overlayFlags.overlayReady});
-        return 0x8876086C;  // invalid call
+        resets.push_back({dev, p, platform::Sim().backendsShutdownCalls});
+        return static_cast<int32_t>(0x8876086Cu);  // invalid call
     };
+    int params = 0;
 
     EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].device, &device);
     EXPECT_EQ(resets[0].params, &params);
-    EXPECT_FALSE(resets[0].overlayReadyDuringReset);
+    EXPECT_EQ(resets[0].backendShutdownsSoFar, 1);  // released before the device reset
     EXPECT_FALSE(overlayFlags.overlayReady);
     EXPECT_FALSE(overlayFlags.styleApplied);
 
+    // Everything but the overlay is as it was.
     EXPECT_TRUE(overlayFlags.uiVisible);
     EXPECT_TRUE(overlayFlags.cameraEnabled);
     EXPECT_TRUE(overlayFlags.windowHooked);
@@ -347,13 +348,19 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlay) {
     EXPECT_EQ(freeCamera.position, camera.position);
     EXPECT_EQ(freeCamera.orientation, camera.orientation);
     EXPECT_EQ(NodeCount(), 2u);
-    EXPECT_EQ(platform::Sim().installWndProcCalls, installs);
 
-    // A second reset before any frame has nothing left to release and still resets the device.
+    // A second reset before any frame has nothing to release and still resets the device.
     EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
     EXPECT_EQ(resets.size(), 2u);
+    EXPECT_EQ(s.backendsShutdownCalls, 1);
+
+    // The next frame builds the overlay again, without a second window procedure.
+    overlayFlags.uiVisible = false;
     Frame();
-    EXPECT_EQ(platform::Sim().installWndProcCalls, installs);
+    EXPECT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied);
+    EXPECT_EQ(s.backendsInitCalls, inits + 1);
+    EXPECT_EQ(s.installWndProcCalls, 1);
+    EXPECT_EQ(s.backendsRenderCalls, drawn);  // hidden: not drawn
 }
 
 TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
@@ -365,6 +372,8 @@ TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
     platform::Sim().pad.Gamepad.sThumbLX = 20000;
     platform::Sim().pad.Gamepad.sThumbRY = -20000;
     Frame();  // the first frame may build the overlay
+    // The simulated OS records each cursor move; its log must not count against the driver.
+    platform::Sim().setCursorCalls.reserve(4096);
 
     testing::AllocationScope freeFlight;
     for (int i = 0; i < 1000; ++i) {

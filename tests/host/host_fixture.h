@@ -1,6 +1,6 @@
 // Common set-up for the frame driver and window procedure tests: every global they touch back
 // at its start-up value, the host and the OS simulated, an 800 x 600 window at the screen
-// origin with the cursor in its middle.
+// origin with the cursor in its middle, and the overlay built.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,10 +10,12 @@
 #include "camera/free_camera.h"
 #include "host/frame_driver.h"
 #include "host/tool_state.h"
+#include "imgui.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
 #include "tracks/track_player.h"
+#include "ui/overlay.h"
 
 namespace pexaro {
 
@@ -40,6 +42,19 @@ class HostFixture : public ::testing::Test {
         sim.frameTime = 0.01f;
         SetWindowSize(800, 600);
         platform::Sim().cursor = {400, 300};
+        ReadyOverlay();
+    }
+
+    // The overlay as the first frame leaves it, plus what the renderer and window backends would
+    // provide on Windows (a built font texture, the display size), so frames can draw it.
+    void ReadyOverlay() {
+        SetupOverlay(&device);
+        ImGuiIO& io = ImGui::GetIO();
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        io.DisplaySize =
+            ImVec2(static_cast<float>(frameInput.windowWidth), static_cast<float>(frameInput.windowHeight));
     }
 
     void SetWindowSize(int32_t width, int32_t height) {
