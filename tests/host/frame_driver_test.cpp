@@ -372,8 +372,9 @@ TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
     platform::Sim().pad.Gamepad.sThumbLX = 20000;
     platform::Sim().pad.Gamepad.sThumbRY = -20000;
     Frame();  // the first frame may build the overlay
-    // The simulated OS records each cursor move; its log must not count against the driver.
+    // The simulated OS and the stand-in EndScene log each call; those logs must not count.
     platform::Sim().setCursorCalls.reserve(4096);
+    endSceneCalls.reserve(4096);
 
     testing::AllocationScope freeFlight;
     for (int i = 0; i < 1000; ++i) {

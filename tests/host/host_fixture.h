@@ -1,6 +1,6 @@
 // Common set-up for the frame driver and window procedure tests: every global they touch back
 // at its start-up value, the host and the OS simulated, an 800 x 600 window at the screen
-// origin with the cursor in its middle, and the overlay built.
+// origin with the cursor in its middle, and the overlay built as after the first frame.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -42,19 +42,7 @@ class HostFixture : public ::testing::Test {
         sim.frameTime = 0.01f;
         SetWindowSize(800, 600);
         platform::Sim().cursor = {400, 300};
-        ReadyOverlay();
-    }
-
-    // The overlay as the first frame leaves it, plus what the renderer and window backends would
-    // provide on Windows (a built font texture, the display size), so frames can draw it.
-    void ReadyOverlay() {
-        SetupOverlay(&device);
-        ImGuiIO& io = ImGui::GetIO();
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        io.DisplaySize =
-            ImVec2(static_cast<float>(frameInput.windowWidth), static_cast<float>(frameInput.windowHeight));
+        SetupOverlay(&device);  // as the first frame leaves it
     }
 
     void SetWindowSize(int32_t width, int32_t height) {
@@ -87,7 +75,23 @@ class HostFixture : public ::testing::Test {
         platform::Sim().pad.Gamepad.wButtons = buttons;
     }
 
-    int32_t Frame() { return EndSceneStep(&device, &HostEndScene, this); }
+    int32_t Frame() {
+        if (overlayFlags.uiVisible && overlayFlags.overlayReady) ProvideBackendFrameState();
+        return EndSceneStep(&device, &HostEndScene, this);
+    }
+
+    // What ImGui's Windows backends give the overlay before it draws: the font texture built
+    // (the renderer's new frame) and the display size (the window backend's new frame).
+    static void ProvideBackendFrameState() {
+        ImGuiIO& io = ImGui::GetIO();
+        if (!io.Fonts->IsBuilt()) {
+            unsigned char* pixels = nullptr;
+            int width = 0, height = 0;
+            io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        }
+        io.DisplaySize =
+            ImVec2(static_cast<float>(frameInput.windowWidth), static_cast<float>(frameInput.windowHeight));
+    }
 
     static int32_t HostEndScene(void* device, void* context) {
         auto* self = static_cast<HostFixture*>(context);
