@@ -31,8 +31,8 @@ void MouseLook() {
     const CursorPoint cur = platform::GetCursor();
     freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true);
     frameInput.lastCursor = cur;
-    // Screen coordinates against the window's size: right for the full-screen or origin-placed
-    // window the host uses.
+    // Keeps the cursor off the edges so the mouse can keep turning. Screen coordinates against the
+    // window's size: the centre is the window's own only for a window at the screen origin.
     if (IsAtWindowEdge(cur)) {
         const CursorPoint centre{frameInput.windowWidth / 2, frameInput.windowHeight / 2};
         platform::SetCursor(centre.x, centre.y);
