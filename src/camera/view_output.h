@@ -8,7 +8,8 @@ namespace pexaro {
 
 struct TrackCamera;
 
-// The car's pose as the car-relative modes use it.
+// The car's pose as the car-relative modes use it; the identity until the host first shows a car,
+// and kept while the host state names no car.
 extern Matrix4 CarTargetMatrix;
 
 // Field of view in degrees to the host's 16-bit angle units (65535 per 360 degrees).
