@@ -1,0 +1,150 @@
+// Arbitrary bytes as a track file in a private Tracks folder. The loader must accept exactly
+// the well-formed files and reproduce them, refuse everything else without touching the
+// track list, and a loaded track must play with a usable orientation.
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "camera/free_camera.h"
+#include "host/host_game.h"
+#include "host/tool_state.h"
+#include "platform/platform.h"
+#include "tracks/track_files.h"
+#include "tracks/track_player.h"
+
+namespace {
+
+using namespace pexaro;
+
+void Check(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "track loader invariant broken: %s\n", what);
+    std::abort();
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::string scratchFolder;
+
+bool EnterScratchFolder() {
+    static const bool ready = [] {
+        char pattern[] = "/tmp/pexaro-track-fuzz-XXXXXX";
+        if (!mkdtemp(pattern) || chdir(pattern) != 0) return false;
+        scratchFolder = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchFolder, ignored);
+        });
+        platform::MakeDirectory("scripts");
+        platform::MakeDirectory("scripts\\Pexaro");
+        platform::MakeDirectory("scripts\\Pexaro\\Tracks");
+        return true;
+    }();
+    return ready;
+}
+
+bool WriteFile(const char* toolPath, const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(platform::NativePath(toolPath).c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+std::vector<uint8_t> ReadFile(const char* toolPath) {
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(platform::NativePath(toolPath).c_str(), "rb");
+    if (!file) return bytes;
+    uint8_t buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// The format, checked independently of the loader.
+bool WellFormed(const uint8_t* data, size_t size) {
+    if (size < 8) return false;
+    const int32_t count = static_cast<int32_t>(Le32(data));
+    const int32_t mode = static_cast<int32_t>(Le32(data + 4));
+    if (count < 0 || count > kMaxTrackFileNodes || mode < -1 || mode > 2) return false;
+    if (size != 8 + 48 * static_cast<size_t>(count)) return false;
+    for (int32_t k = 0; k < count; ++k)
+        for (size_t offset = 4; offset < 44; offset += 4)
+            if (!std::isfinite(std::bit_cast<float>(Le32(data + 8 + 48 * k + offset)))) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Check(EnterScratchFolder(), "scratch folder");
+    Check(WriteFile("scripts\\Pexaro\\Tracks\\input.bin", data, size), "input written");
+
+    static float frameTime = 0.0f;
+    static float gameSpeed = 1.0f;
+    host = HostGame{};
+    host.frameTime = &frameTime;
+    host.gameSpeed = &gameSpeed;
+    ResetToolState();
+    ResetTrackPlayer();
+    ResetTrackFiles();
+    trackFileNames = {"input.bin"};
+    selectedFileIndex = 0;
+
+    const bool loaded = loadTrackFile();
+    Check(loaded == WellFormed(data, size), "accepts exactly the well-formed files");
+    if (!loaded) {
+        Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
+        Check(trackPlayer.tracks[0]->nodes.empty() && trackPlayer.tracks[0]->name == "Track 0", "first track intact");
+        return 0;
+    }
+
+    Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
+    const CameraTrack& track = *trackPlayer.tracks[1];
+    const size_t count = Le32(data);
+    Check(track.name == "input.bin" && track.owner == &trackPlayer, "name and owner");
+    Check(track.mode == static_cast<int32_t>(Le32(data + 4)), "mode");
+    Check(track.nodes.size() == count, "node count");
+    int32_t highest = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const uint8_t* record = data + 8 + 48 * k;
+        const CameraNode& node = *track.nodes[k];
+        const float fields[10] = {node.position.x,    node.position.y,    node.position.z,    node.orientation.x,
+                                  node.orientation.y, node.orientation.z, node.orientation.w, node.fov,
+                                  node.time,          node.gameSpeed};
+        Check(node.number == static_cast<int32_t>(Le32(record)), "number");
+        for (int f = 0; f < 10; ++f) Check(std::bit_cast<uint32_t>(fields[f]) == Le32(record + 4 + 4 * f), "value");
+        Check(node.startTime == 0.0f && node.label[0] == '\0', "fresh node");
+        highest = std::max(highest, node.number);
+    }
+    Check(track.nodeCounter == highest, "numbering continues after the highest number");
+
+    // Saved again, the file comes back with only its reserved words cleared.
+    Check(saveCurrentTrack("output"), "saves");
+    std::vector<uint8_t> expected(data, data + size);
+    for (size_t k = 0; k < count; ++k) std::memset(&expected[8 + 48 * k + 44], 0, 4);
+    Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == expected, "round trip");
+
+    // Whatever the stored orientations, playback hands out a finite rotation.
+    overlayFlags.cameraEnabled = true;
+    trackPlayer.play();
+    for (int frame = 0; trackPlayer.playing && frame < 16; ++frame) {
+        frameTime = 0.37f * static_cast<float>(frame);
+        trackPlayer.updatePlayback();
+        const Quaternion& q = trackPlayer.trackCamera.orientation;
+        Check(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w), "orientation");
+        Check(q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f, "orientation is not zero");
+    }
+    return 0;
+}
