@@ -110,13 +110,13 @@ Status AnalyzePrologue(Mode mode, uint64_t target, const uint8_t* code, size_t a
         if (!IsRelativeBranch(copied.instruction)) continue;
         const int64_t to = OffsetFrom(mode, target, BranchTarget(mode, target + copied.offset, copied.instruction));
         const bool internal = to >= 0 && to < prologue.copiedLength;
-        if (internal && copied.instruction.flow == Flow::Call) {
-            // A call into its own prologue reads its return address as data (position thunks): moving it
-            // would hand that code the trampoline's address.
+        const bool callsNext = to == copied.offset + copied.instruction.length;
+        if (copied.instruction.flow == Flow::Call && (internal || callsNext)) {
+            // A call into its own code reads its return address as data (position thunks): moving it would
+            // hand that code the trampoline's address.
             return Status::UnsupportedInstruction;
         }
         if (internal && CopiedAt(prologue, to) < 0) return Status::UnsupportedInstruction;
-        if (!internal && to >= prologue.copiedLength && to < prologue.patchedLength) return Status::BranchIntoPatch;
         if (!internal && copied.instruction.flow == Flow::LoopJump) return Status::LoopOutOfCopy;
     }
 
