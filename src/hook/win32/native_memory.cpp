@@ -1,7 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <tlhelp32.h>
 #include <windows.h>
+// The thread snapshot header needs the Windows types declared first.
+#include <tlhelp32.h>
 
 #include <cstddef>
 #include <type_traits>
