@@ -162,10 +162,12 @@ std::string TextModeContent(std::string_view bytes) {
     if (const std::size_t stop = bytes.find('\x1A'); stop != std::string_view::npos) bytes = bytes.substr(0, stop);
     std::string text;
     text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        text.push_back(bytes[i]);
+    std::size_t from = 0;
+    for (std::size_t crlf = bytes.find("\r\n"); crlf != bytes.npos; crlf = bytes.find("\r\n", crlf + 2)) {
+        text.append(bytes.substr(from, crlf - from));
+        from = crlf + 1;  // the LF stays, the CR before it goes
     }
+    text.append(bytes.substr(from));
     return text;
 }
 
