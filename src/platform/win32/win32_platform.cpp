@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <xinput.h>
+// winbase.h maps WriteProfileString to the win.ini function WriteProfileStringA; the seam's
+// function of that name must keep its own.
+#undef WriteProfileString
 
 #include <cstring>
 
