@@ -1,0 +1,119 @@
+// The CAMERA tab: switching the tool camera on and off, its speeds, mode, field of view and options.
+#include "camera/free_camera.h"
+#include "host/tool_state.h"
+#include "imgui.h"
+#include "settings/tool_settings.h"
+#include "ui/overlay_ui.h"
+
+namespace pexaro {
+
+namespace {
+
+constexpr ImU32 kWhite = 0xFFFFFFFF;
+constexpr ImU32 kBlack = 0xFF000000;
+constexpr const char* kCameraModeNames[] = {"Free", "Attach to car", "Look at car"};
+
+void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
+
+bool SpeedInput(const char* caption, const char* id, float* value) {
+    ImGui::Text("%s", caption);
+    ImGui::PushItemWidth(200.0f * UiScale());
+    const bool changed = ImGui::InputFloat(id, value, 1.0f, 3.0f, "%.3f");
+    ImGui::PopItemWidth();
+    return changed;
+}
+
+// The blank caption keeps a check box level with the controls under the other captions.
+bool OptionBox(const char* label, bool* value) {
+    ImGui::Text(" ");
+    return ImGui::Checkbox(label, value);
+}
+
+float LimitFov(float fov) {
+    if (fov > 120.0f) return 120.0f;
+    return fov >= 5.0f ? fov : 5.0f;  // also catches a value that is not a number
+}
+
+}  // namespace
+
+void DrawCameraTab() {
+    const float s = UiScale();
+
+    ImGui::SetCursorPosX(ImGui::GetWindowWidth() * 0.5f - 120.0f * s);
+    const bool on = overlayFlags.cameraEnabled;
+    ImGui::PushStyleColor(ImGuiCol_Button, on ? kWhite : kBlack);
+    ImGui::PushStyleColor(ImGuiCol_Text, on ? kBlack : kWhite);
+    const bool toggled = ImGui::Button(on ? "DISABLE" : "ENABLE", ImVec2(120.0f * s, 30.0f * s));
+    ImGui::PopStyleColor(2);
+    if (toggled) {
+        // Only the very first enable starts from the reset pose; later ones resume where it was.
+        if (overlayFlags.firstEnablePending) {
+            freeCamera.Reset();
+            overlayFlags.firstEnablePending = false;
+        }
+        overlayFlags.cameraEnabled = !overlayFlags.cameraEnabled;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("RESET", ImVec2(120.0f * s, 30.0f * s))) freeCamera.Reset();
+
+    MoveCursorDown(7.0f * s);
+    DrawFullWidthBar(0xC8C8C8C8, 1.0f);
+    MoveCursorDown(7.0f * s);
+
+    if (!ImGui::BeginTable("CameraTabTable", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
+    ToolSettings& settings = toolSettings;
+
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    if (SpeedInput("Movement speed", "##CameraMovementSpeed", &settings.moveSpeed)) {
+        SaveCameraSetting(CameraSetting::MoveSpeed);  // also keeps the speed from going negative
+    }
+    ImGui::TableSetColumnIndex(1);
+    ImGui::PushStyleColor(ImGuiCol_Text, 0xFFE6E6E6);
+    ImGui::Text("Camera mode");
+    ImGui::PopStyleColor();
+    ImGui::PushItemWidth(180.0f);
+    int mode = cameraMode;
+    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames, 3)) {
+        cameraMode = static_cast<CameraMode>(mode);
+        freeCamera.Reset();
+    }
+    ImGui::PopItemWidth();
+    ImGui::TableSetColumnIndex(2);
+    if (OptionBox("Use mouse to rotate", &settings.useMouseToRotate)) SaveUseMouseToRotate();
+
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    if (SpeedInput("Rotation speed", "##CameraRotationSpeed", &settings.rotationSpeed)) {
+        SaveCameraSetting(CameraSetting::RotationSpeed);
+    }
+    ImGui::TableSetColumnIndex(1);
+    // Edits a copy: the live value follows the FOV keys, only what is typed here is limited.
+    float fov = freeCamera.fov;
+    if (SpeedInput("Field of view", "##CameraFov", &fov)) freeCamera.fov = LimitFov(fov);
+    ImGui::TableSetColumnIndex(2);
+    OptionBox("FOV Override", &settings.fovOverride);
+
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    if (SpeedInput("Roll speed", "##CameraRollSpeed", &settings.rollSpeed)) {
+        SaveCameraSetting(CameraSetting::RollSpeed);
+    }
+    if (gamepadState.connected) {
+        ImGui::TableSetColumnIndex(1);
+        if (OptionBox("Invert Gamepad", &settings.gamepadInvert)) SaveCameraSetting(CameraSetting::GamepadInvert);
+    }
+
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    if (SpeedInput("FOV speed", "##CameraFovSpeed", &settings.fovSpeed)) SaveCameraSetting(CameraSetting::FovSpeed);
+    if (gamepadState.connected) {
+        ImGui::TableSetColumnIndex(1);
+        // Bound to ignoreGamepad: a tick switches the pad off.
+        OptionBox("Gamepad Input", &settings.ignoreGamepad);
+    }
+
+    ImGui::EndTable();
+}
+
+}  // namespace pexaro

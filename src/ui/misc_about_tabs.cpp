@@ -1,0 +1,86 @@
+// The MISC tab (game tweaks on host memory) and the ABOUT tab.
+#include "host/host_game.h"
+#include "host/tool_state.h"
+#include "imgui.h"
+#include "platform/platform.h"
+#include "ui/overlay_ui.h"
+
+namespace pexaro {
+
+int32_t forceLodIndex = 0;
+
+namespace {
+
+constexpr const char* kLodNames[] = {"Default", "0", "1", "2", "3", "4"};
+
+// Writes 1 or 0 into the byte only when the box is clicked.
+void ByteCheckbox(const char* label, uint8_t* byte) {
+    bool ticked = *byte != 0;
+    if (ImGui::Checkbox(label, &ticked)) *byte = ticked ? 1 : 0;
+}
+
+}  // namespace
+
+void DrawMiscTab() {
+    if (!ImGui::BeginTable("MiscTabTable", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
+
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::PushStyleColor(ImGuiCol_Text, 0xFFE6E6E6);
+    ImGui::Text("Force LOD");
+    ImGui::PopStyleColor();
+    ImGui::PushItemWidth(180.0f);
+    // The host's own level of detail stays untouched until the player picks something else.
+    if (ImGui::Combo("##ForceLOD", &forceLodIndex, kLodNames, 6) && host.lodOverrideA && host.lodOverrideB) {
+        *host.lodOverrideA = forceLodIndex - 1;
+        *host.lodOverrideB = forceLodIndex - 1;
+    }
+    ImGui::PopItemWidth();
+
+    ImGui::TableSetColumnIndex(1);
+    ImGui::Text(" ");
+    ByteCheckbox("Draw HUD", &hudVisible);
+
+    ImGui::TableSetColumnIndex(2);
+    ImGui::Text(" ");
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 20.0f * UiScale());
+    if (host.rainForced) ByteCheckbox("Force rain", host.rainForced);
+
+    // Typed values (Ctrl+click) are held to the same ranges as dragged ones.
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::Text("%s", "");
+    if (host.steerAngle)
+        ImGui::SliderFloat("Steer angle", host.steerAngle, -60.0f, 60.0f, "%.f", ImGuiSliderFlags_AlwaysClamp);
+    ImGui::TableSetColumnIndex(1);
+    ImGui::Text("%s", "");
+    if (host.gameSpeed)
+        ImGui::SliderFloat("Game speed", host.gameSpeed, 0.01f, 1.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+
+    ImGui::EndTable();
+}
+
+void DrawAboutTab() {
+    const float s = UiScale();
+    ImGui::Text("Pexaro v1.0");
+    ImGui::PushFont(Font(OverlayFont::Caption));
+    ImGui::Text("The tool to controll in-game camera and its various features.");
+    ImGui::PopFont();
+
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 20.0f * s);
+    ImGui::Text("CREDITS");
+    ImGui::PushFont(Font(OverlayFont::Caption));
+    ImGui::BulletText("Dear ImGui by Omar Cornut - github.com/ocornut/imgui");
+    ImGui::BulletText("Roboto by Google - github.com/google/roboto; DejaVu by Stepan Roh and the DejaVu team");
+    ImGui::PopFont();
+
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 20.0f * s);
+    ImGui::Text("Found a problem? Report it on our Discord server or on the Pexaro project page.");
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 20.0f * s);
+    ImGui::Text("Pexaro is made by the Pexaro team.");
+
+    ImGui::SetCursorPos(ImVec2(10.0f * s, 340.0f * s));
+    if (ImGui::Button("DISCORD", ImVec2(120.0f * s, 30.0f * s))) platform::OpenLink(communityLink);
+}
+
+}  // namespace pexaro

@@ -1,0 +1,59 @@
+// The pieces of the overlay that its tabs share: fonts, scale, the full-width bar, the tab and
+// dialog frames, and every tab's drawing routine. All of it is plain Dear ImGui code.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "imgui.h"
+
+namespace pexaro {
+
+// The five fonts of the atlas, in the order they are added; the value is the atlas index.
+enum class OverlayFont : int32_t { Base = 0, Banner = 1, Tab = 2, Body = 3, Caption = 4 };
+
+inline constexpr int kBodyFontResource = 104;    // Roboto Bold
+inline constexpr int kBannerFontResource = 110;  // the heavy, wide banner face
+
+// Relative to the host's working directory, as the host names them (NativePath maps them).
+inline constexpr const char* kToolFolder = "scripts\\Pexaro";
+inline constexpr const char* kLayoutFile = "scripts\\Pexaro\\imgui.ini";
+
+inline constexpr const char* kMainWindowName = "Pexaro v1.0";
+
+// Opened by the ABOUT tab's DISCORD button; fixed when the tool is built.
+inline constexpr const char* communityLink = PEXARO_COMMUNITY_LINK;
+
+// uiScale as the layout uses it: zero, negative or not finite counts as 1.0, and it is
+// limited to 4.0 so the font atlas and windows stay within what a device can hold.
+float UiScale();
+
+// A TrueType (glyf) face that ImGui's rasterizer can build; anything else gets the built-in face.
+bool IsUsableTrueType(std::span<const uint8_t> data);
+
+// Adds the five fonts to the current context's atlas and sets the layout file and cursor options.
+void LoadOverlayFonts();
+ImFont* Font(OverlayFont font);
+
+// A filled bar from the cursor across the window's content width; moves no cursor, adds no item.
+void DrawFullWidthBar(ImU32 colour, float height);
+
+void DrawTabButton(const char* label, int32_t index);
+// A fixed-size dialog window with a white title bar and an "X" that clears `open`.
+void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width, float height);
+
+void DrawCameraTab();
+void DrawTracksTab();
+void DrawTrackSelector();
+void DrawRemoveTrackDialog();
+void DrawMiscTab();
+void DrawAboutTab();
+
+// The MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4".
+extern int32_t forceLodIndex;
+// The TRACKS tab's node selection, -1 for none.
+extern int32_t selectedNodeIndex;
+
+// Puts the overlay's own state (not the GUI context) back to start-up values (tests only).
+void ResetOverlayUi();
+
+}  // namespace pexaro

@@ -1,0 +1,300 @@
+// Building the overlay: fonts, colours, IO options, the once-only window hook and folders, the
+// device-reset cycle, and what happens when a font resource is missing or damaged.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/tool_state.h"
+#include "platform/simulated/simulated_platform.h"
+#include "settings/tool_settings.h"
+#include "ui/overlay.h"
+#include "ui/overlay_ui.h"
+#include "ui_driver.h"
+
+namespace pexaro::testing {
+namespace {
+
+using platform::Sim;
+
+std::vector<float> FontSizes() {
+    std::vector<float> sizes;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) sizes.push_back(font->FontSize);
+    return sizes;
+}
+
+bool HoldsResource(const ImFontConfig& config, int resource) {
+    const std::vector<uint8_t>& bytes = Sim().resources[resource];
+    return !bytes.empty() && config.FontDataSize == static_cast<int>(bytes.size()) &&
+           std::memcmp(config.FontData, bytes.data(), bytes.size()) == 0;
+}
+
+// Which resource each atlas font was built from (the atlas keeps its own copy of the bytes):
+// 104, 110, or 0 for the built-in face.
+std::vector<int> FontSources() {
+    std::vector<int> sources;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        if (HoldsResource(*font->ConfigData, kBodyFontResource)) {
+            sources.push_back(kBodyFontResource);
+        } else if (HoldsResource(*font->ConfigData, kBannerFontResource)) {
+            sources.push_back(kBannerFontResource);
+        } else {
+            sources.push_back(0);
+        }
+    }
+    return sources;
+}
+
+std::vector<ImVec4> Colours() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return std::vector<ImVec4>(std::begin(style.Colors), std::end(style.Colors));
+}
+
+bool Same(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+class OverlaySetup : public UiTest {};
+
+TEST_F(OverlaySetup, AtlasHoldsTheFiveFontsAtTheScaledSizes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float uiScale;
+        std::vector<float> sizes;
+    };
+    const Case cases[] = {
+        {1.0f, {10, 30, 22, 18, 16}},   {1.5f, {15, 45, 33, 27, 24}}, {0.0f, {10, 30, 22, 18, 16}},
+        {-2.0f, {10, 30, 22, 18, 16}},  {nan, {10, 30, 22, 18, 16}},  {inf, {10, 30, 22, 18, 16}},
+        {10.0f, {40, 120, 88, 72, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uiScale);
+        ShutdownOverlay();
+        StartOverlay(c.uiScale);
+        EXPECT_EQ(FontSizes(), c.sizes);
+        EXPECT_EQ(FontSources(), (std::vector<int>{104, 110, 104, 104, 104}));
+        const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        EXPECT_TRUE(atlas.IsBuilt());
+        EXPECT_LE(atlas.TexWidth, 8192);
+        EXPECT_LE(atlas.TexHeight, 8192);
+        EXPECT_LE(int64_t{atlas.TexWidth} * atlas.TexHeight, int64_t{4096} * 4096);
+        EXPECT_EQ(ImGui::GetFont(), atlas.Fonts[0]) << "the 10-pixel face is the library's default";
+    }
+}
+
+TEST_F(OverlaySetup, FontsUseTheirConfigurationAtNormalScale) {
+    StartOverlay(1.0f);
+    for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
+        // Handed over as not owned, so the atlas copied the bytes rather than taking the module's.
+        EXPECT_NE(config.FontData, Sim().resources[kBodyFontResource].data());
+        EXPECT_NE(config.FontData, Sim().resources[kBannerFontResource].data());
+        EXPECT_EQ(config.OversampleH, 8);
+        EXPECT_EQ(config.OversampleV, 8);
+        EXPECT_FALSE(config.MergeMode);
+        EXPECT_FALSE(config.PixelSnapH);
+    }
+}
+
+TEST_F(OverlaySetup, StyleChangesExactlyTheNineColours) {
+    StartOverlay();
+    const ImVec4 black(0, 0, 0, 1);
+    const ImVec4 hovered(0.7607843f, 0.8470588f, 0.6431373f, 0.6666667f);
+    const ImVec4 active(0.7921569f, 0.9450980f, 0.5372549f, 1);
+    const ImVec4 grab(0.9882353f, 0.9882353f, 0.9882353f, 1);
+    const std::vector<std::pair<ImGuiCol, ImVec4>> changed = {
+        {ImGuiCol_FrameBg, black},    {ImGuiCol_FrameBgHovered, hovered}, {ImGuiCol_FrameBgActive, active},
+        {ImGuiCol_CheckMark, active}, {ImGuiCol_SliderGrab, grab},        {ImGuiCol_SliderGrabActive, grab},
+        {ImGuiCol_Button, black},     {ImGuiCol_ButtonHovered, hovered},  {ImGuiCol_ButtonActive, active},
+    };
+    const ImGuiStyle library;  // the Dark preset the context starts with
+    const ImGuiStyle& style = ImGui::GetStyle();
+    for (int slot = 0; slot < ImGuiCol_COUNT; ++slot) {
+        SCOPED_TRACE(ImGui::GetStyleColorName(slot));
+        ImVec4 expected = library.Colors[slot];
+        for (const auto& [col, value] : changed) {
+            if (col == slot) expected = value;
+        }
+        EXPECT_NEAR(style.Colors[slot].x, expected.x, 1e-6f);
+        EXPECT_NEAR(style.Colors[slot].y, expected.y, 1e-6f);
+        EXPECT_NEAR(style.Colors[slot].z, expected.z, 1e-6f);
+        EXPECT_NEAR(style.Colors[slot].w, expected.w, 1e-6f);
+    }
+    EXPECT_EQ(style.WindowPadding.x, library.WindowPadding.x) << "sizes stay the library's";
+}
+
+TEST_F(OverlaySetup, LayoutFileAndCursorOptions) {
+    StartOverlay();
+    const ImGuiIO& io = ImGui::GetIO();
+    ASSERT_NE(io.IniFilename, nullptr);
+    EXPECT_STREQ(io.IniFilename, platform::NativePath("scripts\\Pexaro\\imgui.ini").c_str());
+    EXPECT_TRUE(io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange);
+    EXPECT_TRUE(io.MouseDrawCursor);
+}
+
+TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow) {
+    Sim().windowRect = {100, 50, 1380, 770};
+    StartOverlay();
+    EXPECT_EQ(Sim().installWndProcCalls, 1);
+    EXPECT_EQ(Sim().installedWindow, sim.window);
+    EXPECT_EQ(Sim().madeDirectories, (std::vector<std::string>{"scripts\\Pexaro", "scripts\\Pexaro\\Tracks"}));
+    EXPECT_TRUE(std::filesystem::is_directory("scripts/Pexaro/Tracks"));
+    EXPECT_EQ(Sim().backendsInitCalls, 1);
+    EXPECT_EQ(Sim().backendsDevice, &device);
+    EXPECT_EQ(frameInput.windowWidth, 1280);
+    EXPECT_EQ(frameInput.windowHeight, 720);
+    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_TRUE(overlayFlags.styleApplied);
+    EXPECT_TRUE(overlayFlags.windowHooked);
+
+    // Every later EndScene finds the overlay ready and leaves it alone.
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    SetupOverlay(&device);
+    EXPECT_EQ(ImGui::GetCurrentContext(), context);
+    EXPECT_EQ(Sim().backendsInitCalls, 1);
+    EXPECT_EQ(Sim().installWndProcCalls, 1);
+}
+
+TEST_F(OverlaySetup, FoldersThatAlreadyExistOrCannotBeMadeChangeNothing) {
+    std::filesystem::create_directories("scripts/Pexaro/Tracks");
+    Sim().failMakeDirectory = true;
+    StartOverlay();
+    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_TRUE(ui.Has("CAMERA"));
+}
+
+TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {
+    Sim().windowRect = {0, 0, 1024, 768};
+    StartOverlay();
+    const std::vector<float> sizes = FontSizes();
+    const std::vector<int> sources = FontSources();
+    const std::vector<ImVec4> colours = Colours();
+
+    ShutdownOverlay();
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_EQ(Sim().backendsShutdownCalls, 1);
+    EXPECT_FALSE(overlayFlags.overlayReady);
+    EXPECT_FALSE(overlayFlags.styleApplied);
+    EXPECT_TRUE(overlayFlags.windowHooked);
+
+    Sim().windowRect = {10, 20, 1930, 1100};
+    SetupOverlay(&device);
+    ui.Frame();
+    EXPECT_EQ(FontSizes(), sizes);
+    EXPECT_EQ(FontSources(), sources);
+    const std::vector<ImVec4> after = Colours();
+    for (size_t i = 0; i < colours.size(); ++i) EXPECT_TRUE(Same(after[i], colours[i])) << i;
+    EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor);
+    EXPECT_EQ(Sim().installWndProcCalls, 1) << "the window is subclassed once per process";
+    EXPECT_EQ(Sim().madeDirectories.size(), 2u);
+    EXPECT_EQ(Sim().backendsInitCalls, 2);
+    EXPECT_EQ(frameInput.windowWidth, 1920);
+    EXPECT_EQ(frameInput.windowHeight, 1080);
+    EXPECT_TRUE(ui.Has("CAMERA"));
+
+    // A failing window-rectangle call keeps the last good size.
+    ShutdownOverlay();
+    Sim().windowRect = {};
+    SetupOverlay(&device);
+    EXPECT_EQ(frameInput.windowWidth, 1920);
+    EXPECT_EQ(frameInput.windowHeight, 1080);
+}
+
+TEST_F(OverlaySetup, ShutdownWithoutAnOverlayIsHarmless) {
+    ShutdownOverlay();
+    EXPECT_EQ(Sim().backendsShutdownCalls, 0);
+    DrawOverlayFrame();
+    EXPECT_EQ(Sim().backendsNewFrameCalls, 0);
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+}
+
+TEST_F(OverlaySetup, OverlayFrameWrapsTheMainWindowInTheBackendCalls) {
+    StartOverlay();
+    EXPECT_EQ(Sim().backendsNewFrameCalls, 1);
+    EXPECT_EQ(Sim().backendsRenderCalls, 1);
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->Valid);
+    EXPECT_GT(data->TotalVtxCount, 0);
+}
+
+TEST_F(OverlaySetup, MissingOrDamagedFontFallsBackToTheBuiltInFaceForItsSlots) {
+    const std::vector<uint8_t> roboto = Sim().resources[kBodyFontResource];
+    std::vector<uint8_t> cff = roboto;
+    std::memcpy(cff.data(), "OTTO", 4);
+    std::vector<uint8_t> noCmap = roboto;  // a sound table directory over an emptied character map
+    const size_t tables = (size_t{roboto[4]} << 8) | roboto[5];
+    for (size_t i = 0; i < tables; ++i) {
+        const uint8_t* record = roboto.data() + 12 + 16 * i;
+        if (std::memcmp(record, "cmap", 4) != 0) continue;
+        const size_t offset =
+            (size_t{record[8]} << 24) | (size_t{record[9]} << 16) | (size_t{record[10]} << 8) | record[11];
+        const size_t length =
+            (size_t{record[12]} << 24) | (size_t{record[13]} << 16) | (size_t{record[14]} << 8) | record[15];
+        std::fill(noCmap.begin() + offset, noCmap.begin() + offset + length, 0);
+    }
+    struct Case {
+        const char* name;
+        int resource;
+        std::vector<uint8_t> bytes;
+        bool remove;
+        std::vector<int> sources;
+    };
+    const Case cases[] = {
+        {"banner missing", kBannerFontResource, {}, true, {104, 0, 104, 104, 104}},
+        {"text truncated",
+         kBodyFontResource,
+         std::vector<uint8_t>(roboto.begin(), roboto.begin() + 1000),
+         false,
+         {0, 110, 0, 0, 0}},
+        {"text is CFF", kBodyFontResource, cff, false, {0, 110, 0, 0, 0}},
+        {"text has no character map", kBodyFontResource, noCmap, false, {0, 110, 0, 0, 0}},
+        {"text is empty", kBodyFontResource, {}, false, {0, 110, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShutdownOverlay();
+        LoadFontResources();
+        if (c.remove) {
+            Sim().resources.erase(c.resource);
+        } else {
+            Sim().resources[c.resource] = c.bytes;
+        }
+        StartOverlay();
+        EXPECT_EQ(FontSizes(), (std::vector<float>{10, 30, 22, 18, 16}));
+        EXPECT_EQ(FontSources(), c.sources);
+        EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+        // The overlay still draws, readable, in whatever face each slot has.
+        EXPECT_TRUE(ui.HasText("PEXARO"));
+        EXPECT_TRUE(ui.HasText("Movement speed"));
+    }
+}
+
+TEST_F(OverlaySetup, MovedWindowKeepsItsPlaceAcrossAResetThroughTheLayoutFile) {
+    StartOverlay();
+    const ImRect before = ui.Get(kMainWindowName).rect;
+    // Any blank spot of the window's background drags it (left of the ENABLE row).
+    UiItem grip;
+    grip.rect = ImRect(before.Min.x + 20, before.Min.y + 125, before.Min.x + 20, before.Min.y + 125);
+    ui.Drag(grip, ImVec2(grip.rect.Min.x + 100, grip.rect.Min.y + 50));
+    ui.Frame();
+    const ImRect moved = ui.Get(kMainWindowName).rect;
+    EXPECT_EQ(moved.Min.x, before.Min.x + 100);
+    EXPECT_EQ(moved.Min.y, before.Min.y + 50);
+
+    ShutdownOverlay();
+    std::ifstream layout("scripts/Pexaro/imgui.ini");
+    const std::string text((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Window][Pexaro v1.0]"), std::string::npos) << text;
+
+    SetupOverlay(&device);
+    ui.Frame();
+    EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.x, moved.Min.x);
+    EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.y, moved.Min.y);
+}
+
+}  // namespace
+}  // namespace pexaro::testing

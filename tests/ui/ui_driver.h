@@ -1,0 +1,131 @@
+// A headless player for the overlay: runs whole frames through the real Dear ImGui code (font
+// atlas built, no renderer), records every item as it is submitted (label, rectangle, disabled
+// state, check state), reads the drawn text back out of the draw data, and acts through ImGui's
+// input queue: moves the mouse onto an item, clicks, types and presses keys. It can also draw a
+// frame into a PNG so the layout can be looked at.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "simulated_host.h"
+
+namespace pexaro::testing {
+
+struct UiItem {
+    ImGuiID id = 0;
+    std::string label;   // as submitted, "##" part included ("" for anonymous items)
+    std::string window;  // name of the window it was submitted in
+    ImRect rect;         // screen pixels
+    bool disabled = false;
+    bool visible = false;  // overlaps its window's clip rectangle
+    ImGuiItemStatusFlags status = 0;
+    ImGuiID seed = 0;  // the ID stack top it was submitted under: finds anonymous items by name
+
+    // Whether this is the item a widget submits for `name` (its label, or the name it was
+    // hashed from when the widget reports no label, as combo boxes do).
+    bool Is(std::string_view name) const;
+
+    bool checked() const { return (status & ImGuiItemStatusFlags_Checked) != 0; }
+    ImVec2 center() const { return rect.GetCenter(); }
+};
+
+// One line of text as drawn: consecutive glyphs of one font and colour on one baseline.
+struct TextRun {
+    std::string text;
+    ImVec2 min;  // top-left of the line box, screen pixels
+    ImVec2 max;  // pen end and line bottom
+    ImU32 colour = 0;
+    int font = -1;  // index in the font atlas
+    float fontSize = 0.0f;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0xAABBGGRR, row by row
+    ImVec2 origin;                 // the screen position of pixel (0, 0)
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The pixel covering a screen position (0 outside the image).
+    uint32_t AtScreen(float x, float y) const;
+};
+
+// Reads the glyph quads of `data` back into text, per draw list in drawing order.
+std::vector<TextRun> ReadTexts(const ImDrawData& data, const ImFontAtlas& atlas);
+// Draws `data` (textured triangles from the font atlas, vertex colours, clip rectangles) over
+// a plain background into an image of the screen area `area`.
+Image Rasterize(const ImDrawData& data, const ImFontAtlas& atlas, const ImRect& area, uint32_t background);
+bool WritePng(const Image& image, const std::string& path);
+
+// The bytes of the two embedded fonts, read from the files the product embeds.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void LoadFontResources();
+
+struct UiDriver {
+    ImVec2 displaySize{1280.0f, 720.0f};
+    std::vector<UiItem> items;   // the last frame's items, in submission order
+    std::vector<TextRun> texts;  // the last frame's text
+    int frameCount = 0;
+
+    // One whole overlay frame through DrawOverlayFrame, with the queued input applied.
+    void Frame();
+    void Frames(int count);
+
+    const UiItem* Find(std::string_view label, std::string_view window = {}) const;
+    // The first item labelled `label` submitted after the item labelled `anchor` (for the
+    // anonymous "-" and "+" buttons of an input field).
+    const UiItem* FindAfter(std::string_view anchor, std::string_view label) const;
+    // Like Find, but fails the test when the item is missing.
+    UiItem Get(std::string_view label, std::string_view window = {}) const;
+    bool Has(std::string_view label, std::string_view window = {}) const { return Find(label, window) != nullptr; }
+
+    const TextRun* FindText(std::string_view substring) const;
+    bool HasText(std::string_view substring) const { return FindText(substring) != nullptr; }
+
+    void MoveMouse(ImVec2 position);  // queued, applied by the next frame
+    void MoveMouseAway();             // outside every window, one frame
+    // Hover, press, release: three frames. `mods` (ImGuiMod_Ctrl, ...) are held throughout.
+    void Click(const UiItem& item, ImGuiKeyChord mods = 0);
+    void Click(std::string_view label, std::string_view window = {});
+    // Clicks into a text field, selects all it holds, types `text` and presses Enter.
+    // `mods` are held for the click (Ctrl turns a slider into a text field).
+    void Type(const UiItem& item, std::string_view text, ImGuiKeyChord mods = 0);
+    void Type(std::string_view label, std::string_view text);
+    void PressKey(ImGuiKey key, ImGuiKeyChord mods = 0);
+    // Presses on the item's centre, moves to `to` and lets go there.
+    void Drag(const UiItem& item, ImVec2 to);
+
+    // The last frame as an image of the visible windows' area (plus a margin).
+    Image Snapshot() const;
+    // Writes Snapshot() as <snapshot dir>/<name>.png and returns the path.
+    std::string SaveSnapshot(const std::string& name) const;
+
+  private:
+    void ApplyMods(ImGuiKeyChord mods, bool down);
+};
+
+// Gives every test a fresh working folder (the layout file, the tool's folders, the settings
+// file and track files land there), fresh tool state, a simulated host and the embedded fonts.
+class UiTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // SetupOverlay with the given scale, then one frame so every item has a rectangle.
+    void StartOverlay(float uiScale = 1.0f);
+    // The settings file as text ("" when it does not exist).
+    std::string SettingsText() const;
+
+    SimulatedHost sim;
+    UiDriver ui;
+    std::string folder;
+    std::string previousFolder;
+    int device = 0;  // stands in for the IDirect3DDevice9 the overlay is handed
+};
+
+}  // namespace pexaro::testing
