@@ -37,21 +37,24 @@ uint32_t Le32(const uint8_t* p) {
 
 std::string scratchFolder;
 
-bool EnterScratchFolder() {
+// The loader works relative to the current folder, so each input runs inside a scratch
+// folder; the fuzzer's own folder is restored afterwards because its corpus paths may be
+// relative.
+const std::string& ScratchFolder() {
     static const bool ready = [] {
         char pattern[] = "/tmp/pexaro-track-fuzz-XXXXXX";
-        if (!mkdtemp(pattern) || chdir(pattern) != 0) return false;
+        if (!mkdtemp(pattern)) return false;
         scratchFolder = pattern;
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(scratchFolder, ignored);
         });
-        platform::MakeDirectory("scripts");
-        platform::MakeDirectory("scripts\\Pexaro");
-        platform::MakeDirectory("scripts\\Pexaro\\Tracks");
-        return true;
+        std::error_code error;
+        std::filesystem::create_directories(scratchFolder + "/scripts/Pexaro/Tracks", error);
+        return !error;
     }();
-    return ready;
+    Check(ready, "scratch folder");
+    return scratchFolder;
 }
 
 bool WriteFile(const char* toolPath, const uint8_t* data, size_t size) {
@@ -85,10 +88,7 @@ bool WellFormed(const uint8_t* data, size_t size) {
     return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Check(EnterScratchFolder(), "scratch folder");
+void LoadInput(const uint8_t* data, size_t size) {
     Check(WriteFile("scripts\\Pexaro\\Tracks\\input.bin", data, size), "input written");
 
     static float frameTime = 0.0f;
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loaded) {
         Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
         Check(trackPlayer.tracks[0]->nodes.empty() && trackPlayer.tracks[0]->name == "Track 0", "first track intact");
-        return 0;
+        return;
     }
 
     Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
@@ -146,5 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w), "orientation");
         Check(q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f, "orientation is not zero");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(ScratchFolder());
+    LoadInput(data, size);
+    std::filesystem::current_path(home);
     return 0;
 }
