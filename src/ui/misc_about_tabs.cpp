@@ -13,6 +13,15 @@ namespace {
 
 constexpr const char* kLodNames[] = {"Default", "0", "1", "2", "3", "4"};
 
+// The library's own width for a slider in a table cell, narrowed only as far as it takes for
+// the label right of it to fit the cell rather than be cut off at the column's edge.
+void SliderWidthForLabel(const char* label) {
+    const float room =
+        ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;
+    const float width = ImGui::CalcItemWidth();
+    ImGui::SetNextItemWidth(room < width ? room : width);
+}
+
 // Writes 1 or 0 into the byte only when the box is clicked.
 void ByteCheckbox(const char* label, uint8_t* byte) {
     bool ticked = *byte != 0;
@@ -50,12 +59,16 @@ void DrawMiscTab() {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("%s", "");
-    if (host.steerAngle)
+    if (host.steerAngle) {
+        SliderWidthForLabel("Steer angle");
         ImGui::SliderFloat("Steer angle", host.steerAngle, -60.0f, 60.0f, "%.f", ImGuiSliderFlags_AlwaysClamp);
+    }
     ImGui::TableSetColumnIndex(1);
     ImGui::Text("%s", "");
-    if (host.gameSpeed)
+    if (host.gameSpeed) {
+        SliderWidthForLabel("Game speed");
         ImGui::SliderFloat("Game speed", host.gameSpeed, 0.01f, 1.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+    }
 
     ImGui::EndTable();
 }

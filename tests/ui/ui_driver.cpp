@@ -45,7 +45,8 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, ImGuiID id, const ImRect& bb
     entry.disabled = (flags & ImGuiItemFlags_Disabled) != 0;
     if (ImGuiWindow* window = ctx->CurrentWindow) {
         entry.window = window->Name;
-        entry.visible = entry.rect.Overlaps(window->ClipRect);
+        // A window's first frame (popups, auto-fit) is laid out hidden, at a place it then leaves.
+        entry.visible = !window->Hidden && entry.rect.Overlaps(window->ClipRect);
         if (!window->IDStack.empty()) entry.seed = window->IDStack.back();
     }
     recording->push_back(std::move(entry));
@@ -336,6 +337,14 @@ const UiItem* UiDriver::FindAfter(std::string_view anchor, std::string_view labe
     return nullptr;
 }
 
+const UiItem* UiDriver::WaitFor(std::string_view label, std::string_view window, int frames) {
+    for (int waited = 0;; ++waited) {
+        const UiItem* item = Find(label, window);
+        if ((item && item->visible) || waited == frames) return item;
+        Frame();
+    }
+}
+
 UiItem UiDriver::Get(std::string_view label, std::string_view window) const {
     const UiItem* item = Find(label, window);
     if (!item) {
@@ -382,7 +391,7 @@ void UiDriver::Click(const UiItem& item, ImGuiKeyChord mods) {
 }
 
 void UiDriver::Click(std::string_view label, std::string_view window) {
-    const UiItem* item = Find(label, window);
+    const UiItem* item = WaitFor(label, window);
     if (!item) {
         ADD_FAILURE() << "nothing to click: no item \"" << label << "\" on frame " << frameCount;
         return;
@@ -420,7 +429,7 @@ void UiDriver::Type(const UiItem& item, std::string_view text, ImGuiKeyChord mod
 }
 
 void UiDriver::Type(std::string_view label, std::string_view text) {
-    const UiItem* item = Find(label);
+    const UiItem* item = WaitFor(label);
     if (!item) {
         ADD_FAILURE() << "nowhere to type: no item \"" << label << "\" on frame " << frameCount;
         return;

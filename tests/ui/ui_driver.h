@@ -23,7 +23,7 @@ struct UiItem {
     std::string window;  // name of the window it was submitted in
     ImRect rect;         // screen pixels
     bool disabled = false;
-    bool visible = false;  // overlaps its window's clip rectangle
+    bool visible = false;  // overlaps its window's clip rectangle, and the window is shown
     ImGuiItemStatusFlags status = 0;
     ImGuiID seed = 0;  // the ID stack top it was submitted under: finds anonymous items by name
 
@@ -80,6 +80,9 @@ struct UiDriver {
     // The first item labelled `label` submitted after the item labelled `anchor` (for the
     // anonymous "-" and "+" buttons of an input field).
     const UiItem* FindAfter(std::string_view anchor, std::string_view label) const;
+    // Find, running up to `frames` more frames until the item is there and visible (a popup
+    // shows its entries a frame after it opens, a relabelled button the frame after the press).
+    const UiItem* WaitFor(std::string_view label, std::string_view window = {}, int frames = 3);
     // Like Find, but fails the test when the item is missing.
     UiItem Get(std::string_view label, std::string_view window = {}) const;
     bool Has(std::string_view label, std::string_view window = {}) const { return Find(label, window) != nullptr; }
@@ -91,6 +94,7 @@ struct UiDriver {
     void MoveMouseAway();             // outside every window, one frame
     // Hover, press, release: three frames. `mods` (ImGuiMod_Ctrl, ...) are held throughout.
     void Click(const UiItem& item, ImGuiKeyChord mods = 0);
+    // Waits for the item (WaitFor) and clicks it; fails the test when it never shows.
     void Click(std::string_view label, std::string_view window = {});
     // Clicks into a text field, selects all it holds, types `text` and presses Enter.
     // `mods` are held for the click (Ctrl turns a slider into a text field).
