@@ -13,7 +13,7 @@ struct LookAtCall {
     std::array<float, 4> up{};
 };
 
-struct SimulatedHost {
+struct SimulatedHostMemory {
     void* device = nullptr;
     void* window = nullptr;
     float frameTime = 0.0f;
@@ -34,9 +34,25 @@ struct SimulatedHost {
     int lookAtCalls = 0;
     LookAtCall lastLookAt;
     std::array<float, 16> lookAtResult{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+struct SimulatedHost : SimulatedHostMemory {
+    SimulatedHost() = default;
+    // A copy's car pointer points at its own car wherever the original's pointed at its own.
+    SimulatedHost(const SimulatedHost& other) : SimulatedHostMemory(other) { FixCarPointer(other); }
+    SimulatedHost& operator=(const SimulatedHost& other) {
+        SimulatedHostMemory::operator=(other);
+        FixCarPointer(other);
+        return *this;
+    }
 
     // Sets the car's three orientation rows and its position as the host lays them out.
     void SetCarPose(const float rows[3][4], float x, float y, float z);
+
+private:
+    void FixCarPointer(const SimulatedHost& other) {
+        if (other.playerCar == other.car) playerCar = car;
+    }
 };
 
 // Points pexaro::host at `sim` (and the simulated look-at builder at it too).

@@ -1,15 +1,69 @@
-// Library entry point.
+// Library entry point and the start-up thread: the thin Windows side of start-up.
 #include <windows.h>
 
+#include "hook/hook.h"
 #include "host/host_game.h"
+#include "host/startup.h"
+#include "host/win32/detours.h"
+#include "platform/platform.h"
+#include "settings/settings_file.h"
 
 namespace pexaro {
 HMODULE moduleHandle = nullptr;
 }
 
+namespace {
+
+using namespace pexaro;
+
+void SleepMs(uint32_t ms) { Sleep(ms); }
+void InitializeHooks() { hook::Initialize(); }
+void CreateHookAt(void* target, void* detour, void** trampoline) { hook::CreateHook(target, detour, trampoline); }
+void EnableHooks() { hook::EnableAllHooks(); }
+
+// The HUD operand sits in the host's code pages, which are normally not writable.
+void WriteHostCode(uint8_t* at, const uint8_t* bytes, uint32_t count) {
+    DWORD old = 0;
+    const BOOL lifted = VirtualProtect(at, count, PAGE_EXECUTE_READWRITE, &old);
+    for (uint32_t i = 0; i < count; ++i) at[i] = bytes[i];
+    if (lifted) {
+        VirtualProtect(at, count, old, &old);
+        FlushInstructionCache(GetCurrentProcess(), at, count);
+    }
+}
+
+DWORD WINAPI StartupThread(LPVOID) {
+    StartupServices s;
+    s.sleepMs = SleepMs;
+    s.initializeHooks = InitializeHooks;
+    s.createHook = CreateHookAt;
+    s.enableAllHooks = EnableHooks;
+    s.writeHostCode = WriteHostCode;
+    s.resetDetour = win32::ResetDetourAddress();
+    s.endSceneDetour = win32::EndSceneDetourAddress();
+    s.cameraUpdateDetour = win32::CameraUpdateDetourAddress();
+    s.resetTrampoline = &win32::ResetTrampoline;
+    s.endSceneTrampoline = &win32::EndSceneTrampoline;
+    s.cameraUpdateTrampoline = &win32::CameraUpdateTrampoline;
+    RunStartupWorker(s);
+    return 0;
+}
+
+}  // namespace
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    pexaro::moduleHandle = instance;
+
+    const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
+    if (!IsSupportedHost(image)) {
+        platform::ShowErrorBox(kUnsupportedBuildText, kUnsupportedBuildCaption);
+        return FALSE;
+    }
+
+    moduleHandle = instance;
+    host = FixedHostGame();
+    settingsFile.Open("HalvexPexaro.ini");
     DisableThreadLibraryCalls(instance);
+    if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) CloseHandle(thread);
     return TRUE;
 }

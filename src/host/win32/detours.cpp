@@ -1,0 +1,88 @@
+// The real detours: each adapts the host's calling convention to the portable step and hands
+// the trampoline in as "the host's own function". No exception may leave a detour.
+#include "host/win32/detours.h"
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include "camera/view_output.h"
+#include "host/frame_driver.h"
+#include "host/window_input.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_glue.h"
+
+namespace pexaro::win32 {
+
+void* EndSceneTrampoline = nullptr;
+void* ResetTrampoline = nullptr;
+void* CameraUpdateTrampoline = nullptr;
+
+namespace {
+
+using EndSceneFnPtr = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
+using ResetFnPtr = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*);
+
+int32_t CallHostEndScene(void* device, void*) {
+    return reinterpret_cast<EndSceneFnPtr>(EndSceneTrampoline)(static_cast<IDirect3DDevice9*>(device));
+}
+
+int32_t CallHostReset(void* device, void* params, void*) {
+    return reinterpret_cast<ResetFnPtr>(ResetTrampoline)(static_cast<IDirect3DDevice9*>(device),
+                                                         static_cast<D3DPRESENT_PARAMETERS*>(params));
+}
+
+HRESULT STDMETHODCALLTYPE EndSceneDetour(IDirect3DDevice9* device) {
+    try {
+        return EndSceneStep(device, CallHostEndScene, nullptr);
+    } catch (...) {
+        return CallHostEndScene(device, nullptr);
+    }
+}
+
+HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* params) {
+    try {
+        return ResetStep(device, params, CallHostReset, nullptr);
+    } catch (...) {
+        return CallHostReset(device, params, nullptr);
+    }
+}
+
+// The host's camera-update function is a member function: `this` in ecx on 32-bit x86, callee
+// cleans. A fastcall detour with an unused edx argument has the same shape.
+#if defined(__i386__)
+using CameraUpdateFnPtr = void*(__attribute__((thiscall)) *)(void* camera, float* view, float value);
+#define PEXARO_MEMBER_DETOUR __attribute__((fastcall))
+#define PEXARO_EDX_ARG void*,
+#else
+using CameraUpdateFnPtr = void* (*)(void* camera, float* view, float value);
+#define PEXARO_MEMBER_DETOUR
+#define PEXARO_EDX_ARG
+#endif
+
+void* CallHostCameraUpdate(void* camera, float* view, float value, void*) {
+    return reinterpret_cast<CameraUpdateFnPtr>(CameraUpdateTrampoline)(camera, view, value);
+}
+
+void* PEXARO_MEMBER_DETOUR CameraUpdateDetour(void* camera, PEXARO_EDX_ARG float* view, float value) {
+    try {
+        return CameraUpdate(camera, view, value, CallHostCameraUpdate, nullptr);
+    } catch (...) {
+        return CallHostCameraUpdate(camera, view, value, nullptr);
+    }
+}
+
+}  // namespace
+
+void* EndSceneDetourAddress() { return reinterpret_cast<void*>(&EndSceneDetour); }
+void* ResetDetourAddress() { return reinterpret_cast<void*>(&ResetDetour); }
+void* CameraUpdateDetourAddress() { return reinterpret_cast<void*>(&CameraUpdateDetour); }
+
+LRESULT CALLBACK ToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ToolWindowMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return platform::CallPreviousWindowProc(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace pexaro::win32

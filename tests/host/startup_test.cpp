@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/startup.h"
+#include "host/tool_state.h"
+#include "simulated_host.h"
+
+namespace pexaro {
+namespace {
+
+std::vector<uint8_t> PeImage(uint32_t entryPoint) {
+    std::vector<uint8_t> image(0x200, 0);
+    const uint32_t peOffset = 0x80;
+    std::memcpy(&image[0x3C], &peOffset, 4);
+    std::memcpy(&image[peOffset + 0x28], &entryPoint, 4);
+    return image;
+}
+
+TEST(BuildCheck, AcceptsOnlyTheSupportedEntryPoint) {
+    struct Case {
+        uint32_t entryPoint;
+        bool supported;
+    } cases[] = {{0x35BCC7, true}, {0x35BCC6, false}, {0x35BCC8, false}, {0, false}, {0xFFFFFFFF, false}};
+    for (const Case& c : cases) {
+        auto image = PeImage(c.entryPoint);
+        EXPECT_EQ(HostEntryPoint(image.data()), c.entryPoint);
+        EXPECT_EQ(IsSupportedHost(image.data()), c.supported) << std::hex << c.entryPoint;
+    }
+}
+
+// A fake device whose virtual table has recognisable Reset and EndScene slots.
+struct FakeDevice {
+    void* vtable[64] = {};
+    void** vptr = vtable;
+};
+
+struct WorkerTrace {
+    std::vector<std::string> events;
+    int sleeps = 0;
+    int deviceAfterSleeps = 0;  // the host stores its device after this many sleeps
+    void* device = nullptr;
+    testing::SimulatedHost* sim = nullptr;
+};
+WorkerTrace trace;
+
+void FakeSleep(uint32_t ms) {
+    EXPECT_EQ(ms, 1000u);
+    ++trace.sleeps;
+    trace.events.push_back("sleep");
+    if (trace.sleeps == trace.deviceAfterSleeps) trace.sim->device = trace.device;
+}
+void FakeInit() { trace.events.push_back("init"); }
+void FakeCreate(void* target, void*, void**) {
+    trace.events.push_back("create:" + std::to_string(reinterpret_cast<uintptr_t>(target)));
+}
+void FakeEnable() { trace.events.push_back("enable"); }
+void FakeWrite(uint8_t* at, const uint8_t* bytes, uint32_t count) {
+    trace.events.push_back("patch");
+    std::memcpy(at, bytes, count);
+}
+
+class StartupWorker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetToolState();
+        testing::PointHostAt(sim);
+        host.cameraUpdate = reinterpret_cast<void*>(uintptr_t{0x447280});
+        device.vtable[kResetSlot] = reinterpret_cast<void*>(uintptr_t{16});
+        device.vtable[kEndSceneSlot] = reinterpret_cast<void*>(uintptr_t{42});
+        trace = WorkerTrace{};
+        trace.sim = &sim;
+        trace.device = &device.vptr;
+        services.sleepMs = FakeSleep;
+        services.initializeHooks = FakeInit;
+        services.createHook = FakeCreate;
+        services.enableAllHooks = FakeEnable;
+        services.writeHostCode = FakeWrite;
+    }
+    testing::SimulatedHost sim;
+    FakeDevice device;
+    StartupServices services;
+};
+
+TEST_F(StartupWorker, DeviceAlreadySetStillWaitsOneSecondThenHooksInOrderAndPatchesLast) {
+    sim.device = &device.vptr;
+    RunStartupWorker(services);
+    const std::vector<std::string> expected = {"sleep", "init", "create:16", "create:42",
+                                               "create:" + std::to_string(0x447280), "enable", "patch"};
+    EXPECT_EQ(trace.events, expected);
+    uint32_t operand = 0;
+    std::memcpy(&operand, sim.hudCode, 4);
+    EXPECT_EQ(operand, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&hudVisible)));
+}
+
+TEST_F(StartupWorker, LateDeviceIsUsedAfterTheNextSleep) {
+    trace.deviceAfterSleeps = 3;  // stored during the third sleep
+    RunStartupWorker(services);
+    // The value read before the third sleep was still null, so a fourth sleep follows the read
+    // that first sees the device: hooks come between one and two seconds after it appears.
+    EXPECT_EQ(trace.sleeps, 4);
+    EXPECT_EQ(trace.events[4], "init");
+}
+
+}  // namespace
+}  // namespace pexaro

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# End-to-end runs of the 64-bit plug-in inside the stand-in game under 64-bit Wine and Xvfb.
+# Expects the win64 preset to be built. Prints each check and a closing "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build/win64"
+work="$root/build/wine"
+game="$work/game"
+shots="$work/shots"
+mkdir -p "$game/scripts" "$shots"
+cp "$build/tests/wine/standin.exe" "$game/"
+cp "$build/src/HalvexPexaro.asi" "$game/scripts/"
+cp "$root/resources/HalvexPexaro.ini" "$game/scripts/"
+
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; /usr/lib/wine/wineserver -k 2>/dev/null' EXIT
+export DISPLAY=$display
+sleep 1
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
+fi
+
+total_pass=0 total_fail=0
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full}; do
+  rm -rf "$game/scripts/Pexaro"
+  echo "-- scenario $scenario"
+  out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)
+  code=$?
+  echo "$out" | grep -E '^(PASS|FAIL)'
+  line=$(echo "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed' | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "FAIL scenario $scenario ended without a result (exit $code)"
+    echo "$out" | tail -n 20
+    total_fail=$((total_fail + 1))
+    continue
+  fi
+  p=${line%% passed*}; f=${line#*passed, }; f=${f%% failed*}
+  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
+  [ "$code" = 0 ] || [ "$f" != 0 ] || { echo "FAIL scenario $scenario exit code $code"; total_fail=$((total_fail + 1)); }
+done
+echo "screenshots in $shots"
+echo "wine: $total_pass passed, $total_fail failed"
+[ "$total_fail" = 0 ]

@@ -1,0 +1,664 @@
+// A stand-in for the host game, for end-to-end runs of the plug-in under Wine. It lays its
+// memory out at the host's fixed addresses, claims to be the supported build, loads the plug-in
+// as a loader would, renders a small scene with Direct3D 9 from the view matrix its camera-update
+// function leaves, and plays one scripted scenario, checking host memory, files and pixels.
+//
+// Usage: standin.exe <scenario> [shots folder]; prints one line per check and a closing
+// "N passed, M failed" line; exit code 0 only when every check passed.
+#include <windows.h>
+#include <d3d9.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The host's fixed-address memory: an uninitialised, writable and executable section placed
+// at 0x440000 by the linker (--section-start), covering 0x447280 to 0x8A1D38.
+asm(".section .hostmem,\"bwx\"\n.p2align 12\n.globl hostMemoryStart\nhostMemoryStart:\n.space 0x470000\n"
+    ".globl hostMemoryEnd\nhostMemoryEnd:\n.text\n");
+extern "C" uint8_t hostMemoryStart[], hostMemoryEnd[];
+
+namespace {
+
+template <typename T>
+T& At(uintptr_t address) {
+    return *reinterpret_cast<T*>(address);
+}
+
+IDirect3DDevice9*& Device() { return At<IDirect3DDevice9*>(0x870974); }
+HWND& GameWindow() { return At<HWND>(0x870990); }
+float& FrameTime() { return At<float>(0x865198); }
+uint8_t& CursorFlag() { return At<uint8_t>(0x8709E0); }
+int16_t& FovUnits() { return At<int16_t>(0x8761A4); }
+int32_t& GameState() { return At<int32_t>(0x8654A4); }
+uint8_t*& PlayerCar() { return At<uint8_t*>(0x89CCF8); }
+float& GameSpeed() { return At<float>(0x7A5730); }
+int32_t& LodA() { return At<int32_t>(0x802728); }
+uint8_t& Rain() { return At<uint8_t>(0x8A1D38); }
+uint32_t& HudOperand() { return At<uint32_t>(0x5378C1); }
+constexpr uintptr_t kPlayerCamera = 0x8760E0;
+constexpr uintptr_t kCameraUpdate = 0x447280;
+constexpr uintptr_t kLookAt = 0x5BA9A0;
+// The game's own HUD flag and car object, inside the low memory so a 32-bit operand reaches them.
+constexpr uintptr_t kOwnHudFlag = 0x880000;
+constexpr uintptr_t kCar = 0x881000;
+
+// ---------------------------------------------------------------------------------------------
+// Small row-vector matrix helpers (p' = p * M), the host's conventions: +Z up, camera X right,
+// Y down, Z forward.
+struct Mat {
+    float m[4][4];
+};
+
+Mat Identity() {
+    Mat r{};
+    for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+    return r;
+}
+
+void Cross(const float a[3], const float b[3], float out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void Normalize(float v[3]) {
+    float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0)
+        for (int i = 0; i < 3; ++i) v[i] /= l;
+}
+
+// View matrix of a camera at `eye` looking at `target` with world up `up`.
+void BuildLookAt(float* out, const float* eye, const float* target, const float* up) {
+    float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    Normalize(f);
+    float r[3];
+    Cross(f, up, r);
+    Normalize(r);
+    float d[3];
+    Cross(f, r, d);
+    const float* axes[3] = {r, d, f};
+    Mat v = Identity();
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 3; ++k) v.m[k][c] = axes[c][k];
+        v.m[3][c] = -(eye[0] * axes[c][0] + eye[1] * axes[c][1] + eye[2] * axes[c][2]);
+    }
+    std::memcpy(out, &v, 64);
+}
+
+// The host's look-at builder, reached through a thunk at its fixed address.
+void HostLookAt(float* out, const float* eye, const float* target, const float* up) {
+    BuildLookAt(out, eye, target, up);
+}
+
+// The host's camera-update function: by the time it returns, the matrix it was given is the view
+// that gets rendered. It only counts its calls, which lets the scenario see it still runs.
+int cameraUpdateCalls = 0;
+void* HostCameraUpdate(void* camera, float* view, float value) {
+    (void)view;
+    (void)value;
+    ++cameraUpdateCalls;
+    return camera;
+}
+
+// mov rax, imm64; jmp rax: a thunk at a fixed address that the plug-in can hook.
+void WriteThunk(uintptr_t at, const void* to) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(at);
+    p[0] = 0x48;
+    p[1] = 0xB8;
+    uint64_t target = reinterpret_cast<uint64_t>(to);
+    std::memcpy(p + 2, &target, 8);
+    p[10] = 0xFF;
+    p[11] = 0xE0;
+    FlushInstructionCache(GetCurrentProcess(), p, 12);
+}
+
+// Claims to be the supported build: the plug-in reads the entry point from our PE header.
+void PatchEntryPoint(uint32_t entryPoint) {
+    auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr));
+    uint32_t peOffset;
+    std::memcpy(&peOffset, base + 0x3C, 4);
+    DWORD old;
+    VirtualProtect(base, 0x1000, PAGE_READWRITE, &old);
+    std::memcpy(base + peOffset + 0x28, &entryPoint, 4);
+    VirtualProtect(base, 0x1000, old, &old);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks and results.
+int passed = 0, failed = 0;
+void Check(bool ok, const char* name, std::string detail = {}) {
+    (ok ? passed : failed)++;
+    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at)) detail.replace(at, 1, "\\n");
+    std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name, detail.empty() ? "" : ": ", detail.c_str());
+    std::fflush(stdout);
+}
+
+std::string Fmt(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering.
+struct Vertex {
+    float x, y, z;
+    D3DCOLOR color;
+};
+struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+};
+
+D3DPRESENT_PARAMETERS presentParams{};
+Mat gameView;      // the view the game computed this frame, before the camera update
+Mat renderedView;  // the view it rendered with, after the camera update
+int frameNumber = 0;
+
+void AddBox(std::vector<Vertex>& v, float cx, float cy, float cz, float s, D3DCOLOR c) {
+    const float x0 = cx - s, x1 = cx + s, y0 = cy - s, y1 = cy + s, z0 = cz - s, z1 = cz + s;
+    const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    const int f[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 3, 7, 4}};
+    for (int i = 0; i < 6; ++i) {
+        const int tri[6] = {f[i][0], f[i][1], f[i][2], f[i][0], f[i][2], f[i][3]};
+        const D3DCOLOR shade = (c & 0xFF000000) | (((c >> 16 & 0xFF) * (6 + i) / 11) << 16) |
+                               (((c >> 8 & 0xFF) * (6 + i) / 11) << 8) | ((c & 0xFF) * (6 + i) / 11);
+        for (int k : tri) v.push_back({p[k][0], p[k][1], p[k][2], shade});
+    }
+}
+
+void RenderScene() {
+    IDirect3DDevice9* d = Device();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(90, 140, 200), 1.0f, 0);
+    d->BeginScene();
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+
+    // Projection from the host's field of view; camera Y points down, so flip it.
+    const float fovDegrees = FovUnits() * 360.0f / 65535.0f;
+    const float h = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f);
+    const float aspect = float(presentParams.BackBufferWidth) / float(presentParams.BackBufferHeight);
+    const float zn = 0.1f, zf = 500.0f;
+    Mat proj{};
+    proj.m[0][0] = h / aspect;
+    proj.m[1][1] = -h;
+    proj.m[2][2] = zf / (zf - zn);
+    proj.m[2][3] = 1;
+    proj.m[3][2] = -zn * zf / (zf - zn);
+    Mat world = Identity();
+    d->SetTransform(D3DTS_WORLD, reinterpret_cast<D3DMATRIX*>(&world));
+    d->SetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&renderedView));
+    d->SetTransform(D3DTS_PROJECTION, reinterpret_cast<D3DMATRIX*>(&proj));
+
+    std::vector<Vertex> tris;
+    const float g = 60;
+    tris.push_back({-g, -g, 0, D3DCOLOR_XRGB(60, 110, 60)});
+    tris.push_back({g, -g, 0, D3DCOLOR_XRGB(60, 110, 60)});
+    tris.push_back({g, g, 0, D3DCOLOR_XRGB(70, 130, 70)});
+    tris.push_back({-g, -g, 0, D3DCOLOR_XRGB(60, 110, 60)});
+    tris.push_back({g, g, 0, D3DCOLOR_XRGB(70, 130, 70)});
+    tris.push_back({-g, g, 0, D3DCOLOR_XRGB(70, 130, 70)});
+    for (int i = -2; i <= 2; ++i) AddBox(tris, 20, i * 8.0f, 1.5f, 1.5f, D3DCOLOR_XRGB(230, 200, 60));
+    const float* carPos = reinterpret_cast<const float*>(PlayerCar() + 0x50);
+    AddBox(tris, carPos[0], carPos[1], carPos[2] + 0.5f, 0.6f, D3DCOLOR_XRGB(220, 40, 40));
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(tris.size() / 3), tris.data(), sizeof(Vertex));
+
+    // The HUD: a bar at the top left, drawn only while the flag the operand points at is set.
+    if (*reinterpret_cast<volatile uint8_t*>(uintptr_t{HudOperand()}) != 0) {
+        d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        const D3DCOLOR c = D3DCOLOR_XRGB(255, 0, 255);
+        ScreenVertex hud[6] = {{10, 10, 0, 1, c}, {210, 10, 0, 1, c}, {210, 40, 0, 1, c},
+                               {10, 10, 0, 1, c}, {210, 40, 0, 1, c}, {10, 40, 0, 1, c}};
+        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, hud, sizeof(ScreenVertex));
+    }
+    d->EndScene();
+}
+
+// The game's own camera: circles the yellow boxes, high and a little behind.
+void ComputeGameView() {
+    const float a = frameNumber * 0.002f;
+    const float eye[4] = {-10.0f * std::cos(a), -10.0f * std::sin(a), 6.0f, 0};
+    const float target[4] = {20, 0, 0, 0};
+    const float up[4] = {0, 0, 1, 0};
+    BuildLookAt(&gameView.m[0][0], eye, target, up);
+}
+
+// The player car drives slowly along +Y.
+void MoveCar() {
+    float* rows = reinterpret_cast<float*>(PlayerCar() + 0x90);
+    const float r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    std::memcpy(rows, r, sizeof r);
+    float* pos = reinterpret_cast<float*>(PlayerCar() + 0x50);
+    pos[0] = 8;
+    pos[1] = -6 + 0.01f * float(frameNumber % 1200);
+    pos[2] = 0;
+}
+
+void GameFrame() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    MoveCar();
+    FovUnits() = int16_t(60.0 / 360.0 * 65535.0);
+    ComputeGameView();
+    renderedView = gameView;
+    using UpdateFn = void* (*)(void*, float*, float);
+    reinterpret_cast<UpdateFn>(kCameraUpdate)(reinterpret_cast<void*>(kPlayerCamera), &renderedView.m[0][0], 1.0f);
+    RenderScene();
+    Device()->Present(nullptr, nullptr, nullptr, nullptr);
+    ++frameNumber;
+    Sleep(5);
+}
+
+void Frames(int count) {
+    for (int i = 0; i < count; ++i) GameFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Back-buffer capture: the pixels of the last presented frame, and a PNG of them.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+Shot Capture() {
+    Shot shot;
+    IDirect3DDevice9* d = Device();
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return shot;
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    if (SUCCEEDED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                 nullptr)) &&
+        SUCCEEDED(d->GetRenderTargetData(back, copy))) {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            shot.width = int(desc.Width);
+            shot.height = int(desc.Height);
+            shot.pixels.resize(size_t(shot.width) * shot.height);
+            for (int y = 0; y < shot.height; ++y)
+                std::memcpy(&shot.pixels[size_t(y) * shot.width],
+                            static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch, size_t(shot.width) * 4);
+            for (auto& p : shot.pixels) p &= 0xFFFFFF;
+            copy->UnlockRect();
+        }
+    }
+    if (copy) copy->Release();
+    back->Release();
+    return shot;
+}
+
+// A frame drawn and captured before Present, so the back buffer still holds it.
+Shot DrawAndCapture() {
+    MoveCar();
+    FovUnits() = int16_t(60.0 / 360.0 * 65535.0);
+    ComputeGameView();
+    renderedView = gameView;
+    using UpdateFn = void* (*)(void*, float*, float);
+    reinterpret_cast<UpdateFn>(kCameraUpdate)(reinterpret_cast<void*>(kPlayerCamera), &renderedView.m[0][0], 1.0f);
+    RenderScene();
+    Shot shot = Capture();
+    Device()->Present(nullptr, nullptr, nullptr, nullptr);
+    ++frameNumber;
+    return shot;
+}
+
+uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// An uncompressed PNG (stored deflate blocks): enough for a look at a frame.
+void SavePng(const Shot& shot, const std::string& path) {
+    if (shot.pixels.empty() || path.empty()) return;
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < shot.height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < shot.width; ++x) {
+            uint32_t p = shot.At(x, y);
+            raw.push_back(uint8_t(p >> 16));
+            raw.push_back(uint8_t(p >> 8));
+            raw.push_back(uint8_t(p));
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t off = 0; off < raw.size(); off += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - off);
+        z.push_back(off + n == raw.size() ? 1 : 0);
+        z.push_back(uint8_t(n));
+        z.push_back(uint8_t(n >> 8));
+        z.push_back(uint8_t(~n));
+        z.push_back(uint8_t(~n >> 8));
+        z.insert(z.end(), raw.begin() + off, raw.begin() + off + n);
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint32_t adler = (b << 16) | a;
+    for (int s = 24; s >= 0; s -= 8) z.push_back(uint8_t(adler >> s));
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        uint8_t len[4] = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
+                          uint8_t(data.size())};
+        std::fwrite(len, 1, 4, f);
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        std::fwrite(body.data(), 1, body.size(), f);
+        const uint32_t crc = Crc(body.data(), body.size());
+        uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        std::fwrite(c, 1, 4, f);
+    };
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    std::fwrite(signature, 1, 8, f);
+    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24), uint8_t(shot.width >> 16), uint8_t(shot.width >> 8),
+                                 uint8_t(shot.width),       uint8_t(shot.height >> 24), uint8_t(shot.height >> 16),
+                                 uint8_t(shot.height >> 8), uint8_t(shot.height),       8,
+                                 2,                         0,                          0,
+                                 0};
+    chunk("IHDR", ihdr);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    std::fclose(f);
+}
+
+int CountPixels(const Shot& shot, uint32_t rgb, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = x0; x < x1 && x < shot.width; ++x) n += shot.At(x, y) == rgb;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+LRESULT CALLBACK GameWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+bool CreateGame() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = GameWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"StandInGame";
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+    HWND w = CreateWindowW(L"StandInGame", L"Stand-in game", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+    if (!w) return false;
+    ShowWindow(w, SW_SHOW);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!d3d) return false;
+    RECT client;
+    GetClientRect(w, &client);
+    presentParams.Windowed = TRUE;
+    presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParams.hDeviceWindow = w;
+    presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+    presentParams.BackBufferWidth = UINT(client.right - client.left);
+    presentParams.BackBufferHeight = UINT(client.bottom - client.top);
+    presentParams.EnableAutoDepthStencil = TRUE;
+    presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, w, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                 &presentParams, &device)))
+        return false;
+    GameWindow() = w;
+    Device() = device;
+    return true;
+}
+
+void Key(UINT vk, int holdFrames = 1) {
+    SendMessageW(GameWindow(), WM_KEYDOWN, vk, 1);
+    Frames(holdFrames);
+    SendMessageW(GameWindow(), WM_KEYUP, vk, 0xC0000001);
+    Frames(1);
+}
+
+int Binding(const char* key) {
+    return int(GetPrivateProfileIntA("HOTKEYS", key, 0, ".\\scripts\\HalvexPexaro.ini"));
+}
+
+std::string shotsFolder;
+std::string ShotPath(const char* name) { return shotsFolder.empty() ? "" : shotsFolder + "\\" + name + ".png"; }
+
+bool IsJump(const uint8_t* code) { return code[0] == 0xE9 || (code[0] == 0xFF && code[1] == 0x25); }
+
+Mat InverseRigid(const Mat& v) {
+    Mat r = Identity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r.m[i][j] = v.m[j][i];
+    for (int j = 0; j < 3; ++j) r.m[3][j] = -(v.m[3][0] * r.m[0][j] + v.m[3][1] * r.m[1][j] + v.m[3][2] * r.m[2][j]);
+    return r;
+}
+
+float MaxDiff(const Mat& a, const Mat& b) {
+    float d = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) d = std::max(d, std::fabs(a.m[i][j] - b.m[i][j]));
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenarios.
+
+// The message box of an unsupported build blocks its thread: a watcher answers it.
+std::string boxText, boxCaption;
+HANDLE watcherReady = nullptr;
+DWORD WINAPI AnswerMessageBox(LPVOID) {
+    SetEvent(watcherReady);
+    for (int i = 0; i < 600; ++i) {
+        HWND box = FindWindowA("#32770", "Pexaro v1.0");
+        if (box) {
+            char text[512] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            boxText = text;
+            boxCaption = "Pexaro v1.0";
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(50);
+    }
+    return 1;
+}
+
+void UnsupportedBuild() {
+    PatchEntryPoint(0x35BCC8);
+    // The message box runs inside the loader lock, so the watcher must be past its own thread
+    // start-up before the load begins.
+    watcherReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watcher = CreateThread(nullptr, 0, AnswerMessageBox, nullptr, 0, nullptr);
+    WaitForSingleObject(watcherReady, 10000);
+    HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
+    WaitForSingleObject(watcher, 35000);
+    Check(plugin == nullptr, "unsupported build: the loader is refused");
+    Check(boxCaption == "Pexaro v1.0", "unsupported build: the message box is shown", boxCaption);
+    Check(boxText == "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).",
+          "unsupported build: the message text", boxText);
+}
+
+void FullSession() {
+    PatchEntryPoint(0x35BCC7);
+    std::memset(reinterpret_cast<void*>(kPlayerCamera), 0, 64);
+    At<uint8_t>(kOwnHudFlag) = 1;
+    HudOperand() = uint32_t(kOwnHudFlag);
+    PlayerCar() = reinterpret_cast<uint8_t*>(kCar);
+    GameState() = 6;
+    GameSpeed() = 1.0f;
+    LodA() = -1;
+    Rain() = 0;
+    CursorFlag() = 1;
+    FrameTime() = 1.0f / 60.0f;
+    WriteThunk(kCameraUpdate, reinterpret_cast<const void*>(&HostCameraUpdate));
+    WriteThunk(kLookAt, reinterpret_cast<const void*>(&HostLookAt));
+
+    HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
+    Check(plugin != nullptr, "supported build: the plug-in stays loaded");
+    if (!plugin) return;
+    if (!CreateGame()) {
+        Check(false, "the stand-in creates its Direct3D 9 device");
+        return;
+    }
+    auto** vtable = *reinterpret_cast<uint8_t***>(Device());
+    const WNDPROC ownProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC));
+
+    // Hooks come one to two seconds after the device is stored; the window procedure and the
+    // folders on the first EndScene after that.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
+    const DWORD hookedAfter = GetTickCount() - start;
+    Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured", Fmt("%lu ms", hookedAfter));
+    Check(hookedAfter >= 900 && hookedAfter <= 2600, "hooks follow the device within one to two seconds",
+          Fmt("%lu ms", hookedAfter));
+    Check(IsJump(reinterpret_cast<uint8_t*>(kCameraUpdate)), "the camera-update function is detoured");
+    Frames(5);
+    Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
+          "the game window's procedure is replaced");
+    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES,
+          "the Tracks folder is created");
+    Check(HudOperand() != kOwnHudFlag && *reinterpret_cast<uint8_t*>(uintptr_t{HudOperand()}) == 1,
+          "the HUD operand points at the tool's flag, set");
+    const int callsBefore = cameraUpdateCalls;
+    Frames(3);
+    Check(cameraUpdateCalls == callsBefore + 3, "the game's own camera update still runs every frame");
+    Check(MaxDiff(renderedView, gameView) == 0, "camera off: the game's view passes unchanged");
+    SavePng(DrawAndCapture(), ShotPath("01-game-camera"));
+
+    // Tool camera on: the first switch-on puts the free camera at the game camera's position,
+    // looking along +X, with the tool's 45 degrees.
+    Key(UINT(Binding("ToggleCamera")));
+    Frames(2);
+    Check(FovUnits() == int16_t(45.0 / 360.0 * 65535.0), "camera on: the host field of view is 45 degrees",
+          Fmt("%d", FovUnits()));
+    const Mat gameWorld = InverseRigid(gameView);
+    const Mat toolWorld = InverseRigid(renderedView);
+    Check(std::fabs(toolWorld.m[3][0] - gameWorld.m[3][0]) < 0.2f &&
+              std::fabs(toolWorld.m[3][1] - gameWorld.m[3][1]) < 0.2f &&
+              std::fabs(toolWorld.m[3][2] - gameWorld.m[3][2]) < 0.2f,
+          "camera on: the tool camera starts at the game camera's position",
+          Fmt("%.2f %.2f %.2f vs %.2f %.2f %.2f", toolWorld.m[3][0], toolWorld.m[3][1], toolWorld.m[3][2],
+              gameWorld.m[3][0], gameWorld.m[3][1], gameWorld.m[3][2]));
+    Check(std::fabs(toolWorld.m[2][0] - 1) < 1e-3f, "camera on: the tool camera looks along +X",
+          Fmt("%.3f %.3f %.3f", toolWorld.m[2][0], toolWorld.m[2][1], toolWorld.m[2][2]));
+    SavePng(DrawAndCapture(), ShotPath("02-tool-camera"));
+
+    // Held forward key: 10 units per second at 60 frames per second.
+    const float x0 = InverseRigid(renderedView).m[3][0];
+    Key(UINT(Binding("MoveCameraForward")), 30);
+    const float moved = InverseRigid(renderedView).m[3][0] - x0;
+    Check(moved > 4.5f && moved < 5.6f, "held forward key moves the camera along its view", Fmt("%.3f", moved));
+
+    // HUD and pause hotkeys.
+    Key(UINT(Binding("ToggleHUD")));
+    Shot noHud = DrawAndCapture();
+    Check(CountPixels(noHud, 0xFF00FF, 0, 0, 260, 60) == 0, "ToggleHUD hides the game's HUD");
+    Key(UINT(Binding("ToggleHUD")));
+    Shot withHud = DrawAndCapture();
+    Check(CountPixels(withHud, 0xFF00FF, 0, 0, 260, 60) > 5000, "ToggleHUD shows it again");
+    Key(UINT(Binding("PauseGame")));
+    Check(GameSpeed() == 0.01f, "PauseGame sets the game speed to 0.01", Fmt("%g", GameSpeed()));
+    Key(UINT(Binding("PauseGame")));
+    Check(GameSpeed() == 1.0f, "PauseGame again resumes normal speed", Fmt("%g", GameSpeed()));
+
+    // The overlay: drawn into the frame before the game's EndScene.
+    Shot before = DrawAndCapture();
+    Key(UINT(Binding("ToggleUI")));
+    Frames(3);
+    Shot overlay = DrawAndCapture();
+    SavePng(overlay, ShotPath("03-overlay"));
+    int changed = 0;
+    for (size_t i = 0; i < overlay.pixels.size() && i < before.pixels.size(); ++i)
+        changed += overlay.pixels[i] != before.pixels[i];
+    const int white = CountPixels(overlay, 0xFFFFFF, 0, 0, overlay.width, overlay.height);
+    Check(changed > 50000 && white > 2000, "ToggleUI shows the overlay with its white banner",
+          Fmt("%d pixels changed, %d white", changed, white));
+
+    // A device reset with the overlay up: the overlay must have released its device objects, or
+    // Reset fails; afterwards it comes back by itself.
+    presentParams.BackBufferWidth = 640;
+    presentParams.BackBufferHeight = 480;
+    const HRESULT reset = Device()->Reset(&presentParams);
+    Check(reset == D3D_OK, "Reset succeeds while the overlay is shown", Fmt("0x%08lx", reset));
+    Frames(3);
+    Shot afterReset = DrawAndCapture();
+    SavePng(afterReset, ShotPath("04-overlay-after-reset"));
+    Check(CountPixels(afterReset, 0xFFFFFF, 0, 0, afterReset.width, afterReset.height) > 2000,
+          "the overlay returns after the reset");
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+
+    // A track recorded with the hotkeys and played back, with long frames to keep it short.
+    Key(UINT(Binding("AddCameraNode")));
+    Key(UINT(Binding("MoveCameraRight")), 30);
+    Key(UINT(Binding("AddCameraNode")));
+    const Mat lastNodeView = renderedView;
+    Key(UINT(Binding("MoveCameraRight")), 30);
+    FrameTime() = 0.5f;
+    Key(UINT(Binding("PlayTrack")));
+    Frames(4);
+    Check(MaxDiff(renderedView, lastNodeView) > 1e-3f, "PlayTrack moves the view along the track");
+    Frames(12);
+    FrameTime() = 1.0f / 60.0f;
+    Frames(2);
+    Check(MaxDiff(renderedView, lastNodeView) < 1e-3f, "at the end the camera rests on the last node",
+          Fmt("%.5f", MaxDiff(renderedView, lastNodeView)));
+    Check(GameSpeed() == 1.0f, "after the track the game runs at normal speed", Fmt("%g", GameSpeed()));
+
+    // Camera off: the game's own view and field of view come back.
+    Key(UINT(Binding("ToggleCamera")));
+    Frames(2);
+    Check(MaxDiff(renderedView, gameView) == 0 && FovUnits() == int16_t(60.0 / 360.0 * 65535.0),
+          "camera off again: the game's own view returns");
+    SavePng(DrawAndCapture(), ShotPath("05-back-to-game"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (uintptr_t(hostMemoryStart) > 0x447280 || uintptr_t(hostMemoryEnd) <= 0x8A1D38) {
+        std::printf("FAIL host memory at %p..%p does not cover the host's addresses\n", (void*)hostMemoryStart,
+                    (void*)hostMemoryEnd);
+        return 2;
+    }
+    const std::string scenario = argc > 1 ? argv[1] : "full";
+    if (argc > 2) shotsFolder = argv[2];
+    if (scenario == "unsupported") {
+        UnsupportedBuild();
+    } else if (scenario == "full") {
+        FullSession();
+    } else {
+        std::printf("unknown scenario %s\n", scenario.c_str());
+        return 2;
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    std::fflush(stdout);
+    // Leave without unloading anything: the plug-in does no clean-up at exit either.
+    TerminateProcess(GetCurrentProcess(), failed == 0 ? 0 : 1);
+    return failed == 0 ? 0 : 1;
+}
