@@ -62,7 +62,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
     moduleHandle = instance;
     host = FixedHostGame();
-    settingsFile.Open("HalvexPexaro.ini");
+    OpenSettingsFile();
     DisableThreadLibraryCalls(instance);
     if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) CloseHandle(thread);
     return TRUE;
