@@ -314,7 +314,8 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     auto& s = platform::Sim();
     ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied && overlayFlags.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
-    const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls;
+    // Building the fixture's overlay may have released one left by an earlier test.
+    const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls, shutdowns = s.backendsShutdownCalls;
     EXPECT_EQ(drawn, 1);
     const FreeCamera camera = freeCamera;
 
@@ -335,7 +336,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].device, &device);
     EXPECT_EQ(resets[0].params, &params);
-    EXPECT_EQ(resets[0].backendShutdownsSoFar, 1);  // released before the device reset
+    EXPECT_EQ(resets[0].backendShutdownsSoFar, shutdowns + 1);  // released before the device reset
     EXPECT_FALSE(overlayFlags.overlayReady);
     EXPECT_FALSE(overlayFlags.styleApplied);
 
@@ -352,7 +353,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     // A second reset before any frame has nothing to release and still resets the device.
     EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
     EXPECT_EQ(resets.size(), 2u);
-    EXPECT_EQ(s.backendsShutdownCalls, 1);
+    EXPECT_EQ(s.backendsShutdownCalls, shutdowns + 1);
 
     // The next frame builds the overlay again, without a second window procedure.
     overlayFlags.uiVisible = false;
