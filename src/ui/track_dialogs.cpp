@@ -1,10 +1,89 @@
-// Placeholder until the Save and Load dialog bodies land: the main window can already call these.
+// The bodies of the Save and Load dialogs, over the track-file routines. Both show their errors
+// in one shared red line, which stays until Save or Load is pressed again.
+#include <string>
+
+#include "host/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
+#include "tracks/track_player.h"
+#include "ui/overlay_ui.h"
 
 namespace pexaro {
 
-void drawSaveDialog() { ImGui::Text("%s", ""); }
-void drawLoadDialog() { ImGui::Text("%s", ""); }
+namespace {
+
+constexpr ImU32 kRed = 0xFF0000FF;
+
+ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
+
+void DrawDialogMessage() {
+    if (!dialogMessage) return;
+    ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+    ImGui::Text("%s", dialogMessage);
+    ImGui::PopStyleColor();
+}
+
+// A list entry that shows the file name as it is: ImGui would hide what follows a "##" in a
+// label and take a "###" as an identifier, so such names are drawn beside an unlabelled entry.
+bool FileEntry(const std::string& name, bool selected) {
+    if (name.find("##") == std::string::npos) return ImGui::Selectable(name.c_str(), selected);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool pressed = ImGui::Selectable("##entry", selected);
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), name.c_str());
+    return pressed;
+}
+
+}  // namespace
+
+void drawSaveDialog() {
+    ImGui::Text("File name:");
+    ImGui::SameLine();
+    ImGui::InputText("##FileName", fileNameBuffer, sizeof fileNameBuffer, 0);
+    ImGui::SameLine();
+    ImGui::Text(".bin");
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale());
+
+    if (ImGui::Button("Save", ButtonSize())) {
+        dialogMessage = nullptr;
+        if (fileNameBuffer[0] == '\0') {
+            dialogMessage = kMsgEnterFileName;
+        } else if (saveCurrentTrack(fileNameBuffer)) {
+            overlayFlags.saveDialogOpen = false;
+            if (CameraTrack* track = trackPlayer.current()) track->name = fileNameBuffer;
+        } else {
+            dialogMessage = kMsgUnableToSave;
+        }
+    }
+    DrawDialogMessage();
+}
+
+void drawLoadDialog() {
+    const float s = UiScale();
+    if (ImGui::BeginListBox("##LoadTracksListBox", ImVec2(470.0f * s, 195.0f * s))) {
+        for (size_t i = 0; i < trackFileNames.size(); ++i) {
+            const int32_t index = static_cast<int32_t>(i);
+            ImGui::PushID(index);
+            if (FileEntry(trackFileNames[i], selectedFileIndex == index)) selectedFileIndex = index;
+            ImGui::PopID();
+        }
+        ImGui::EndListBox();
+    }
+
+    // Loading while a track plays would make the new track current under the running playback.
+    ImGui::BeginDisabled(trackPlayer.playing);
+    const bool pressed = ImGui::Button("Load", ButtonSize());
+    ImGui::EndDisabled();
+    if (pressed) {
+        dialogMessage = nullptr;
+        if (selectedFileIndex == -1) {
+            dialogMessage = kMsgChooseFile;
+        } else if (loadTrackFile()) {
+            overlayFlags.loadDialogOpen = false;
+        } else {
+            dialogMessage = kMsgUnableToLoad;
+        }
+    }
+    DrawDialogMessage();
+}
 
 }  // namespace pexaro

@@ -1,14 +1,241 @@
-// Placeholder until the TRACKS tab lands: the main window can already call these. Each body
-// submits one empty line, since ImGui wants an item after the cursor moves the caller makes.
+// The TRACKS tab: the command grid, the node list with its node buttons and settings, the track
+// selector and the body of the Remove-track dialog. Every change of the model goes through the
+// track operations; the tab itself keeps only the node selection.
+#include <cstdio>
+#include <cstring>
+
+#include "camera/free_camera.h"
+#include "host/tool_state.h"
 #include "imgui.h"
+#include "tracks/track_files.h"
+#include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
 
 namespace pexaro {
 
 int32_t selectedNodeIndex = -1;
 
-void DrawTracksTab() { ImGui::Text("%s", ""); }
-void DrawTrackSelector() {}
-void DrawRemoveTrackDialog() { ImGui::Text("%s", ""); }
+namespace {
+
+constexpr ImU32 kRed = 0xFF0000FF;
+constexpr const char* kModeNames[] = {"Free", "Attach to car", "Look at car"};
+
+ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
+
+void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
+
+bool CommandButton(const char* label, bool disabled) {
+    ImGui::BeginDisabled(disabled);
+    const bool pressed = ImGui::Button(label, ButtonSize());
+    ImGui::EndDisabled();
+    return pressed;
+}
+
+const char* ModeName(int32_t mode) {
+    // Only a hand-made track file could carry another value, and the loader refuses those.
+    return mode >= 0 && mode <= 2 ? kModeNames[mode] : "Unknown";
+}
+
+// The track name, cut to what fileNameBuffer holds without splitting a UTF-8 character.
+void CopyNameForSaving(const std::string& name) {
+    size_t length = name.size();
+    if (length >= sizeof fileNameBuffer) {
+        length = sizeof fileNameBuffer - 1;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    }
+    std::memcpy(fileNameBuffer, name.data(), length);
+    fileNameBuffer[length] = '\0';
+}
+
+// A time or speed with many digits does not fit the node's label field; the cut is marked.
+void WriteNodeLabel(CameraNode& node) {
+    const int length = std::snprintf(node.label, sizeof node.label, "%d) Time=%.2f, Speed=%.2f", node.number,
+                                     static_cast<double>(node.time), static_cast<double>(node.gameSpeed));
+    if (length >= static_cast<int>(sizeof node.label)) std::memcpy(node.label + sizeof node.label - 4, "...", 4);
+}
+
+const char* TrackName(void*, int index) {
+    const auto& tracks = trackPlayer.tracks;
+    return index >= 0 && static_cast<size_t>(index) < tracks.size() ? tracks[static_cast<size_t>(index)]->name.c_str()
+                                                                    : "";
+}
+
+// Row 1 of the grid, the commands that act on the current track and its nodes.
+void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
+    CameraTrack* track = trackPlayer.current();
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    if (CommandButton("PLAY", playing || !hasNodes)) {
+        trackPlayer.play();
+        selectedNodeIndex = -1;
+    }
+    ImGui::TableSetColumnIndex(1);
+    if (CommandButton("STOP", !playing)) trackPlayer.stop();
+    ImGui::TableSetColumnIndex(2);
+    if (CommandButton("ADD NODE", playing || !overlayFlags.cameraEnabled || !modeMatches)) trackPlayer.addNode();
+    ImGui::TableSetColumnIndex(3);
+    if (CommandButton("REMOVE NODE", playing || selectedNodeIndex < 0)) {
+        if (track) track->removeNode(static_cast<uint32_t>(selectedNodeIndex));
+        selectedNodeIndex = -1;
+    }
+    ImGui::TableSetColumnIndex(4);
+    if (CommandButton("ADD TRACK", playing)) trackPlayer.addTrack();
+}
+
+// Column 4 of rows 2 and 3: removing, saving, loading and choosing tracks.
+void DrawTrackListCommands(bool playing) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(4);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8627451f, 0.01176471f, 0.003921569f, 0.6666667f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8627451f, 0.01176471f, 0.003921569f, 1.0f));
+    if (CommandButton("REMOVE TRACK", playing || trackPlayer.tracks.empty())) overlayFlags.removeTrackDialogOpen = true;
+    ImGui::PopStyleColor(2);
+
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(4);
+    const CameraTrack* track = trackPlayer.current();
+    if (CommandButton("SAVE", playing || !track)) {
+        CopyNameForSaving(track->name);
+        overlayFlags.saveDialogOpen = true;
+    }
+    ImGui::BeginDisabled(playing);
+    if (ImGui::Button("LOAD", ButtonSize())) {
+        listTrackFiles();
+        selectedFileIndex = -1;
+        overlayFlags.loadDialogOpen = true;
+    }
+    DrawTrackSelector();
+    ImGui::EndDisabled();
+}
+
+// Returns how many nodes the list showed.
+int32_t DrawNodeList(CameraTrack* track) {
+    const float s = UiScale();
+    ImGui::SetCursorPos(ImVec2(ImGui::GetStyle().WindowPadding.x * s, 180.0f * s));
+    if (!ImGui::BeginListBox("##NodesListBox", ImVec2(200.0f * s, 200.0f * s))) return 0;
+    int32_t count = 0;
+    if (track) {
+        for (auto& node : track->nodes) {
+            WriteNodeLabel(*node);
+            // Loaded tracks can repeat a node number, and with it a label: the position keeps
+            // the entries apart.
+            ImGui::PushID(count);
+            if (ImGui::Selectable(node->label, count == selectedNodeIndex)) selectedNodeIndex = count;
+            ImGui::PopID();
+            ++count;
+        }
+    }
+    ImGui::EndListBox();
+    return count;
+}
+
+void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeMatches) {
+    const float s = UiScale();
+    const int32_t selected = selectedNodeIndex;
+    const uint32_t index = static_cast<uint32_t>(selected);
+
+    ImGui::SetCursorPos(ImVec2(220.0f * s, 180.0f * s));
+    if (CommandButton("MOVE UP", playing || selected < 0 || selected == 0)) {
+        if (track) track->moveNodeUp(index);
+        --selectedNodeIndex;  // the selection moves with the node
+    }
+    ImGui::SetCursorPos(ImVec2(220.0f * s, 220.0f * s));
+    if (CommandButton("MOVE DOWN", playing || selected < 0 || selected == count - 1)) {
+        if (track) track->moveNodeDown(index);
+        ++selectedNodeIndex;
+    }
+
+    ImGui::BeginDisabled(playing || selected < 0 || !overlayFlags.cameraEnabled || (track && !modeMatches));
+    ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
+    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index);
+    ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
+    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index);
+    ImGui::EndDisabled();
+}
+
+void DrawNodeSettings(CameraTrack* track, bool playing) {
+    const float s = UiScale();
+    // Without a selected node the fields edit a throw-away value, so they still show 0.
+    float scratch = 0.0f;
+    float* time = &scratch;
+    float* gameSpeed = &scratch;
+    if (track && selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < track->nodes.size()) {
+        CameraNode& node = *track->nodes[static_cast<size_t>(selectedNodeIndex)];
+        time = &node.time;
+        gameSpeed = &node.gameSpeed;
+    }
+
+    MoveCursorDown(50.0f * s);
+    if (!ImGui::BeginTable("Node settings", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
+    ImGui::TableNextRow();
+    ImGui::BeginDisabled(playing || selectedNodeIndex < 0);
+    ImGui::TableSetColumnIndex(0);
+    ImGui::Text("Node time");
+    ImGui::PushItemWidth(200.0f * s);
+    ImGui::InputFloat("##nodeTime", time, 0.5f, 1.5f, "%.3f");
+    ImGui::PopItemWidth();
+    ImGui::TableSetColumnIndex(1);
+    ImGui::Text("Game speed");
+    ImGui::PushItemWidth(200.0f * s);
+    ImGui::InputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f");
+    ImGui::PopItemWidth();
+    ImGui::EndDisabled();
+    ImGui::EndTable();
+}
+
+}  // namespace
+
+void DrawTracksTab() {
+    // Fixed for the whole frame: a PLAY or STOP press changes the model, not what this frame shows.
+    CameraTrack* track = trackPlayer.current();
+    const bool playing = trackPlayer.playing;
+    const bool hasNodes = track && !track->nodes.empty();
+    const bool modeMatches = track && (track->mode == -1 || track->mode == cameraMode);
+
+    if (track && track->mode != -1 && track->mode != cameraMode) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("Camera mode does not match! Intended mode:");
+        ImGui::SameLine();
+        ImGui::Text("%s", ModeName(track->mode));
+        ImGui::PopStyleColor();
+    } else {
+        ImGui::Text("%s", "");  // keeps the grid below at the same height
+    }
+
+    if (ImGui::BeginTable("TracksTabTable", 5, 0, ImVec2(0.0f, 0.0f), 0.0f)) {
+        DrawTrackCommands(playing, hasNodes, modeMatches);
+        DrawTrackListCommands(playing);
+        ImGui::EndTable();
+    }
+
+    // Still the track fixed above when a command changed the current one: no command of this
+    // tab destroys a track, and the next frame shows the new one.
+    const int32_t count = DrawNodeList(track);
+    DrawNodeButtons(track, count, playing, modeMatches);
+    DrawNodeSettings(track, playing);
+}
+
+void DrawTrackSelector() {
+    ImGui::PushItemWidth(120.0f * UiScale());
+    ImGui::Combo("##CameraTrack", &trackPlayer.currentTrack, TrackName, nullptr,
+                 static_cast<int>(trackPlayer.tracks.size()));
+    ImGui::PopItemWidth();
+}
+
+void DrawRemoveTrackDialog() {
+    const float s = UiScale();
+    ImGui::Text("Are you sure you want to remove the current track?");
+    MoveCursorDown(25.0f * s);
+    // A track that is playing stays: playback would go on over whichever track became current.
+    ImGui::BeginDisabled(trackPlayer.playing);
+    if (ImGui::Button("Yes", ButtonSize())) {
+        trackPlayer.removeCurrentTrack();
+        overlayFlags.removeTrackDialogOpen = false;
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 100.0f * s);
+    if (ImGui::Button("Cancel", ButtonSize())) overlayFlags.removeTrackDialogOpen = false;
+}
 
 }  // namespace pexaro
