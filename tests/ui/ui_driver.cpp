@@ -354,6 +354,35 @@ UiItem UiDriver::Get(std::string_view label, std::string_view window) const {
     return *item;
 }
 
+namespace {
+
+ImGuiWindow* ChildWindow(std::string_view parent, std::string_view label) {
+    ImGuiWindow* window = ImGui::FindWindowByName(std::string(parent).c_str());
+    if (!window) return nullptr;
+    // Hashed under the parent's own ID, the ID stack's base at the child's Begin.
+    const ImGuiID id = ImHashStr(label.data(), label.size(), window->ID);
+    char name[512];
+    std::snprintf(name, sizeof name, "%s/%08X", window->Name, id);
+    return ImGui::FindWindowByName(name);
+}
+
+}  // namespace
+
+std::vector<UiItem> UiDriver::ItemsInChild(std::string_view parent, std::string_view label) const {
+    std::vector<UiItem> found;
+    const ImGuiWindow* child = ChildWindow(parent, label);
+    if (!child) return found;
+    for (const UiItem& item : items) {
+        if (item.window == child->Name && item.label != child->Name) found.push_back(item);
+    }
+    return found;
+}
+
+ImRect UiDriver::ChildRect(std::string_view parent, std::string_view label) const {
+    const ImGuiWindow* child = ChildWindow(parent, label);
+    return child && child->Active ? child->Rect() : ImRect();
+}
+
 const TextRun* UiDriver::FindText(std::string_view substring) const {
     for (const TextRun& run : texts) {
         if (run.text.find(substring) != std::string::npos) return &run;

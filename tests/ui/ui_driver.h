@@ -87,6 +87,12 @@ struct UiDriver {
     UiItem Get(std::string_view label, std::string_view window = {}) const;
     bool Has(std::string_view label, std::string_view window = {}) const { return Find(label, window) != nullptr; }
 
+    // A list box (or a child begun by ID) is a window that ImGui names after its parent and ID,
+    // not its label. These find the one labelled `label` in window `parent`: the items drawn in
+    // it, and its frame on screen (an empty rectangle when it was not drawn).
+    std::vector<UiItem> ItemsInChild(std::string_view parent, std::string_view label) const;
+    ImRect ChildRect(std::string_view parent, std::string_view label) const;
+
     const TextRun* FindText(std::string_view substring) const;
     bool HasText(std::string_view substring) const { return FindText(substring) != nullptr; }
 

@@ -1,0 +1,515 @@
+// The TRACKS tab driven the way a player does: the command grid and its disabled states, the
+// node list and node buttons, the node fields, the track selector and the Remove-track dialog.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "camera/free_camera.h"
+#include "host/tool_state.h"
+#include "tracks/track_files.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+#include "ui/overlay_ui.h"
+#include "ui_driver.h"
+
+namespace pexaro::testing {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr const char* kMismatch = "Camera mode does not match! Intended mode:";
+
+// Every control of the tab, in drawing order.
+const char* const kControls[] = {"PLAY",         "STOP",    "ADD NODE", "REMOVE NODE",   "ADD TRACK",
+                                 "REMOVE TRACK", "SAVE",    "LOAD",     "##CameraTrack", "MOVE UP",
+                                 "MOVE DOWN",    "PREVIEW", "EDIT",     "##nodeTime",    "##nodeSpeed"};
+
+std::string Label(int number, float time = 5.0f, float speed = 1.0f) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d) Time=%.2f, Speed=%.2f", number, static_cast<double>(time),
+                  static_cast<double>(speed));
+    return text;
+}
+
+class TracksTab : public UiTest {
+  protected:
+    void Open(float uiScale = 1.0f) {
+        StartOverlay(uiScale);
+        ui.Click("TRACKS");
+        ui.Frame();
+    }
+    void EnableCamera() {
+        ui.Click("CAMERA");
+        ui.Click("ENABLE");
+        ui.Click("TRACKS");
+        ui.Frame();
+    }
+    void AddNodes(int count) {
+        for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
+        ui.Frame();
+    }
+    ImRect Window() const { return ui.Get(kMainWindowName).rect; }
+    bool Disabled(const char* label) const { return ui.Get(label).disabled; }
+
+    // The entries of the node list as drawn, top to bottom.
+    std::vector<UiItem> NodeEntries() const {
+        std::vector<UiItem> entries;
+        for (const UiItem& item : ui.ItemsInChild(kMainWindowName, "##NodesListBox")) {
+            if (!item.label.empty()) entries.push_back(item);
+        }
+        return entries;
+    }
+    std::vector<std::string> NodeLabels() const {
+        std::vector<std::string> labels;
+        for (const UiItem& item : NodeEntries()) labels.push_back(item.label);
+        return labels;
+    }
+    // Which node entries are drawn highlighted (mouse kept away so hovering does not count).
+    std::vector<bool> Highlighted() {
+        ui.MoveMouseAway();
+        const Image image = ui.Snapshot();
+        std::vector<bool> lit;
+        for (const UiItem& item : NodeEntries()) {
+            // Right of the text, where only the entry's background shows; the list box is black.
+            lit.push_back(image.AtScreen(item.rect.Max.x - 3, item.rect.GetCenter().y) != 0xFF000000u);
+        }
+        return lit;
+    }
+    CameraTrack& Current() { return *trackPlayer.current(); }
+};
+
+TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
+    Open();
+    ASSERT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_EQ(Current().name, "Track 0");
+    EXPECT_TRUE(ui.HasText("Track 0")) << "the selector shows the current track";
+    EXPECT_TRUE(NodeLabels().empty());
+    EXPECT_FALSE(ui.HasText(kMismatch));
+
+    for (const char* control : kControls) {
+        const bool live = std::string(control) == "ADD TRACK" || std::string(control) == "REMOVE TRACK" ||
+                          std::string(control) == "SAVE" || std::string(control) == "LOAD" ||
+                          std::string(control) == "##CameraTrack";
+        EXPECT_EQ(Disabled(control), !live) << control;
+    }
+    EXPECT_TRUE(ui.FindAfter("##nodeTime", "+")->disabled) << "the field's step buttons too";
+
+    // ADD NODE waits for the camera.
+    ui.Click("ADD NODE");
+    EXPECT_TRUE(Current().nodes.empty());
+    EnableCamera();
+    EXPECT_FALSE(Disabled("ADD NODE"));
+    ui.Click("ADD NODE");
+    EXPECT_EQ(Current().nodes.size(), 1u);
+    EXPECT_EQ(Current().mode, CameraMode::Free) << "the first node binds the track to the mode";
+    ui.Frame();
+    EXPECT_FALSE(Disabled("PLAY")) << "offered from the first node on";
+}
+
+TEST_F(TracksTab, LayoutFollowsTheScale) {
+    for (float s : {1.0f, 1.5f}) {
+        SCOPED_TRACE(s);
+        ShutdownOverlay();
+        ResetToolState();
+        Open(s);
+        const ImVec2 origin = Window().Min;
+        const ImRect list = ui.ChildRect(kMainWindowName, "##NodesListBox");
+        EXPECT_FLOAT_EQ(list.Min.x - origin.x, 8.0f * s);
+        EXPECT_FLOAT_EQ(list.Min.y - origin.y, 180.0f * s);
+        EXPECT_FLOAT_EQ(list.GetWidth(), 200.0f * s);
+        EXPECT_FLOAT_EQ(list.GetHeight(), 200.0f * s);
+        const char* nodeButtons[] = {"MOVE UP", "MOVE DOWN", "PREVIEW", "EDIT"};
+        for (int i = 0; i < 4; ++i) {
+            const ImRect button = ui.Get(nodeButtons[i]).rect;
+            EXPECT_FLOAT_EQ(button.Min.x - origin.x, 220.0f * s) << nodeButtons[i];
+            EXPECT_FLOAT_EQ(button.Min.y - origin.y, (180.0f + 40.0f * i) * s) << nodeButtons[i];
+        }
+        for (const char* control : {"PLAY", "REMOVE TRACK", "SAVE", "LOAD", "MOVE UP"}) {
+            EXPECT_FLOAT_EQ(ui.Get(control).rect.GetWidth(), 120.0f * s) << control;
+            EXPECT_FLOAT_EQ(ui.Get(control).rect.GetHeight(), 30.0f * s) << control;
+        }
+        EXPECT_FLOAT_EQ(ui.Get("##CameraTrack").rect.GetWidth(), 120.0f * s);
+        // The grid: row 1 across the five columns, REMOVE TRACK, SAVE and LOAD stacked in the last.
+        const ImRect play = ui.Get("PLAY").rect, addTrack = ui.Get("ADD TRACK").rect;
+        EXPECT_EQ(addTrack.Min.y, play.Min.y);
+        EXPECT_GT(addTrack.Min.x, ui.Get("REMOVE NODE").rect.Max.x);
+        EXPECT_EQ(ui.Get("REMOVE TRACK").rect.Min.x, addTrack.Min.x);
+        EXPECT_GT(ui.Get("REMOVE TRACK").rect.Min.y, addTrack.Max.y);
+        EXPECT_GT(ui.Get("SAVE").rect.Min.y, ui.Get("REMOVE TRACK").rect.Max.y);
+        EXPECT_GT(ui.Get("LOAD").rect.Min.y, ui.Get("SAVE").rect.Max.y);
+        EXPECT_GT(ui.Get("##CameraTrack").rect.Min.y, ui.Get("LOAD").rect.Max.y);
+
+        for (const UiItem& item : ui.items) {
+            if (item.window != kMainWindowName || item.label == kMainWindowName) continue;
+            EXPECT_TRUE(Window().Contains(item.rect)) << item.label << " sticks out of the window";
+        }
+    }
+}
+
+TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
+    Open();
+    EnableCamera();
+    const float gridTop = ui.Get("PLAY").rect.Min.y;
+    cameraMode = CameraMode::LookAtCar;
+    AddNodes(2);
+    ui.Click(Label(1));
+    cameraMode = CameraMode::Free;
+    ui.Frame();
+
+    const TextRun* line = ui.FindText(kMismatch);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->colour, kRed);
+    EXPECT_TRUE(line->text.starts_with(kMismatch)) << line->text;
+    EXPECT_TRUE(line->text.ends_with(" Look at car")) << "both parts red, on one line: " << line->text;
+    for (const char* control : {"ADD NODE", "PREVIEW", "EDIT"}) EXPECT_TRUE(Disabled(control)) << control;
+    EXPECT_FALSE(Disabled("PLAY"));
+    EXPECT_EQ(ui.Get("PLAY").rect.Min.y, gridTop) << "the line takes the place of the empty one";
+
+    ui.Click("ADD NODE");
+    EXPECT_EQ(Current().nodes.size(), 2u);
+
+    // A fresh track is bound to no mode: no line, and it takes nodes in the mode in force.
+    ui.Click("ADD TRACK");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMismatch));
+    EXPECT_FALSE(Disabled("ADD NODE"));
+
+    cameraMode = CameraMode::LookAtCar;
+    ui.Click("##CameraTrack");
+    ui.Click("Track 0");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMismatch)) << "back in the track's own mode";
+    EXPECT_FALSE(Disabled("PREVIEW"));
+}
+
+TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
+    Open();
+    EnableCamera();
+    AddNodes(3);
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(1), Label(2), Label(3)}));
+    EXPECT_STREQ(Current().nodes[0]->label, "1) Time=5.00, Speed=1.00");
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false, false}));
+
+    ui.Click(Label(1));
+    EXPECT_EQ(selectedNodeIndex, 0);
+    EXPECT_TRUE(Disabled("MOVE UP")) << "the first node cannot go up";
+    EXPECT_FALSE(Disabled("MOVE DOWN"));
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false, false}));
+
+    ui.Click("MOVE DOWN");
+    ui.Frame();
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(1), Label(3)}));
+    EXPECT_EQ(selectedNodeIndex, 1) << "node 1 stays selected";
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true, false}));
+
+    ui.Click("MOVE DOWN");
+    ui.Frame();
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(3), Label(1)}));
+    EXPECT_EQ(selectedNodeIndex, 2);
+    EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node cannot go down";
+    EXPECT_FALSE(Disabled("MOVE UP"));
+
+    ui.Click("MOVE UP");
+    ui.Frame();
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(1), Label(3)}));
+    EXPECT_EQ(selectedNodeIndex, 1);
+
+    ui.Click("REMOVE NODE");
+    ui.Frame();
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(3)}));
+    EXPECT_EQ(selectedNodeIndex, -1);
+    EXPECT_TRUE(Disabled("REMOVE NODE"));
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    Current().nodes[0]->time = 123456789012.0f;
+    Current().nodes[1]->number = 1;  // as a track file may have it
+    ui.Frame();
+    const std::vector<std::string> labels = NodeLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0], "1) Time=123456790528.00, Spe...");
+    EXPECT_EQ(labels[1], Label(1));
+
+    ui.Click(ui.Get(Label(1)));  // the second entry: the first's label differs now
+    EXPECT_EQ(selectedNodeIndex, 1);
+    Current().nodes[0]->time = 5.0f;
+    ui.Frame();
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(1), Label(1)}));
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true})) << "entries with the same label stay apart";
+    ui.Click(NodeEntries()[0]);
+    EXPECT_EQ(selectedNodeIndex, 0);
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {
+    Open();
+    EnableCamera();
+    AddNodes(3);
+    ui.Click(Label(1));
+    ui.Type("##nodeTime", "2.5");
+    EXPECT_EQ(Current().nodes[0]->time, 2.5f);
+    ui.Type("##nodeSpeed", "-0.5");
+    EXPECT_EQ(Current().nodes[0]->gameSpeed, -0.5f) << "any value is accepted";
+    ui.MoveMouseAway();
+    EXPECT_EQ(NodeLabels()[0], Label(1, 2.5f, -0.5f));
+
+    ui.Click(*ui.FindAfter("##nodeTime", "+"));
+    EXPECT_EQ(Current().nodes[0]->time, 3.0f);
+    ui.Click(*ui.FindAfter("##nodeSpeed", "+"), ImGuiMod_Ctrl);
+    EXPECT_FLOAT_EQ(Current().nodes[0]->gameSpeed, -0.2f);
+
+    // The third node selected, then a track of two nodes chosen: the position points past its
+    // end, nothing is highlighted, and the still-enabled fields edit a throw-away value.
+    ui.Click("ADD TRACK");
+    AddNodes(2);
+    ui.Click("##CameraTrack");
+    ui.Click("Track 0");
+    ui.Click(Label(3));
+    ui.Click("##CameraTrack");
+    ui.Click("Track 1");
+    ui.Frame();
+    EXPECT_EQ(trackPlayer.currentTrack, 1);
+    EXPECT_EQ(selectedNodeIndex, 2);
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
+    EXPECT_FALSE(Disabled("##nodeTime"));
+    int zeros = 0;
+    for (const TextRun& run : ui.texts) zeros += run.text == "0.000";
+    EXPECT_EQ(zeros, 2);
+    ui.Type("##nodeTime", "9");
+    ui.MoveMouseAway();
+    for (const auto& node : Current().nodes) EXPECT_EQ(node->time, 5.0f);
+    EXPECT_EQ(trackPlayer.tracks[0]->nodes[2]->time, 5.0f);
+    EXPECT_TRUE(ui.HasText("0.000")) << "what was typed is not kept";
+}
+
+TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    ui.Click(Label(2));
+    ui.Click("PLAY");
+    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_EQ(selectedNodeIndex, -1);
+    ui.Frame();
+    for (const char* control : kControls) {
+        EXPECT_EQ(Disabled(control), std::string(control) != "STOP") << control;
+    }
+    for (const UiItem& entry : NodeEntries()) EXPECT_FALSE(entry.disabled) << entry.label;
+
+    // Disabled controls ignore the mouse; the list still selects.
+    ui.Click("ADD TRACK");
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    ui.Click("REMOVE TRACK");
+    EXPECT_FALSE(overlayFlags.removeTrackDialogOpen);
+    ui.Click(Label(1));
+    EXPECT_EQ(selectedNodeIndex, 0);
+    ui.Click("EDIT");
+    ui.Click("##nodeTime");
+    EXPECT_EQ(Current().nodes[0]->time, 5.0f);
+
+    ui.Click("STOP");
+    EXPECT_FALSE(trackPlayer.playing);
+    ui.Frame();
+    EXPECT_TRUE(Disabled("STOP"));
+    EXPECT_FALSE(Disabled("PLAY"));
+    EXPECT_FALSE(Disabled("MOVE DOWN"));
+}
+
+TEST_F(TracksTab, PlayWithOneNodeIsOfferedButDoesNotStart) {
+    Open();
+    EnableCamera();
+    AddNodes(1);
+    ui.Click(Label(1));
+    ui.Click("PLAY");
+    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_EQ(selectedNodeIndex, -1) << "the selection is cleared in any case";
+}
+
+TEST_F(TracksTab, PreviewAndEditMoveBetweenCameraAndNode) {
+    Open();
+    EnableCamera();
+    freeCamera.position = {1, 2, 3};
+    freeCamera.fov = 50.0f;
+    AddNodes(1);
+    freeCamera.position = {7, 8, 9};
+    freeCamera.fov = 70.0f;
+    ui.Click(Label(1));
+    ui.Click("PREVIEW");
+    EXPECT_EQ(freeCamera.position, (Float3{1, 2, 3}));
+    EXPECT_EQ(freeCamera.fov, 50.0f);
+
+    freeCamera.position = {4, 5, 6};
+    ui.Click("EDIT");
+    EXPECT_EQ(Current().nodes[0]->position, (Float3{4, 5, 6}));
+
+    // Both need the camera on.
+    ui.Click("CAMERA");
+    ui.Click("DISABLE");
+    ui.Click("TRACKS");
+    ui.Frame();
+    EXPECT_TRUE(Disabled("PREVIEW"));
+    EXPECT_TRUE(Disabled("EDIT"));
+    EXPECT_TRUE(Disabled("ADD NODE"));
+}
+
+TEST_F(TracksTab, RemoveTrackAsksFirstAndYesRemovesTheCurrentTrack) {
+    Open();
+    ui.Click("ADD TRACK");
+    ui.Click("ADD TRACK");
+    ui.Click("##CameraTrack");
+    ui.Click("Track 1");
+    EXPECT_EQ(trackPlayer.currentTrack, 1);
+
+    // Hover and press colours are red; the button itself stays black.
+    ui.MoveMouse(ui.Get("REMOVE TRACK").center());
+    ui.Frame();
+    const ImRect button = ui.Get("REMOVE TRACK").rect;
+    const uint32_t hovered = ui.Snapshot().AtScreen(button.Min.x + 3, button.Min.y + 3);
+    EXPECT_GT(hovered & 0xFF, 120u) << std::hex << hovered;
+    EXPECT_LT((hovered >> 8) & 0xFF, 40u) << std::hex << hovered;
+    EXPECT_LT((hovered >> 16) & 0xFF, 40u) << std::hex << hovered;
+    ui.MoveMouseAway();
+    EXPECT_EQ(ui.Snapshot().AtScreen(button.Min.x + 3, button.Min.y + 3), 0xFF000000u) << "black at rest";
+
+    // "Cancel" and "X" close without removing.
+    for (const char* close : {"Cancel", "X"}) {
+        ui.Click("REMOVE TRACK");
+        ASSERT_TRUE(overlayFlags.removeTrackDialogOpen);
+        EXPECT_TRUE(ui.HasText("Are you sure you want to remove the current track?"));
+        ui.Click(close, "Remove track");
+        EXPECT_FALSE(overlayFlags.removeTrackDialogOpen) << close;
+        EXPECT_EQ(trackPlayer.tracks.size(), 3u) << close;
+    }
+
+    ui.Click("REMOVE TRACK");
+    ui.Click("Yes", "Remove track");
+    EXPECT_FALSE(overlayFlags.removeTrackDialogOpen);
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    EXPECT_EQ(trackPlayer.tracks[0]->name, "Track 0");
+    EXPECT_EQ(trackPlayer.tracks[1]->name, "Track 2");
+    EXPECT_EQ(trackPlayer.currentTrack, 1) << "the last track becomes current";
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Track 2"));
+
+    for (int left = 2; left > 0; --left) {
+        ui.Click("REMOVE TRACK");
+        ui.Click("Yes", "Remove track");
+    }
+    ui.Frame();
+    EXPECT_TRUE(trackPlayer.tracks.empty());
+    EXPECT_TRUE(Disabled("SAVE"));
+    EXPECT_TRUE(Disabled("REMOVE TRACK"));
+    EXPECT_TRUE(Disabled("ADD NODE"));
+    EXPECT_FALSE(Disabled("##CameraTrack"));
+    EXPECT_FALSE(ui.HasText("Track ")) << "the selector is blank";
+
+    ui.Click("ADD TRACK");
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Track 3"));
+    EXPECT_FALSE(Disabled("SAVE"));
+}
+
+TEST_F(TracksTab, NodeButtonsWithoutATrackChangeNothing) {
+    Open();
+    EnableCamera();
+    AddNodes(1);
+    ui.Click(Label(1));
+    ui.Click("REMOVE TRACK");
+    ui.Click("Yes", "Remove track");
+    ui.Frame();
+    ASSERT_TRUE(trackPlayer.tracks.empty());
+    EXPECT_EQ(selectedNodeIndex, 0) << "the selection is a plain position";
+    EXPECT_FALSE(Disabled("PREVIEW")) << "only a track of another mode holds it back";
+    ui.Click("PREVIEW");
+    ui.Click("EDIT");
+    ui.Click("MOVE DOWN");
+    ui.Click("REMOVE NODE");
+    EXPECT_EQ(selectedNodeIndex, -1);
+    EXPECT_TRUE(trackPlayer.tracks.empty());
+}
+
+TEST_F(TracksTab, YesIsHeldBackWhileATrackPlays) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    ui.Click("REMOVE TRACK");
+    trackPlayer.play();  // the PlayTrack key or the pad, while the dialog is open
+    ui.Frame();
+    EXPECT_TRUE(ui.Get("Yes", "Remove track").disabled);
+    ui.Click("Yes", "Remove track");
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_TRUE(overlayFlags.removeTrackDialogOpen);
+    EXPECT_FALSE(ui.Get("Cancel", "Remove track").disabled);
+
+    trackPlayer.stop();
+    ui.Frame();
+    ui.Click("Yes", "Remove track");
+    EXPECT_TRUE(trackPlayer.tracks.empty());
+}
+
+TEST_F(TracksTab, SaveFillsTheNameBoxWithTheTrackNameCutToWholeCharacters) {
+    struct Case {
+        std::string name;
+        std::string filled;
+    };
+    const std::string a60(60, 'a'), a61(61, 'a'), a62(62, 'a'), a63(63, 'a');
+    const Case cases[] = {
+        {"Track 0", "Track 0"},
+        {a63, a63},
+        {a63 + "b", a63},
+        {a62 + "\xC3\xA9"
+               "x",
+         a62},  // é would straddle the cut
+        {a61 + "\xC3\xA9"
+               "xx",
+         a61 + "\xC3\xA9"},  // é ends exactly at 63 bytes
+        {a60 + "\xE2\x82\xAC"
+               "x",
+         a60 + "\xE2\x82\xAC"},  // € fits exactly
+        {a61 + "\xE2\x82\xAC", a61},
+        {a60 + "\xF0\x9F\x8E\xA5", a60},  // a four-byte character
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Current().name = c.name;
+        std::snprintf(fileNameBuffer, sizeof fileNameBuffer, "%s", "left over");
+        ui.Click("SAVE");
+        EXPECT_TRUE(overlayFlags.saveDialogOpen);
+        EXPECT_EQ(std::string(fileNameBuffer), c.filled);
+        ui.Click("X", "Save");
+    }
+
+    // The cut name saves as it stands, and the track takes it.
+    Current().name = a63 + "bcd";
+    ui.Click("SAVE");
+    ui.WaitFor("##FileName");
+    ui.Click(*ui.FindAfter("##FileName", "Save"));
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(Current().name, a63);
+    EXPECT_EQ(ReadFileBytes("scripts/Pexaro/Tracks/" + a63 + ".bin").size(), 8u);
+}
+
+TEST_F(TracksTab, SnapshotOfTheTab) {
+    Open();
+    EnableCamera();
+    AddNodes(4);
+    ui.Click(Label(2));
+    Current().nodes[2]->time = 2.5f;
+    Current().nodes[3]->gameSpeed = 0.25f;
+    ui.MoveMouseAway();
+    const Image image = ui.Snapshot();
+    EXPECT_GE(image.width, 700);
+    EXPECT_GE(image.height, 450);
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("tracks_tab").c_str());
+
+    cameraMode = CameraMode::LookAtCar;
+    ui.MoveMouseAway();
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("tracks_tab_mode_mismatch").c_str());
+}
+
+}  // namespace
+}  // namespace pexaro::testing
