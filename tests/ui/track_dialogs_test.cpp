@@ -1,0 +1,390 @@
+// The Save and Load dialogs driven the way a player does, over real files in the fixture's
+// scratch folder: what lands on disk, what the track list becomes and the four red messages.
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "camera/free_camera.h"
+#include "host/tool_state.h"
+#include "tracks/track_files.h"
+#include "tracks/track_player.h"
+#include "ui/overlay_ui.h"
+#include "ui_driver.h"
+
+namespace pexaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kRed = 0xFF0000FF;
+const char* const kMessages[] = {kMsgEnterFileName, kMsgUnableToSave, kMsgChooseFile, kMsgUnableToLoad};
+const std::string kTracks = "scripts/Pexaro/Tracks/";
+
+// A track file of `count` nodes in `mode`, node k numbered k + 1 with time k + 1.
+void WriteTrackFile(const std::string& name, int32_t count, int32_t mode) {
+    std::vector<uint8_t> bytes(8 + 48 * static_cast<size_t>(count), 0);
+    auto put = [&bytes](size_t at, uint32_t value) {
+        for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(value >> (8 * b));
+    };
+    put(0, static_cast<uint32_t>(count));
+    put(4, static_cast<uint32_t>(mode));
+    for (int32_t k = 0; k < count; ++k) {
+        const size_t record = 8 + 48 * static_cast<size_t>(k);
+        put(record, static_cast<uint32_t>(k + 1));
+        const float orientationW = 1.0f, time = static_cast<float>(k + 1), speed = 1.0f;
+        put(record + 28, std::bit_cast<uint32_t>(orientationW));
+        put(record + 36, std::bit_cast<uint32_t>(time));
+        put(record + 40, std::bit_cast<uint32_t>(speed));
+    }
+    std::ofstream(kTracks + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TrackDialogs : public UiTest {
+  protected:
+    void Open() {
+        StartOverlay();
+        ASSERT_TRUE(fs::is_directory(kTracks)) << "the overlay creates the Tracks folder";
+        ui.Click("TRACKS");
+        ui.Frame();
+    }
+    void AddNodes(int count) {
+        ui.Click("CAMERA");
+        ui.Click("ENABLE");
+        ui.Click("TRACKS");
+        for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
+    }
+
+    // The dialog's own controls; the window itself is an item named like its title.
+    const UiItem* InDialog(const char* dialog, const char* label) {
+        ui.WaitFor(dialog, dialog);
+        const UiItem* found = nullptr;
+        for (const UiItem& item : ui.items) {
+            if (item.window == dialog && item.label == label) found = &item;
+        }
+        return found;
+    }
+    void Press(const char* dialog, const char* button) {
+        const UiItem* item = InDialog(dialog, button);
+        ASSERT_NE(item, nullptr) << button;
+        ui.Click(UiItem(*item));
+    }
+    void OpenSave() {
+        ui.Click("SAVE");
+        ui.WaitFor("##FileName");
+    }
+    void TypeName(const char* name) {
+        ui.Type("##FileName", name);
+        ui.MoveMouseAway();
+    }
+    void ClearName() {
+        ui.Click(ui.Get("##FileName"));
+        ui.PressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        ui.PressKey(ImGuiKey_Delete);
+        ui.PressKey(ImGuiKey_Enter);
+    }
+    void OpenLoad() {
+        ui.Click("LOAD");
+        ui.WaitFor("Load", "Load");
+        ui.Frame();
+    }
+    std::vector<UiItem> FileEntries() const { return ui.ItemsInChild("Load", "##LoadTracksListBox"); }
+    void Choose(const std::string& fileName) {
+        for (size_t i = 0; i < trackFileNames.size(); ++i) {
+            if (trackFileNames[i] != fileName) continue;
+            const std::vector<UiItem> entries = FileEntries();
+            ASSERT_LT(i, entries.size());
+            ui.Click(entries[i]);
+            ASSERT_EQ(selectedFileIndex, static_cast<int32_t>(i));
+            return;
+        }
+        FAIL() << fileName << " is not listed";
+    }
+    // The red message line, or "" when none is drawn.
+    std::string Message() const {
+        for (const char* message : kMessages) {
+            if (const TextRun* run = ui.FindText(message)) {
+                EXPECT_EQ(run->colour, kRed) << message;
+                return run->text;
+            }
+        }
+        return "";
+    }
+    std::vector<std::string> FilesOnDisk() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(kTracks)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(TrackDialogs, SaveWritesTheTrackAndLoadBringsItBackAsANewTrack) {
+    Open();
+    AddNodes(2);
+    trackPlayer.tracks[0]->nodes[1]->time = 2.5f;
+    OpenSave();
+    EXPECT_STREQ(fileNameBuffer, "Track 0") << "the box starts with the track's name";
+    const UiItem box = ui.Get("##FileName");
+    const TextRun* before = ui.FindText("File name:");
+    const TextRun* after = ui.FindText(".bin");
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(before->max.x, box.rect.Min.x);
+    EXPECT_GT(after->min.x, box.rect.Max.x);
+    for (const TextRun* text : {before, after}) {
+        EXPECT_GE(text->min.y, box.rect.Min.y) << text->text << " is on the box's line";
+        EXPECT_LE(text->max.y, box.rect.Max.y) << text->text << " is on the box's line";
+    }
+    const UiItem save = *InDialog("Save", "Save");
+    EXPECT_EQ(save.rect.GetWidth(), 120.0f);
+    EXPECT_EQ(save.rect.GetHeight(), 30.0f);
+
+    TypeName("demo");
+    Press("Save", "Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(trackPlayer.tracks[0]->name, "demo");
+    EXPECT_EQ(ReadFileBytes(kTracks + "demo.bin").size(), 8u + 2 * 48u);
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
+    EXPECT_EQ(dialogMessage, nullptr);
+
+    selectedNodeIndex = 1;
+    for (int copy = 1; copy <= 2; ++copy) {
+        SCOPED_TRACE(copy);
+        OpenLoad();
+        EXPECT_EQ(selectedFileIndex, -1);
+        EXPECT_EQ(trackFileNames, std::vector<std::string>{"demo.bin"});
+        EXPECT_TRUE(ui.HasText("demo.bin"));
+        Choose("demo.bin");
+        Press("Load", "Load");
+        EXPECT_FALSE(overlayFlags.loadDialogOpen);
+        ASSERT_EQ(trackPlayer.tracks.size(), 1u + copy) << "loading the same file again adds another track";
+        EXPECT_EQ(trackPlayer.currentTrack, copy);
+        const CameraTrack& loaded = *trackPlayer.tracks[copy];
+        EXPECT_EQ(loaded.name, "demo.bin");
+        ASSERT_EQ(loaded.nodes.size(), 2u);
+        EXPECT_EQ(loaded.nodes[1]->number, 2);
+        EXPECT_EQ(loaded.nodes[1]->time, 2.5f);
+    }
+    EXPECT_EQ(selectedNodeIndex, 1) << "the node selection stays a plain position";
+    ui.MoveMouseAway();
+    EXPECT_TRUE(ui.HasText("2) Time=2.50, Speed=1.00")) << "the loaded track is listed";
+
+    // A loaded track's name carries its extension, so saving it unchanged doubles it.
+    OpenSave();
+    EXPECT_STREQ(fileNameBuffer, "demo.bin");
+    Press("Save", "Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(ReadFileBytes(kTracks + "demo.bin.bin").size(), 8u + 2 * 48u);
+    EXPECT_EQ(trackPlayer.current()->name, "demo.bin");
+}
+
+TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
+    Open();
+    OpenSave();
+    ClearName();
+    EXPECT_STREQ(fileNameBuffer, "");
+    Press("Save", "Save");
+    EXPECT_TRUE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(Message(), kMsgEnterFileName);
+    EXPECT_TRUE(FilesOnDisk().empty());
+
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a/b", "a path, not a name"},
+        {"..\\up", "a path, not a name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeName(c.name);
+        Press("Save", "Save");
+        EXPECT_TRUE(overlayFlags.saveDialogOpen) << c.why;
+        EXPECT_EQ(Message(), kMsgUnableToSave) << c.why;
+        EXPECT_EQ(trackPlayer.current()->name, "Track 0");
+    }
+
+    // The folder gone: a name that would do otherwise cannot be written either.
+    fs::remove_all(kTracks);
+    TypeName("demo");
+    Press("Save", "Save");
+    EXPECT_EQ(Message(), kMsgUnableToSave);
+    EXPECT_EQ(trackPlayer.current()->name, "Track 0");
+    ui.Frames(3);
+    EXPECT_EQ(Message(), kMsgUnableToSave) << "the message stays";
+
+    fs::create_directory(kTracks);
+    Press("Save", "Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(dialogMessage, nullptr);
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
+}
+
+TEST_F(TrackDialogs, LoadMessagesAndTheMessageSharedByBothDialogs) {
+    Open();
+    fs::create_directory(kTracks + "folder.bin");
+    WriteTrackFile("gone.bin", 1, 0);
+    WriteTrackFile("notes.txt", 0, -1);
+    WriteTrackFile("good.bin", 3, 2);
+
+    // A message left by the Save dialog shows in the Load dialog until Load is pressed.
+    OpenSave();
+    ClearName();
+    Press("Save", "Save");
+    ui.Click(UiItem(*InDialog("Save", "X")));
+    OpenLoad();
+    EXPECT_EQ(Message(), kMsgEnterFileName);
+
+    EXPECT_EQ(FileEntries().size(), 4u) << "every entry of any kind is listed";
+    for (const char* name : {"folder.bin", "gone.bin", "notes.txt", "good.bin"}) EXPECT_TRUE(ui.HasText(name)) << name;
+    Press("Load", "Load");
+    EXPECT_EQ(Message(), kMsgChooseFile);
+    EXPECT_TRUE(overlayFlags.loadDialogOpen);
+
+    fs::remove(kTracks + "gone.bin");  // after the listing
+    for (const char* name : {"folder.bin", "gone.bin"}) {
+        SCOPED_TRACE(name);
+        dialogMessage = kMsgChooseFile;
+        Choose(name);
+        Press("Load", "Load");
+        EXPECT_EQ(Message(), kMsgUnableToLoad);
+        EXPECT_TRUE(overlayFlags.loadDialogOpen);
+        EXPECT_EQ(trackPlayer.tracks.size(), 1u) << "no track added";
+    }
+
+    Choose("good.bin");
+    Press("Load", "Load");
+    EXPECT_FALSE(overlayFlags.loadDialogOpen);
+    EXPECT_EQ(dialogMessage, nullptr);
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    EXPECT_EQ(trackPlayer.current()->name, "good.bin");
+    EXPECT_EQ(trackPlayer.current()->mode, CameraMode::LookAtCar);
+    EXPECT_EQ(trackPlayer.current()->nodes.size(), 3u);
+
+    // LOAD lists afresh and forgets the last choice.
+    fs::remove(kTracks + "notes.txt");
+    OpenLoad();
+    EXPECT_EQ(selectedFileIndex, -1);
+    EXPECT_EQ(FileEntries().size(), 2u);
+}
+
+TEST_F(TrackDialogs, ChosenEntryIsHighlighted) {
+    Open();
+    WriteTrackFile("one.bin", 0, -1);
+    WriteTrackFile("two.bin", 0, -1);
+    OpenLoad();
+    Choose("two.bin");
+    ui.MoveMouseAway();
+    const Image image = ui.Snapshot();
+    const std::vector<UiItem> entries = FileEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool lit = image.AtScreen(entries[i].rect.Max.x - 3, entries[i].rect.GetCenter().y) != 0xFF000000u;
+        EXPECT_EQ(lit, trackFileNames[i] == "two.bin") << trackFileNames[i];
+    }
+}
+
+TEST_F(TrackDialogs, LongLoadedNameIsCutForSavingAtAWholeCharacter) {
+    Open();
+    const std::string a62(62, 'a');
+    const std::string longName = a62 + "\xC3\xA9xyz.bin";  // é takes bytes 62 and 63
+    WriteTrackFile(longName, 0, 1);
+    OpenLoad();
+    Choose(longName);
+    Press("Load", "Load");
+    ASSERT_EQ(trackPlayer.current()->name, longName);
+    EXPECT_EQ(trackPlayer.current()->mode, CameraMode::AttachToCar);
+
+    OpenSave();
+    EXPECT_EQ(std::string(fileNameBuffer), a62);
+    Press("Save", "Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_TRUE(fs::exists(kTracks + a62 + ".bin"));
+    EXPECT_EQ(trackPlayer.current()->name, a62);
+}
+
+TEST_F(TrackDialogs, NamesWithHashesAreListedWhole) {
+    Open();
+    WriteTrackFile("a##b.bin", 1, 0);
+    WriteTrackFile("c###d.bin", 2, 0);
+    OpenLoad();
+    ui.MoveMouseAway();
+    EXPECT_TRUE(ui.HasText("a##b.bin"));
+    EXPECT_TRUE(ui.HasText("c###d.bin"));
+    EXPECT_EQ(FileEntries().size(), 2u);
+    Choose("c###d.bin");
+    Press("Load", "Load");
+    EXPECT_EQ(trackPlayer.current()->name, "c###d.bin");
+    EXPECT_EQ(trackPlayer.current()->nodes.size(), 2u);
+}
+
+TEST_F(TrackDialogs, LoadWaitsWhileATrackPlays) {
+    Open();
+    AddNodes(2);
+    WriteTrackFile("good.bin", 2, 0);
+    OpenLoad();
+    Choose("good.bin");
+    trackPlayer.play();  // the PlayTrack key, while the dialog is open
+    ui.Frame();
+    EXPECT_TRUE(InDialog("Load", "Load")->disabled);
+    Press("Load", "Load");
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_EQ(Message(), "");
+
+    trackPlayer.stop();
+    ui.Frame();
+    Press("Load", "Load");
+    EXPECT_EQ(trackPlayer.tracks.size(), 2u);
+}
+
+TEST_F(TrackDialogs, SnapshotsOfTheDialogs) {
+    Open();
+    AddNodes(2);
+    OpenSave();
+    ClearName();
+    Press("Save", "Save");
+    TypeName("My track");
+    ui.MoveMouseAway();
+    const ImRect saveDialog = ui.Get("Save", "Save").rect;
+    for (const UiItem& item : ui.items) {
+        if (item.window == "Save") {
+            EXPECT_TRUE(saveDialog.Contains(item.rect)) << item.label;
+        }
+    }
+    EXPECT_TRUE(saveDialog.Contains(ImRect(ui.FindText(kMsgEnterFileName)->min, ui.FindText(kMsgEnterFileName)->max)));
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("save_dialog").c_str());
+    ui.Click(UiItem(*InDialog("Save", "X")));
+
+    WriteTrackFile("Sunset run.bin", 4, 0);
+    WriteTrackFile("Hairpin.bin", 6, 2);
+    WriteTrackFile("Start line.bin", 3, 1);
+    dialogMessage = nullptr;
+    OpenLoad();
+    Choose("Hairpin.bin");
+    ui.MoveMouseAway();
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("load_dialog").c_str());
+    const ImRect list = ui.ChildRect("Load", "##LoadTracksListBox");
+    EXPECT_EQ(list.GetWidth(), 470.0f);
+    EXPECT_EQ(list.GetHeight(), 195.0f);
+    const ImRect loadDialog = ui.Get("Load", "Load").rect;
+    EXPECT_TRUE(loadDialog.Contains(InDialog("Load", "Load")->rect));
+    ui.Click(UiItem(*InDialog("Load", "X")));
+
+    ui.Click("REMOVE TRACK");
+    ui.WaitFor("Yes", "Remove track");
+    ui.MoveMouseAway();
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("remove_track_dialog").c_str());
+    const ImRect removeDialog = ui.Get("Remove track", "Remove track").rect;
+    for (const char* button : {"Yes", "Cancel"}) {
+        const ImRect rect = ui.Get(button, "Remove track").rect;
+        EXPECT_TRUE(removeDialog.Contains(rect)) << button;
+        EXPECT_EQ(rect.GetWidth(), 120.0f) << button;
+    }
+    EXPECT_EQ(ui.Get("Cancel", "Remove track").rect.Min.x - ui.Get("Yes", "Remove track").rect.Max.x,
+              ImGui::GetStyle().ItemSpacing.x + 100.0f);
+}
+
+}  // namespace
+}  // namespace pexaro::testing
