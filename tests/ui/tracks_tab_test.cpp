@@ -233,12 +233,13 @@ TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     EXPECT_EQ(labels[0], "1) Time=123456790528.00, Spe...");
     EXPECT_EQ(labels[1], Label(1));
 
-    ui.Click(ui.Get(Label(1)));  // the second entry: the first's label differs now
-    EXPECT_EQ(selectedNodeIndex, 1);
     Current().nodes[0]->time = 5.0f;
     ui.Frame();
     EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(1), Label(1)}));
-    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true})) << "entries with the same label stay apart";
+    // Entries with the same label are still told apart: each one selects itself alone.
+    ui.Click(NodeEntries()[1]);
+    EXPECT_EQ(selectedNodeIndex, 1);
+    EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true}));
     ui.Click(NodeEntries()[0]);
     EXPECT_EQ(selectedNodeIndex, 0);
     EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false}));
