@@ -10,6 +10,8 @@
 
 #include "host/tool_state.h"
 
+// The names here stay clear of the Windows headers' A/W macros (WriteProfileString,
+// ReplaceFile, ...), which would otherwise rename them on one side of the seam.
 namespace pexaro::platform {
 
 // --- module -----------------------------------------------------------------------------------
@@ -19,7 +21,7 @@ std::string ModuleFilePath();
 // --- settings file ------------------------------------------------------------------------------
 // WritePrivateProfileStringA: the section and key are found regardless of case, a value is
 // replaced in place, a missing key or section is added and a missing file created.
-void WriteProfileString(const char* section, const char* key, const char* value, const char* path);
+void WriteIniValue(const char* section, const char* key, const char* value, const char* path);
 
 // --- cursor and pad -----------------------------------------------------------------------------
 CursorPoint GetCursor();               // GetCursorPos, screen pixels
@@ -41,7 +43,7 @@ bool MakeDirectory(const char* toolPath);  // CreateDirectoryA; false if it fail
 // entry whose name cannot be converted is left out.
 std::vector<std::string> ListFolder(const char* toolPath);
 // Replaces `toPath` with `fromPath` in one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING).
-bool ReplaceFile(const char* fromPath, const char* toPath);
+bool MoveFileOver(const char* fromPath, const char* toPath);
 
 // --- resources ----------------------------------------------------------------------------------
 // The bytes of an RCDATA resource of the tool's module; empty when missing.

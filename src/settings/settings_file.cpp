@@ -246,14 +246,14 @@ void SettingsFile::WriteInteger(const char* section, const char* key, int32_t va
     if (!section || !key || path.empty()) return;
     char text[255];
     std::snprintf(text, sizeof text, "%s%d", " ", static_cast<int>(value));
-    platform::WriteProfileString(section, key, text, path.c_str());
+    platform::WriteIniValue(section, key, text, path.c_str());
 }
 
 void SettingsFile::WriteFloat(const char* section, const char* key, float value) const {
     if (!section || !key || path.empty()) return;
     char text[255];
     std::snprintf(text, sizeof text, "%s%f", " ", static_cast<double>(value));
-    platform::WriteProfileString(section, key, text, path.c_str());
+    platform::WriteIniValue(section, key, text, path.c_str());
 }
 
 void OpenSettingsFile() {

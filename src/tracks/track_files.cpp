@@ -132,7 +132,7 @@ bool saveCurrentTrack(const char* name) {
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     // The old file of that name stays untouched until a complete new one replaces it.
-    if (written) written = platform::ReplaceFile(tempPath.c_str(), path.c_str());
+    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
     if (!written) std::remove(nativeTemp.c_str());
     return written;
 }

@@ -42,7 +42,7 @@ bool EndsWithNewline(const std::string& content) { return !content.empty() && co
 
 }  // namespace
 
-void WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
+void WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
     // Null arguments mean "delete" to Windows; the tool never asks for that.
     if (!section || !key || !value || !path) return;
     const std::string nativePath = NativePath(path);

@@ -61,7 +61,7 @@ std::vector<std::string> ListFolder(const char* toolPath) {
     return names;
 }
 
-bool ReplaceFile(const char* fromPath, const char* toPath) {
+bool MoveFileOver(const char* fromPath, const char* toPath) {
     return std::rename(NativePath(fromPath).c_str(), NativePath(toPath).c_str()) == 0;
 }
 

@@ -2,9 +2,6 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <xinput.h>
-// winbase.h maps WriteProfileString to the win.ini function WriteProfileStringA; the seam's
-// function of that name must keep its own.
-#undef WriteProfileString
 
 #include <cstring>
 
@@ -30,7 +27,7 @@ std::string ModuleFilePath() {
     return std::string(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
 }
 
-void WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
+void WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
     WritePrivateProfileStringA(section, key, value, path);
 }
 
@@ -88,7 +85,7 @@ std::vector<std::string> ListFolder(const char* toolPath) {
     return names;
 }
 
-bool ReplaceFile(const char* fromPath, const char* toPath) {
+bool MoveFileOver(const char* fromPath, const char* toPath) {
     return MoveFileExA(fromPath, toPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
