@@ -246,12 +246,9 @@ void MoveCar() {
     pos[2] = 0;
 }
 
-void GameFrame() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+// One frame of the game up to EndScene: the car moves, the game computes its own camera and
+// field of view, its camera-update function runs on the view, and the scene is drawn with it.
+void DrawGameFrame() {
     MoveCar();
     FovUnits() = int16_t(60.0 / 360.0 * 65535.0);
     ComputeGameView();
@@ -259,6 +256,15 @@ void GameFrame() {
     using UpdateFn = void* (*)(void*, float*, float);
     reinterpret_cast<UpdateFn>(kCameraUpdate)(reinterpret_cast<void*>(kPlayerCamera), &renderedView.m[0][0], 1.0f);
     RenderScene();
+}
+
+void GameFrame() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DrawGameFrame();
     Device()->Present(nullptr, nullptr, nullptr, nullptr);
     ++frameNumber;
     Sleep(5);
@@ -306,13 +312,7 @@ Shot Capture() {
 
 // A frame drawn and captured before Present, so the back buffer still holds it.
 Shot DrawAndCapture() {
-    MoveCar();
-    FovUnits() = int16_t(60.0 / 360.0 * 65535.0);
-    ComputeGameView();
-    renderedView = gameView;
-    using UpdateFn = void* (*)(void*, float*, float);
-    reinterpret_cast<UpdateFn>(kCameraUpdate)(reinterpret_cast<void*>(kPlayerCamera), &renderedView.m[0][0], 1.0f);
-    RenderScene();
+    DrawGameFrame();
     Shot shot = Capture();
     Device()->Present(nullptr, nullptr, nullptr, nullptr);
     ++frameNumber;
