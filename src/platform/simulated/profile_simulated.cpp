@@ -91,7 +91,7 @@ void WriteIniValue(const char* section, const char* key, const char* value, cons
     } else {
         if (!content.empty() && !EndsWithNewline(content)) content += "\r\n";
         if (!content.empty()) content += "\r\n";
-        content += "[" + std::string(section) + "]\r\n" + newLine + "\r\n";
+        content.append("[").append(section).append("]\r\n").append(newLine).append("\r\n");
     }
     std::ofstream(nativePath, std::ios::binary | std::ios::trunc) << content;
 }
