@@ -11,6 +11,7 @@
 #include "host/tool_state.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 #include "tracks/track_player.h"
 
 namespace pexaro::testing {
@@ -36,11 +37,7 @@ enum Key : int {
 class CameraTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetToolState();
-        ResetCameraState();
-        ResetTrackPlayer();
-        toolSettings = ToolSettings{};
-        hotkeys = HotkeyBindings{};
+        ResetAllToolState(sim);
         hotkeys.MoveCameraUp = kUp;
         hotkeys.MoveCameraDown = kDown;
         hotkeys.MoveCameraLeft = kLeft;
@@ -56,7 +53,6 @@ class CameraTest : public ::testing::Test {
         hotkeys.IncreaseFOV = kFovUp;
         hotkeys.DecreaseFOV = kFovDown;
         sim.frameTime = 0.5f;
-        PointHostAt(sim);
     }
 
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 
@@ -29,16 +30,7 @@ struct HostEndSceneCall {
 class HostFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetToolState();
-        platform::ResetSim();
-        testing::PointHostAt(sim);
-        ResetTrackPlayer();
-        ResetFrameDriver();
-        freeCamera = FreeCamera{};
-        cameraMode = Free;
-        GameCameraWorld = Matrix4{};
-        toolSettings = ToolSettings{};
-        hotkeys = HotkeyBindings{};
+        testing::ResetAllToolState(sim);
         sim.frameTime = 0.01f;
         SetWindowSize(800, 600);
         platform::Sim().cursor = {400, 300};

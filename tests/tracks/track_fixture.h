@@ -7,6 +7,7 @@
 #include "host/tool_state.h"
 #include "platform/simulated/simulated_platform.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 
@@ -15,13 +16,7 @@ namespace pexaro {
 class TrackFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetToolState();
-        platform::ResetSim();
-        testing::PointHostAt(sim);
-        ResetTrackPlayer();
-        ResetTrackFiles();
-        freeCamera = FreeCamera{};
-        cameraMode = Free;
+        testing::ResetAllToolState(sim);
     }
 
     CameraTrack& Current() { return *trackPlayer.current(); }

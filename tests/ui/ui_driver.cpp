@@ -20,6 +20,7 @@
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
+#include "tool_reset.h"
 #include "ui/overlay_ui.h"
 
 // ---- ImGui's item hooks (compiled in for native builds) --------------------------------------
@@ -500,16 +501,8 @@ void UiTest::SetUp() {
     std::filesystem::current_path(folder);
     std::filesystem::create_directory("scripts");  // the game folder's, where the plug-in lives
 
-    ResetToolState();
-    platform::ResetSim();
-    ResetToolSettings();
-    ResetTrackPlayer();
-    ResetTrackFiles();
-    ResetOverlayUi();
-    ResetCameraState();
-    settingsFile = SettingsFile{};
+    ResetAllToolState(sim);
     settingsFile.path = folder + "/" + kSettingsFileName;
-    PointHostAt(sim);
     sim.window = &sim;  // any non-null handle
     LoadFontResources();
 }
