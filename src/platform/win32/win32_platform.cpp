@@ -39,9 +39,26 @@ CursorPoint GetCursor() {
 
 void SetCursor(int32_t x, int32_t y) { SetCursorPos(x, y); }
 
+// XInput is looked up at run time: which of its DLLs a machine has depends on the Windows
+// version and the DirectX runtime, and a missing one must not keep the plug-in from loading.
+using XInputGetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+
+XInputGetStateFn FindXInput() {
+    for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll", "xinput1_2.dll", "xinput1_1.dll"}) {
+        if (HMODULE module = LoadLibraryA(name)) {
+            if (auto fn = reinterpret_cast<XInputGetStateFn>(
+                    reinterpret_cast<void*>(GetProcAddress(module, "XInputGetState"))))
+                return fn;
+            FreeLibrary(module);
+        }
+    }
+    return nullptr;
+}
+
 bool PollGamepad(PadState* out) {
+    static const XInputGetStateFn getState = FindXInput();
     XINPUT_STATE state{};
-    if (XInputGetState(0, &state) != ERROR_SUCCESS) return false;
+    if (!getState || getState(0, &state) != ERROR_SUCCESS) return false;
     out->dwPacketNumber = state.dwPacketNumber;
     out->Gamepad.wButtons = state.Gamepad.wButtons;
     out->Gamepad.bLeftTrigger = state.Gamepad.bLeftTrigger;
