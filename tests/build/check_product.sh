@@ -12,7 +12,7 @@ imports=$(grep 'DLL Name:' <<<"$dump" | awk '{print tolower($3)}' | sort -u)
 for dll in $imports; do
   grep -Eq "$system_dlls" <<<"$dll" || { echo "FAIL: imports non-system DLL $dll"; fail=1; }
 done
-"# XInput is looked up at run time: a machine without the one DLL must still load the plug-in.
+# XInput is looked up at run time: a machine without the one DLL must still load the plug-in.
 grep -q '^xinput' <<<"$imports" && { echo "FAIL: imports XInput statically"; fail=1; }
 echo "product: $(wc -c <"$asi") bytes, PE32 i386 DLL, imports: $(echo $imports)"
 [ $fail = 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }
