@@ -14,5 +14,14 @@ for dll in $imports; do
 done
 # XInput is looked up at run time: a machine without the one DLL must still load the plug-in.
 grep -q '^xinput' <<<"$imports" && { echo "FAIL: imports XInput statically"; fail=1; }
+# The detours must clean up the stack as the functions they replace do: EndScene (stdcall, one
+# argument), Reset (stdcall, two) and the host's member function (thiscall: two stack arguments).
+disasm=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$asi")
+for pair in 'EndSceneDetourEP16IDirect3DDevice9@4>:=ret    $0x4' 'ResetDetourEP16IDirect3DDevice9P23_D3DPRESENT_PARAMETERS_@8>:=ret    $0x8' \
+            'CameraUpdateDetourEPvS2_Pff@16>:=ret    $0x8'; do
+  symbol=${pair%%=*} want=${pair#*=}
+  body=$(awk -v s="$symbol" 'index($0, s) {on=1; next} on && /^$/ {exit} on' <<<"$disasm")
+  grep -qF "$want" <<<"$body" || { echo "FAIL: ${symbol%>:} does not end with '$want'"; fail=1; }
+done
 echo "product: $(wc -c <"$asi") bytes, PE32 i386 DLL, imports: $(echo $imports)"
 [ $fail = 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }
