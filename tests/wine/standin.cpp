@@ -433,6 +433,17 @@ bool CreateGame() {
     return true;
 }
 
+// A left click at a client position, as the window receives it.
+void Click(int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    SendMessageW(GameWindow(), WM_MOUSEMOVE, 0, at);
+    Frames(2);
+    SendMessageW(GameWindow(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Frames(2);
+    SendMessageW(GameWindow(), WM_LBUTTONUP, 0, at);
+    Frames(2);
+}
+
 void Key(UINT vk, int holdFrames = 1) {
     SendMessageW(GameWindow(), WM_KEYDOWN, vk, 1);
     Frames(holdFrames);
@@ -462,6 +473,28 @@ float MaxDiff(const Mat& a, const Mat& b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) d = std::max(d, std::fabs(a.m[i][j] - b.m[i][j]));
     return d;
+}
+
+std::vector<uint8_t> ReadFileBytes(const char* path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path, "rb")) {
+        uint8_t buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+std::vector<std::string> ListTracksFolder() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("scripts\\Pexaro\\Tracks\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::strcmp(data.cFileName, ".") && std::strcmp(data.cFileName, "..")) names.emplace_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -600,8 +633,6 @@ void FullSession() {
 
     // A device reset with the overlay up: the overlay must have released its device objects, or
     // Reset fails; afterwards it comes back by itself.
-    presentParams.BackBufferWidth = 640;
-    presentParams.BackBufferHeight = 480;
     const HRESULT reset = Device()->Reset(&presentParams);
     Check(reset == D3D_OK, "Reset succeeds while the overlay is shown", Fmt("0x%08lx", reset));
     Frames(3);
@@ -628,6 +659,38 @@ void FullSession() {
     Check(MaxDiff(renderedView, lastNodeView) < 1e-3f, "at the end the camera rests on the last node",
           Fmt("%.5f", MaxDiff(renderedView, lastNodeView)));
     Check(GameSpeed() == 1.0f, "after the track the game runs at normal speed", Fmt("%g", GameSpeed()));
+
+    // Saving the track from the overlay: TRACKS tab, SAVE, then the dialog's Save button.
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(324, 138);
+    SavePng(DrawAndCapture(), ShotPath("06-tracks-tab"));
+    Click(680, 279);
+    SavePng(DrawAndCapture(), ShotPath("07-save-dialog"));
+    Click(127, 167);
+    const char* saved = "scripts\\Pexaro\\Tracks\\Track 0.bin";
+    std::vector<uint8_t> bytes = ReadFileBytes(saved);
+    int32_t header[2] = {-1, -1};
+    if (bytes.size() >= 8) std::memcpy(header, bytes.data(), 8);
+    Check(bytes.size() == 8 + 48 * 2 && header[0] == 2 && header[1] == 0,
+          "SAVE writes the two-node track as Track 0.bin", Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
+    // Saving again replaces the file in one step and leaves no temporary file behind.
+    Click(680, 279);
+    Click(127, 167);
+    Check(ReadFileBytes(saved) == bytes && ListTracksFolder() == std::vector<std::string>{"Track 0.bin"},
+          "saving again replaces the file and leaves nothing else in the folder");
+    // LOAD it back as a new track named after the file; saving that one unchanged writes
+    // "Track 0.bin.bin" with the same nodes.
+    Click(680, 313);
+    SavePng(DrawAndCapture(), ShotPath("08-load-dialog"));
+    Click(110, 121);
+    Click(127, 323);
+    Click(680, 279);
+    Click(127, 167);
+    Check(ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin.bin") == bytes,
+          "LOAD adds the saved track, which saves again as Track 0.bin.bin with the same nodes");
+    SavePng(DrawAndCapture(), ShotPath("09-after-load-and-save"));
+    Key(UINT(Binding("ToggleUI")));
 
     // Camera off: the game's own view and field of view come back.
     Key(UINT(Binding("ToggleCamera")));
