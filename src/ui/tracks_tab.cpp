@@ -131,25 +131,26 @@ int32_t DrawNodeList(CameraTrack* track) {
 
 void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeMatches) {
     const float s = UiScale();
-    const int32_t selected = selectedNodeIndex;
-    const uint32_t index = static_cast<uint32_t>(selected);
+    // Each button reads the selection as it is when drawn: after MOVE UP the buttons below
+    // already follow the moved node on the same frame.
+    const auto index = [] { return static_cast<uint32_t>(selectedNodeIndex); };
 
     ImGui::SetCursorPos(ImVec2(220.0f * s, 180.0f * s));
-    if (CommandButton("MOVE UP", playing || selected < 0 || selected == 0)) {
-        if (track) track->moveNodeUp(index);
+    if (CommandButton("MOVE UP", playing || selectedNodeIndex < 0 || selectedNodeIndex == 0)) {
+        if (track) track->moveNodeUp(index());
         --selectedNodeIndex;  // the selection moves with the node
     }
     ImGui::SetCursorPos(ImVec2(220.0f * s, 220.0f * s));
-    if (CommandButton("MOVE DOWN", playing || selected < 0 || selected == count - 1)) {
-        if (track) track->moveNodeDown(index);
+    if (CommandButton("MOVE DOWN", playing || selectedNodeIndex < 0 || selectedNodeIndex == count - 1)) {
+        if (track) track->moveNodeDown(index());
         ++selectedNodeIndex;
     }
 
-    ImGui::BeginDisabled(playing || selected < 0 || !overlayFlags.cameraEnabled || (track && !modeMatches));
+    ImGui::BeginDisabled(playing || selectedNodeIndex < 0 || !overlayFlags.cameraEnabled || (track && !modeMatches));
     ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
-    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index);
+    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index());
     ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
-    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index);
+    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index());
     ImGui::EndDisabled();
 }
 

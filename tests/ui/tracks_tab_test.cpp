@@ -209,6 +209,9 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
     EXPECT_FALSE(Disabled("MOVE UP"));
 
     ui.Click("MOVE UP");
+    // MOVE DOWN is drawn after the press, so on that very frame it already sees the middle node
+    // selected and is live again.
+    EXPECT_FALSE(Disabled("MOVE DOWN"));
     ui.Frame();
     EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(1), Label(3)}));
     EXPECT_EQ(selectedNodeIndex, 1);
