@@ -2,6 +2,11 @@
 // matrices stored row by row, quaternions (x, y, z, w) with w the scalar part, world +Z up.
 // Pure, allocation-free, single precision.
 #pragma once
+#include <cfloat>
+
+// The camera and playback steps are single-precision (and a few double-precision) operations;
+// a build that keeps intermediates in wider x87 registers gives other results.
+static_assert(FLT_EVAL_METHOD == 0, "build with SSE floating point (-msse2 -mfpmath=sse on i686)");
 
 namespace pexaro {
 

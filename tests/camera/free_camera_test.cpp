@@ -265,13 +265,16 @@ PadGamepad Triggers(uint8_t left, uint8_t right) {
 }
 
 TEST_F(FreeCameraTest, GamepadDeadZoneBoundaries) {
+    // The right stick at (2, 8689) lies just past the dead zone, but its squares summed as floats
+    // round back onto it: the magnitude is taken from a single-precision sum.
     const StickCase cases[] = {
-        {"left x 7849", LeftStick(7849, 0), false},     {"left x 7850", LeftStick(7850, 0), true},
-        {"left y -7849", LeftStick(0, -7849), false},   {"left y -7850", LeftStick(0, -7850), true},
-        {"right x 8689", RightStick(8689, 0), false},   {"right x 8690", RightStick(8690, 0), true},
-        {"right y -8689", RightStick(0, -8689), false}, {"right y -8690", RightStick(0, -8690), true},
-        {"left trigger 30", Triggers(30, 0), false},    {"left trigger 31", Triggers(31, 0), true},
-        {"right trigger 30", Triggers(0, 30), false},   {"right trigger 31", Triggers(0, 31), true},
+        {"left x 7849", LeftStick(7849, 0), false},      {"left x 7850", LeftStick(7850, 0), true},
+        {"left y -7849", LeftStick(0, -7849), false},    {"left y -7850", LeftStick(0, -7850), true},
+        {"right x 8689", RightStick(8689, 0), false},    {"right x 8690", RightStick(8690, 0), true},
+        {"right y -8689", RightStick(0, -8689), false},  {"right y -8690", RightStick(0, -8690), true},
+        {"left trigger 30", Triggers(30, 0), false},     {"left trigger 31", Triggers(31, 0), true},
+        {"right trigger 30", Triggers(0, 30), false},    {"right trigger 31", Triggers(0, 31), true},
+        {"right (2, 8689)", RightStick(2, 8689), false},
     };
     for (const StickCase& c : cases) {
         SCOPED_TRACE(c.name);
