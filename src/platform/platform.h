@@ -31,7 +31,7 @@ bool PollGamepad(PadState* out);
 
 // --- messages, links ----------------------------------------------------------------------------
 void ShowErrorBox(const char* text, const char* caption);  // MessageBoxA(NULL, ..., MB_ICONERROR)
-void OpenLink(const char* url);                            // ShellExecuteW "open"
+void OpenLink(const char* url);                            // ShellExecuteW, default verb, SW_SHOW
 
 // --- files and folders --------------------------------------------------------------------------
 // Tool paths are written with backslashes ("scripts\\Pexaro\\Tracks"); this maps them to the

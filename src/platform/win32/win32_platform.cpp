@@ -75,7 +75,8 @@ void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, 
 void OpenLink(const char* url) {
     wchar_t wide[512] = {};
     if (MultiByteToWideChar(CP_UTF8, 0, url, -1, wide, 512) == 0) return;
-    ShellExecuteW(nullptr, L"open", wide, nullptr, nullptr, SW_SHOWNORMAL);
+    // The default verb: whatever handler is registered for the link decides what opening means.
+    ShellExecuteW(nullptr, nullptr, wide, nullptr, nullptr, SW_SHOW);
 }
 
 std::string NativePath(const std::string& toolPath) { return toolPath; }
