@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "hook/hook.h"
+#include "hook/hook_os.h"
 #include "host/host_game.h"
 #include "host/startup.h"
 #include "host/win32/detours.h"
@@ -21,15 +22,16 @@ void InitializeHooks() { hook::Initialize(); }
 void CreateHookAt(void* target, void* detour, void** trampoline) { hook::CreateHook(target, detour, trampoline); }
 void EnableHooks() { hook::EnableAllHooks(); }
 
-// The HUD operand sits in the host's code pages, which are normally not writable.
+// The HUD operand sits in the host's code pages, which are normally not writable: the hooking
+// kit's memory layer lifts the protection around the store and flushes the instruction cache.
 void WriteHostCode(uint8_t* at, const uint8_t* bytes, uint32_t count) {
-    DWORD old = 0;
-    const BOOL lifted = VirtualProtect(at, count, PAGE_EXECUTE_READWRITE, &old);
-    for (uint32_t i = 0; i < count; ++i) at[i] = bytes[i];
-    if (lifted) {
-        VirtualProtect(at, count, old, &old);
-        FlushInstructionCache(GetCurrentProcess(), at, count);
-    }
+    const hook::MemoryOps memory = hook::NativeMemoryOps();
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
+    uint32_t previous = 0;
+    const bool lifted = memory.makeWritable(memory.context, address, count, &previous);
+    memory.write(memory.context, address, bytes, count);
+    if (lifted) memory.restoreProtection(memory.context, address, count, previous);
+    memory.flush(memory.context, address, count);
 }
 
 DWORD WINAPI StartupThread(LPVOID) {
