@@ -16,6 +16,17 @@
 
 namespace pexaro::testing {
 
+// The speeds and options a missing file gives, which the shipped file also holds.
+inline void ExpectDefaultSettings() {
+    EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.fovSpeed, 10.0f);
+    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_TRUE(toolSettings.gamepadInvert);
+    EXPECT_EQ(toolSettings.uiScale, 1.0f);
+}
+
 class SettingsFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {

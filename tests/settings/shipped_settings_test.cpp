@@ -10,6 +10,7 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "settings_fixture.h"
 
 namespace pexaro {
 namespace {
@@ -54,13 +55,7 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
         EXPECT_EQ(present, known[section]) << section;
     }
 
-    EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
-    EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
-    EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
-    EXPECT_EQ(toolSettings.fovSpeed, 10.0f);
-    EXPECT_TRUE(toolSettings.useMouseToRotate);
-    EXPECT_TRUE(toolSettings.gamepadInvert);
-    EXPECT_EQ(toolSettings.uiScale, 1.0f);
+    testing::ExpectDefaultSettings();
 }
 
 TEST_F(ShippedSettings, EveryActionHasItsOwnUsableKey) {

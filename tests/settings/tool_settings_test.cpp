@@ -44,13 +44,7 @@ TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
     hotkeys.ToggleUI = 5;
     OpenSettingsFile();
     LoadToolSettings();
-    EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
-    EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
-    EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
-    EXPECT_EQ(toolSettings.fovSpeed, 10.0f);
-    EXPECT_TRUE(toolSettings.useMouseToRotate);
-    EXPECT_TRUE(toolSettings.gamepadInvert);
-    EXPECT_EQ(toolSettings.uiScale, 1.0f);
+    testing::ExpectDefaultSettings();
     for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, 0) << name;
 }
 
