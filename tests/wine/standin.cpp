@@ -21,7 +21,9 @@
 // at 0x440000 by the linker (--section-start), covering 0x447280 to 0x8A1D38.
 asm(".section .hostmem,\"bwx\"\n.p2align 12\n.globl hostMemoryStart\nhostMemoryStart:\n.space 0x470000\n"
     ".globl hostMemoryEnd\nhostMemoryEnd:\n.text\n");
-extern "C" uint8_t hostMemoryStart[], hostMemoryEnd[];
+// Named by their assembler labels: i686 C symbols carry a leading underscore.
+extern "C" uint8_t hostMemoryStart[] asm("hostMemoryStart");
+extern "C" uint8_t hostMemoryEnd[] asm("hostMemoryEnd");
 
 namespace {
 
@@ -106,6 +108,82 @@ void* HostCameraUpdate(void* camera, float* view, float value) {
     return camera;
 }
 
+#if defined(__i386__)
+// ---------------------------------------------------------------------------------------------
+// The 32-bit host's code shapes. The camera-update function is a member function (this in ecx,
+// the view and the value on the stack, callee pops 8 bytes) whose body begins with a frame
+// prologue a compiler emits, so the plug-in relocates real instructions into its trampoline.
+// The game calls it through a stub that measures the stack pointer around the call: a detour
+// with the wrong clean-up shows as a non-zero difference instead of a corrupt caller frame.
+
+// Called by the machine code below with cdecl (this, view, value); the stack it gets is only
+// 4-byte aligned, as in the host.
+__attribute__((force_align_arg_pointer)) void* HostCameraUpdateBody(void* camera, float* view, float value) {
+    return HostCameraUpdate(camera, view, value);
+}
+
+void WriteCameraUpdate(uintptr_t at) {
+    uint8_t code[] = {
+        0x55,                          // push ebp
+        0x8B, 0xEC,                    // mov ebp, esp
+        0x83, 0xEC, 0x08,              // sub esp, 8
+        0x56,                          // push esi
+        0x8B, 0xF1,                    // mov esi, ecx
+        0xFF, 0x75, 0x0C,              // push dword [ebp+0Ch]   value
+        0xFF, 0x75, 0x08,              // push dword [ebp+8]     view
+        0x56,                          // push esi               this
+        0xB8, 0, 0, 0, 0,              // mov eax, HostCameraUpdateBody
+        0xFF, 0xD0,                    // call eax
+        0x83, 0xC4, 0x0C,              // add esp, 0Ch
+        0x5E,                          // pop esi
+        0x8B, 0xE5,                    // mov esp, ebp
+        0x5D,                          // pop ebp
+        0xC2, 0x08, 0x00,              // ret 8
+    };
+    const uint32_t body = uint32_t(reinterpret_cast<uintptr_t>(&HostCameraUpdateBody));
+    std::memcpy(code + 17, &body, 4);
+    std::memcpy(reinterpret_cast<void*>(at), code, sizeof code);
+    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(at), sizeof code);
+}
+
+// mov eax, imm32; jmp eax: the look-at builder is a plain cdecl function.
+void WriteThunk(uintptr_t at, const void* to) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(at);
+    p[0] = 0xB8;
+    const uint32_t target = uint32_t(reinterpret_cast<uintptr_t>(to));
+    std::memcpy(p + 1, &target, 4);
+    p[5] = 0xFF;
+    p[6] = 0xE0;
+    FlushInstructionCache(GetCurrentProcess(), p, 7);
+}
+
+int unbalancedCameraUpdates = 0;
+int lastStackDifference = 0;
+
+void CallCameraUpdate(void* camera, float* view, float value) {
+    uint32_t valueBits;
+    std::memcpy(&valueBits, &value, 4);
+    void* fn = reinterpret_cast<void*>(kCameraUpdate);
+    int difference;
+    void* result;
+    asm volatile(
+        "mov %%esp, %%edi\n\t"
+        "push %[value]\n\t"
+        "push %[view]\n\t"
+        "call *%[fn]\n\t"
+        "mov %%esp, %%edx\n\t"
+        "sub %%edi, %%edx\n\t"
+        "mov %%edi, %%esp\n\t"
+        : "=a"(result), "=d"(difference), "+c"(camera)
+        : [value] "r"(valueBits), [view] "r"(view), [fn] "r"(fn)
+        : "edi", "memory", "cc");
+    (void)result;
+    if (difference != 0) {
+        ++unbalancedCameraUpdates;
+        lastStackDifference = difference;
+    }
+}
+#else
 // mov rax, imm64; jmp rax: a thunk at a fixed address that the plug-in can hook.
 void WriteThunk(uintptr_t at, const void* to) {
     uint8_t* p = reinterpret_cast<uint8_t*>(at);
@@ -117,6 +195,14 @@ void WriteThunk(uintptr_t at, const void* to) {
     p[11] = 0xE0;
     FlushInstructionCache(GetCurrentProcess(), p, 12);
 }
+
+void WriteCameraUpdate(uintptr_t at) { WriteThunk(at, reinterpret_cast<const void*>(&HostCameraUpdate)); }
+
+void CallCameraUpdate(void* camera, float* view, float value) {
+    using UpdateFn = void* (*)(void*, float*, float);
+    reinterpret_cast<UpdateFn>(kCameraUpdate)(camera, view, value);
+}
+#endif
 
 // Claims to be the supported build: the plug-in reads the entry point from our PE header.
 void PatchEntryPoint(uint32_t entryPoint) {
@@ -163,6 +249,7 @@ D3DPRESENT_PARAMETERS presentParams{};
 Mat gameView;      // the view the game computed this frame, before the camera update
 Mat renderedView;  // the view it rendered with, after the camera update
 int frameNumber = 0;
+int nonFiniteFrames = 0;  // frames whose view or field of view came back unusable
 
 void AddBox(std::vector<Vertex>& v, float cx, float cy, float cz, float s, D3DCOLOR c) {
     const float x0 = cx - s, x1 = cx + s, y0 = cy - s, y1 = cy + s, z0 = cz - s, z1 = cz + s;
@@ -253,8 +340,11 @@ void DrawGameFrame() {
     FovUnits() = int16_t(60.0 / 360.0 * 65535.0);
     ComputeGameView();
     renderedView = gameView;
-    using UpdateFn = void* (*)(void*, float*, float);
-    reinterpret_cast<UpdateFn>(kCameraUpdate)(reinterpret_cast<void*>(kPlayerCamera), &renderedView.m[0][0], 1.0f);
+    CallCameraUpdate(reinterpret_cast<void*>(kPlayerCamera), &renderedView.m[0][0], 1.0f);
+    bool finite = FovUnits() > 0;
+    for (const auto& row : renderedView.m)
+        for (float v : row) finite = finite && std::isfinite(v);
+    nonFiniteFrames += !finite;
     RenderScene();
 }
 
@@ -385,10 +475,17 @@ void SavePng(const Shot& shot, const std::string& path) {
     std::fclose(f);
 }
 
+// Colours match within a few levels a channel: software rasterisers round differently.
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 6) return false;
+    return true;
+}
+
 int CountPixels(const Shot& shot, uint32_t rgb, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1 && y < shot.height; ++y)
-        for (int x = x0; x < x1 && x < shot.width; ++x) n += shot.At(x, y) == rgb;
+        for (int x = x0; x < x1 && x < shot.width; ++x) n += Near(shot.At(x, y), rgb);
     return n;
 }
 
@@ -547,7 +644,7 @@ void FullSession() {
     Rain() = 0;
     CursorFlag() = 1;
     FrameTime() = 1.0f / 60.0f;
-    WriteThunk(kCameraUpdate, reinterpret_cast<const void*>(&HostCameraUpdate));
+    WriteCameraUpdate(kCameraUpdate);
     WriteThunk(kLookAt, reinterpret_cast<const void*>(&HostLookAt));
 
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
@@ -562,12 +659,18 @@ void FullSession() {
 
     // Hooks come one to two seconds after the device is stored; the window procedure and the
     // folders on the first EndScene after that.
+    // The hooks are seen one frame late at most, so a slow machine's frame widens the window.
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
+    DWORD slowestFrame = 0;
+    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) {
+        const DWORD frameStart = GetTickCount();
+        GameFrame();
+        slowestFrame = std::max<DWORD>(slowestFrame, GetTickCount() - frameStart);
+    }
     const DWORD hookedAfter = GetTickCount() - start;
     Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured", Fmt("%lu ms", hookedAfter));
-    Check(hookedAfter >= 900 && hookedAfter <= 2600, "hooks follow the device within one to two seconds",
-          Fmt("%lu ms", hookedAfter));
+    Check(hookedAfter >= 900 && hookedAfter <= 2600 + slowestFrame, "hooks follow the device within one to two seconds",
+          Fmt("%lu ms, frames up to %lu ms", hookedAfter, slowestFrame));
     Check(IsJump(reinterpret_cast<uint8_t*>(kCameraUpdate)), "the camera-update function is detoured");
     Frames(5);
     Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
@@ -579,6 +682,10 @@ void FullSession() {
     const int callsBefore = cameraUpdateCalls;
     Frames(3);
     Check(cameraUpdateCalls == callsBefore + 3, "the game's own camera update still runs every frame");
+#if defined(__i386__)
+    Check(unbalancedCameraUpdates == 0, "the detoured camera update returns with the caller's stack as it was",
+          Fmt("%d calls off by %d bytes", unbalancedCameraUpdates, lastStackDifference));
+#endif
     Check(MaxDiff(renderedView, gameView) == 0, "camera off: the game's view passes unchanged");
     SavePng(DrawAndCapture(), ShotPath("01-game-camera"));
 
@@ -698,6 +805,12 @@ void FullSession() {
     Check(MaxDiff(renderedView, gameView) == 0 && FovUnits() == int16_t(60.0 / 360.0 * 65535.0),
           "camera off again: the game's own view returns");
     SavePng(DrawAndCapture(), ShotPath("05-back-to-game"));
+    Check(nonFiniteFrames == 0, "the host's view and field of view stay finite in every frame",
+          Fmt("%d of %d frames", nonFiniteFrames, frameNumber));
+#if defined(__i386__)
+    Check(unbalancedCameraUpdates == 0, "every camera update of the session leaves the stack balanced",
+          Fmt("%d calls off by %d bytes", unbalancedCameraUpdates, lastStackDifference));
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# End-to-end runs of the shipped 32-bit plug-in (build/win32/src/HalvexPexaro.asi, the file
+# tools/build.sh puts in dist/) inside the i686 stand-in game, under 32-bit Wine in an emulated
+# Debian guest (tools/guest/). Runs the same scenarios as run.sh; prints each check and a
+# closing "guest32: N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build/win32"
+work="$root/build/guest32"
+payload="$work/payload"
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full}
+
+for f in "$build/tests/wine/standin.exe" "$build/src/HalvexPexaro.asi"; do
+  [ -f "$f" ] || { echo "guest32: $f is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }
+done
+rm -rf "$payload"
+mkdir -p "$payload/game/scripts"
+cp "$build/tests/wine/standin.exe" "$payload/game/"
+cp "$build/src/HalvexPexaro.asi" "$root/resources/HalvexPexaro.ini" "$payload/game/scripts/"
+# Inside the guest: one Wine process a scenario, its output in a file (Wine's background
+# processes would hold a pipe open) that is followed onto the console between markers.
+cat > "$payload/test.sh" <<SCRIPT
+cd /pexaro/payload/game || exit 1
+mkdir -p /pexaro/out/shots
+export WINEDEBUG=${PEXARO_GUEST_WINEDEBUG:--all}
+for scenario in $scenarios; do
+  rm -rf scripts/Pexaro
+  echo "guest: scenario \$scenario"
+  : > /tmp/scenario.log
+  tail -n +1 -f /tmp/scenario.log &
+  follow=\$!
+  timeout ${PEXARO_GUEST_SCENARIO_LIMIT:-900} /usr/lib/wine/wine standin.exe "\$scenario" 'Z:\\pexaro\\out\\shots' \\
+    >>/tmp/scenario.log 2>&1
+  code=\$?
+  sleep 1
+  kill \$follow
+  wait \$follow 2>/dev/null
+  echo "guest: scenario \$scenario exit \$code"
+done
+SCRIPT
+
+started=$SECONDS
+"$root/tools/guest/boot.sh" "$payload" "$work" "${PEXARO_GUEST_LIMIT:-1500}" > "$work/boot.log" 2>&1
+boot=$?
+console="$work/console.log"
+grep -E '^guest: (init|Wine|ran|done|FAIL|no output)|^guest root:' "$work/boot.log"
+
+total_pass=0 total_fail=0
+for scenario in $scenarios; do
+  echo "-- scenario $scenario (32-bit guest)"
+  out=$(tr -d '\r' < "$console" 2>/dev/null | sed -n "/^guest: scenario $scenario\$/,/^guest: scenario $scenario exit/p")
+  echo "$out" | grep -E '^(PASS|FAIL)'
+  line=$(echo "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed' | tail -n 1)
+  code=$(echo "$out" | sed -n 's/^guest: scenario .* exit \([0-9]*\)$/\1/p')
+  if [ -z "$line" ]; then
+    echo "FAIL scenario $scenario ended without a result (exit ${code:-none}, 124 is the time limit)"
+    echo "$out" | tail -n 20
+    total_fail=$((total_fail + 1))
+    continue
+  fi
+  p=${line%% passed*}; f=${line#*passed, }; f=${f%% failed*}
+  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
+  [ "$code" = 0 ] || [ "$f" != 0 ] || { echo "FAIL scenario $scenario exit code $code"; total_fail=$((total_fail + 1)); }
+done
+if [ $boot != 0 ]; then
+  echo "FAIL the guest run: $(grep -E '^guest: FAIL' "$work/boot.log" | tail -n 1)"
+  tail -n 30 "$work/boot.log"
+  total_fail=$((total_fail + 1))
+fi
+[ -d "$work/out/shots" ] && echo "screenshots in $work/out/shots"
+echo "guest32: run took $((SECONDS - started)) s"
+echo "guest32: $total_pass passed, $total_fail failed"
+[ "$total_fail" = 0 ]
