@@ -19,7 +19,7 @@ done
 echo "== product checks"
 tests/build/check_product.sh build/win32/src/HalvexPexaro.asi
 
-for script in tests/fuzz/run.sh tests/wine/run.sh; do
+for script in tests/fuzz/run.sh tests/wine/run.sh tests/wine/guest32.sh; do
   if [ -x "$script" ]; then echo "== $script"; "$script"; fi
 done
 

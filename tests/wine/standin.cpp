@@ -602,7 +602,9 @@ std::string boxText, boxCaption;
 HANDLE watcherReady = nullptr;
 DWORD WINAPI AnswerMessageBox(LPVOID) {
     SetEvent(watcherReady);
-    for (int i = 0; i < 600; ++i) {
+    // Patient enough for an emulated machine, where the first window of a process can take
+    // tens of seconds; the box is answered as soon as it appears.
+    for (int i = 0; i < 2400; ++i) {
         HWND box = FindWindowA("#32770", "Pexaro v1.0");
         if (box) {
             char text[512] = {};
@@ -625,7 +627,7 @@ void UnsupportedBuild() {
     HANDLE watcher = CreateThread(nullptr, 0, AnswerMessageBox, nullptr, 0, nullptr);
     WaitForSingleObject(watcherReady, 10000);
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
-    WaitForSingleObject(watcher, 35000);
+    WaitForSingleObject(watcher, 125000);
     Check(plugin == nullptr, "unsupported build: the loader is refused");
     Check(boxCaption == "Pexaro v1.0", "unsupported build: the message box is shown", boxCaption);
     Check(boxText == "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).",
