@@ -498,6 +498,24 @@ LRESULT CALLBACK GameWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, m, wp, lp);
 }
 
+// One frame with the scene's states and vertex formats, drawn before the device is published:
+// the renderer's first-use set-up (seconds on an emulated machine) stays out of the hook timing.
+void WarmUp(IDirect3DDevice9* d) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    d->BeginScene();
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    const Vertex tri[3] = {{0, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(Vertex));
+    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    const ScreenVertex flat[3] = {{0, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 1, 0}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, flat, sizeof(ScreenVertex));
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 bool CreateGame() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = GameWndProc;
@@ -525,6 +543,7 @@ bool CreateGame() {
     if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, w, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                  &presentParams, &device)))
         return false;
+    WarmUp(device);
     GameWindow() = w;
     Device() = device;
     return true;
