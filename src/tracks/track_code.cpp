@@ -97,8 +97,6 @@ TrackReadResult TrackFromCode(std::string_view text, const std::string& name) {
     }
 
     const std::string_view digits = std::string_view(code).substr(kTrackCodePrefix.size());
-    // 4 digits carry 3 bytes; a lone digit at the end carries none, so the code was cut.
-    if (digits.size() % 4 == 1) return fail("the code is incomplete (cut short?)");
     std::vector<uint8_t> bytes;
     bytes.reserve(digits.size() * 3 / 4);
     uint32_t bits = 0;
@@ -117,6 +115,8 @@ TrackReadResult TrackFromCode(std::string_view text, const std::string& name) {
             bits &= (1u << held) - 1;
         }
     }
+    // 4 digits carry 3 bytes; a lone digit at the end carries none, so the code was cut.
+    if (digits.size() % 4 == 1) return fail("the code is incomplete (cut short?)");
     // The unused low bits of the last digit are zero in every code this tool writes.
     if (bits != 0) return fail("the code is damaged (its last character is wrong)");
     if (bytes.size() < kTrackHeaderBytes + 4) return fail("the code is incomplete (cut short?)");

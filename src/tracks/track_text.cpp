@@ -23,7 +23,12 @@ constexpr const char* kNodeFields[] = {"number", "position", "orientation", "fov
 constexpr const char* kTopFields[] = {"format", "version", "name", "mode", "nodes"};
 constexpr int kMaxDepth = 8;
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+    std::string quoted(1, '"');
+    quoted.append(key);
+    quoted += '"';
+    return quoted;
+}
 
 // Refusal of the first problem; the reader stops at the first one it sets.
 struct Reader {
@@ -130,31 +135,44 @@ struct Reader {
     }
 };
 
-// Notes the first repeated key of any object and refuses deep nesting while the text is parsed;
-// the parser itself keeps the last value of a repeated key without a word.
-struct ParseWatch {
-    std::vector<std::set<std::string>> keys;
+// The library's document builder, watched: it stops at the first key repeated in one object
+// (the library would keep the last value without a word) and at nesting deeper than any track
+// needs. Plain parsing with a callback is no use here: it rescans a container at the end of
+// each member, which is quadratic in the number of nodes.
+struct WatchedBuilder : nlohmann::detail::json_sax_dom_parser<Json> {
+    using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+    std::vector<std::set<std::string>> keys;  // per open object
+    int depth = 0;
     std::string error;
 
-    bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
-        using Event = Json::parse_event_t;
-        if (depth > kMaxDepth && error.empty())
-            error = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
-        switch (event) {
-            case Event::object_start:
-                keys.emplace_back();
-                break;
-            case Event::object_end:
-                if (!keys.empty()) keys.pop_back();
-                break;
-            case Event::key:
-                if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second && error.empty())
-                    error = "field " + parsed.dump() + " appears twice in one object";
-                break;
-            default:
-                break;
+    explicit WatchedBuilder(Json& result) : Builder(result, true) {}
+
+    bool Enter() {
+        if (++depth <= kMaxDepth) return true;
+        error = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
+        return false;
+    }
+    bool start_object(std::size_t size) {
+        keys.emplace_back();
+        return Enter() && Builder::start_object(size);
+    }
+    bool end_object() {
+        keys.pop_back();
+        --depth;
+        return Builder::end_object();
+    }
+    bool start_array(std::size_t size) { return Enter() && Builder::start_array(size); }
+    bool end_array() {
+        --depth;
+        return Builder::end_array();
+    }
+    bool key(std::string& name) {
+        if (!keys.back().insert(name).second) {
+            error = "field " + Json(name).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                    " appears twice in one object";
+            return false;
         }
-        return true;
+        return Builder::key(name);
     }
 };
 
@@ -203,19 +221,22 @@ TrackReadResult TrackFromText(std::string_view text) {
         result.error = "the document is larger than " + std::to_string(kMaxTrackTextBytes >> 20) + " MiB";
         return result;
     }
-    ParseWatch watch;
     Json doc;
+    WatchedBuilder builder(doc);
     try {
-        doc = Json::parse(text.begin(), text.end(), std::ref(watch));
+        if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+            result.error = builder.error;
+            return result;
+        }
     } catch (const Json::exception& e) {
         // The library's message without its "[json.exception...] " tag.
         std::string message = e.what();
         const size_t tag = message.find("] ");
         result.error = tag == std::string::npos ? message : message.substr(tag + 2);
-        return result;
-    }
-    if (!watch.error.empty()) {
-        result.error = watch.error;
+        // Raised for a number beyond single precision, which the reader takes numbers in.
+        constexpr std::string_view kOverflow = "number overflow parsing ";
+        if (result.error.starts_with(kOverflow))
+            result.error = "a number out of single-precision range: " + result.error.substr(kOverflow.size());
         return result;
     }
     Reader reader;
