@@ -27,7 +27,7 @@ std::string TrackPath(const std::string& fileName) { return std::string(kTracksF
 bool EndsWithNoCase(const std::string& text, std::string_view ending) {
     if (text.size() < ending.size()) return false;
     return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
 }
 
 void AddTrack(std::unique_ptr<CameraTrack> track) {

@@ -98,7 +98,19 @@ void DrawImportDialog() {
 }  // namespace
 
 void DrawTrackExchangeCommands(bool playing, bool hasTrack) {
-    ImGui::TableSetColumnIndex(2);
+    ImGui::TableSetColumnIndex(3);
+    if (CommandButton("EXPORT", playing || !hasTrack)) {
+        OfferExportName(ExportNameFor(trackPlayer.current()->name));
+        trackExchange.dialogMessage.clear();
+        trackExchange.exportDialogOpen = true;
+    }
+    if (CommandButton("IMPORT", playing)) {
+        listJsonTrackFiles();
+        trackExchange.selectedJsonIndex = -1;
+        trackExchange.dialogMessage.clear();
+        trackExchange.importDialogOpen = true;
+    }
+    // The code buttons go on below: the columns to the left are the node buttons' ground.
     if (CommandButton("COPY CODE", playing || !hasTrack)) {
         std::string error;
         if (copyCurrentTrackCode(error)) {
@@ -115,26 +127,18 @@ void DrawTrackExchangeCommands(bool playing, bool hasTrack) {
             SetTabMessage(error, true);
         }
     }
-
-    ImGui::TableSetColumnIndex(3);
-    if (CommandButton("EXPORT", playing || !hasTrack)) {
-        OfferExportName(ExportNameFor(trackPlayer.current()->name));
-        trackExchange.dialogMessage.clear();
-        trackExchange.exportDialogOpen = true;
-    }
-    if (CommandButton("IMPORT", playing)) {
-        listJsonTrackFiles();
-        trackExchange.selectedJsonIndex = -1;
-        trackExchange.dialogMessage.clear();
-        trackExchange.importDialogOpen = true;
-    }
 }
 
 void DrawTrackExchangeMessage() {
     if (trackExchange.tabMessage.empty()) return;
+    // Under the code buttons, right of the node buttons, wrapped at the window's edge.
+    const float s = UiScale();
+    ImGui::SetCursorPos(ImVec2(370.0f * s, 352.0f * s));
+    ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x);
     ImGui::PushStyleColor(ImGuiCol_Text, trackExchange.tabMessageIsError ? kRed : kGreen);
-    ImGui::TextWrapped("%s", trackExchange.tabMessage.c_str());
+    ImGui::TextUnformatted(trackExchange.tabMessage.c_str());
     ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
 }
 
 bool TrackExchangeDialogOpen() { return trackExchange.exportDialogOpen || trackExchange.importDialogOpen; }

@@ -5,8 +5,8 @@
 namespace pexaro {
 
 // Drawn inside the Tracks tab's grid, in the row of SAVE and LOAD: EXPORT and IMPORT in the
-// column beside them, COPY CODE and PASTE CODE in the one before. Disabled exactly as SAVE and
-// LOAD are.
+// column beside them, COPY CODE and PASTE CODE under those. EXPORT and COPY CODE are disabled
+// exactly when SAVE is, IMPORT and PASTE CODE exactly when LOAD is.
 void DrawTrackExchangeCommands(bool playing, bool hasTrack);
 // The outcome of the last code button, green or red; nothing before the first press.
 void DrawTrackExchangeMessage();

@@ -1,5 +1,6 @@
 // EXPORT, IMPORT, COPY CODE and PASTE CODE in the Tracks tab, driven the way a player does, over
 // real files in the fixture's scratch folder and the simulated clipboard.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -70,6 +71,19 @@ class TrackExchange : public UiTest {
         if (trackExchange.tabMessage.empty()) return {"", 0};
         const TextRun* run = ui.FindText(trackExchange.tabMessage.substr(0, 20));
         EXPECT_NE(run, nullptr) << "drawn: " << trackExchange.tabMessage;
+        // Every line of it inside the window, clear of every control.
+        const ImRect window = ui.Get(kMainWindowName).rect;
+        for (const TextRun& line : ui.texts) {
+            if (line.colour != (trackExchange.tabMessageIsError ? kRed : kGreen)) continue;
+            const ImRect box(line.min, line.max);
+            EXPECT_TRUE(window.Contains(box)) << line.text;
+            for (const UiItem& item : ui.items) {
+                if (item.window != kMainWindowName || item.label.empty() || item.label == kMainWindowName ||
+                    item.label == "TracksTabTable" || item.label.starts_with("Node settings"))
+                    continue;
+                EXPECT_FALSE(box.Overlaps(item.rect)) << line.text << " covers " << item.label;
+            }
+        }
         return {trackExchange.tabMessage, run ? run->colour : 0};
     }
     std::vector<uint8_t> Bytes(const CameraTrack& track) { return EncodeTrack(track); }
@@ -80,10 +94,12 @@ TEST_F(TrackExchange, TheFourButtonsSitBesideSaveAndLoadAndFollowTheirStates) {
     const ImRect save = ui.Get("SAVE").rect, load = ui.Get("LOAD").rect;
     EXPECT_EQ(ui.Get("EXPORT").rect.Min.y, save.Min.y);
     EXPECT_EQ(ui.Get("IMPORT").rect.Min.y, load.Min.y);
-    EXPECT_EQ(ui.Get("COPY CODE").rect.Min.y, save.Min.y);
-    EXPECT_EQ(ui.Get("PASTE CODE").rect.Min.y, load.Min.y);
     EXPECT_LT(ui.Get("EXPORT").rect.Max.x, save.Min.x);
-    EXPECT_LT(ui.Get("COPY CODE").rect.Max.x, ui.Get("EXPORT").rect.Min.x);
+    // The code buttons stack under IMPORT, in the same column.
+    EXPECT_EQ(ui.Get("COPY CODE").rect.Min.x, ui.Get("EXPORT").rect.Min.x);
+    EXPECT_EQ(ui.Get("PASTE CODE").rect.Min.x, ui.Get("EXPORT").rect.Min.x);
+    EXPECT_GT(ui.Get("COPY CODE").rect.Min.y, ui.Get("IMPORT").rect.Max.y);
+    EXPECT_GT(ui.Get("PASTE CODE").rect.Min.y, ui.Get("COPY CODE").rect.Max.y);
     const ImRect window = ui.Get(kMainWindowName).rect;
     for (const char* button : {"EXPORT", "IMPORT", "COPY CODE", "PASTE CODE"}) {
         const UiItem item = ui.Get(button);
@@ -137,6 +153,7 @@ TEST_F(TrackExchange, CopyCodeAndPasteCodeGoThroughTheClipboard) {
     EXPECT_EQ(trackPlayer.current()->owner, &trackPlayer);
     EXPECT_EQ(Bytes(*trackPlayer.tracks[1]), Bytes(*trackPlayer.tracks[0]));
     EXPECT_EQ(TabMessage(), std::make_pair(std::string("Pasted a track of 3 nodes"), kGreen));
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("tracks_tab_code_pasted").c_str());
 }
 
 TEST_F(TrackExchange, PastingAnythingButAGoodCodeAddsNothingAndSaysWhy) {
@@ -191,7 +208,9 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     ASSERT_NE(InDialog("Export", "Export"), nullptr);
     EXPECT_STREQ(trackExchange.exportName, "demo") << "offered without the .bin";
     EXPECT_TRUE(ui.HasText(".json"));
+    ui.Frame();
     EXPECT_TRUE(ui.Get("PLAY").disabled) << "the main window waits for the dialog";
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("export_dialog").c_str());
     Press("Export", "Export");
     EXPECT_FALSE(trackExchange.exportDialogOpen);
     const std::string text = ReadText(kTracks + "demo.json");
@@ -207,6 +226,7 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(ui.HasText("demo.json"));
     ui.Click(entries[0]);
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("import_dialog").c_str());
     Press("Import", "Import");
     EXPECT_FALSE(trackExchange.importDialogOpen);
     ASSERT_EQ(trackPlayer.tracks.size(), 2u);
@@ -218,6 +238,7 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
 
 TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) {
     Open();
+    fs::create_directory(kTracks + "taken.json");
     ui.Click("EXPORT");
     const struct {
         const char* name;
@@ -226,8 +247,7 @@ TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) 
         {"", "Enter the file name"},
         {"a/b", "The file name cannot hold \\ or /"},
         {"..\\up", "The file name cannot hold \\ or /"},
-        {"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn",
-         "The file name is too long"},
+        {"taken", "Unable to write taken.json"},  // a folder of that name is in the way
     };
     for (const auto& e : exports) {
         SCOPED_TRACE(e.name);
@@ -238,13 +258,16 @@ TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) 
         ASSERT_NE(run, nullptr) << trackExchange.dialogMessage;
         EXPECT_EQ(run->colour, kRed);
     }
-    EXPECT_TRUE(fs::is_empty(kTracks));
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(kTracks)) onDisk.push_back(entry.path().filename().string());
+    EXPECT_EQ(onDisk, std::vector<std::string>{"taken.json"}) << "nothing written, no temporary file left";
     ui.Click(*InDialog("Export", "X"));
     ui.Frame();
     EXPECT_FALSE(trackExchange.exportDialogOpen);
 
     WriteText(kTracks + "bad.json", R"({"format":"pexaro-track","version":1,"name":"b","mode":"free","nodes":[{}]})");
     WriteText(kTracks + "newer.JSON", R"({"format":"pexaro-track","version":2})");
+    fs::remove(kTracks + "taken.json");
     ui.Click("IMPORT");
     ASSERT_NE(InDialog("Import", "Import"), nullptr);
     ASSERT_EQ(trackExchange.jsonFileNames.size(), 2u);
