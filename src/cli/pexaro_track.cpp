@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -256,6 +261,12 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes as they are: JSON on standard output matches the file to-json writes, and a code
+    // read from standard input arrives unchanged.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     try {
         return Run(args);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # pexaro-track run as a player runs it: every command, its output, its messages on standard
 # error and its exit status, over files in a scratch folder.
-#   usage: track_tool_test.sh PATH-TO-pexaro-track
+#   usage: track_tool_test.sh PATH-TO-pexaro-track [RUNNER...]
+# A runner (wine, say) is put in front of every run of the tool.
 set -uo pipefail
-tool=$(realpath "$1")
+tool=("${@:2}" "$(realpath "$1")")
 work=$(mktemp -d /tmp/pexaro-track-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -13,7 +14,7 @@ failures=0
 run() {
   local want=$1
   shift
-  "$tool" "$@" >out 2>err
+  "${tool[@]}" "$@" >out 2>err
   status=$?
   if [ "$status" -ne "$want" ]; then
     echo "FAIL: pexaro-track $* exited $status, expected $want"
@@ -124,7 +125,7 @@ code=$(cat out)
 case "$code" in PXT1.*) ;; *) echo "FAIL: code is $code"; failures=$((failures + 1)) ;; esac
 run 0 from-code "$code" c.bin
 same a.bin c.bin
-printf '  %s\n' "$code" | "$tool" from-code - d.bin 2>err
+printf '  %s\n' "$code" | "${tool[@]}" from-code - d.bin 2>err
 [ $? -eq 0 ] || { echo "FAIL: from-code - did not read standard input"; failures=$((failures + 1)); }
 same a.bin d.bin
 run 1 from-code "${code%????}" e.bin

@@ -1,8 +1,6 @@
 // The clipboard through the Windows API, as Unicode text (CF_UNICODETEXT).
 #include <windows.h>
 
-#include <cstring>
-
 #include "platform/platform.h"
 
 namespace pexaro::platform {
