@@ -1,6 +1,8 @@
 // The benchmark program. Without arguments it prints one table: each case's median time (Google
 // Benchmark), instructions per call (callgrind, run on this same program) and heap allocations
-// per call, followed by the cost targets. The other modes:
+// per call, followed by the cost targets. A time is the process's CPU time (user and system, so
+// other processes' turns on a shared machine do not count), the median of five repetitions.
+// The other modes:
 //   --guard FILE           instructions per call of the guarded cases against the baseline FILE:
 //                          more than 10% growth, a missing case or a missed target fails
 //   --write-baseline FILE  measures the guarded cases and writes FILE
@@ -140,7 +142,7 @@ class MedianCollector : public benchmark::BenchmarkReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_.nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_.nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
             }
             if (run.error_occurred) std::fprintf(stderr, "bench: %s failed\n", run.benchmark_name().c_str());
         }
@@ -166,7 +168,6 @@ void TimingPass(int argc, char** argv, Measurements& m) {
                                          if (c->finish) c->finish();
                                      })
             ->Unit(benchmark::kNanosecond)
-            ->UseRealTime()
             ->MinTime(0.05)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
@@ -287,15 +288,15 @@ std::string Duration(double ns) {
 }
 
 void PrintTable(const Measurements& m) {
-    std::printf("\n%-42s %12s %16s %14s\n", "case", "median time", "instructions", "allocations");
-    std::printf("%-42s %12s %16s %14s\n", "", "per call", "per call", "per call");
+    std::printf("\n%-42s %14s %14s %12s\n", "case", "median time", "instructions", "allocations");
+    std::printf("%-42s %14s %14s %12s\n", "", "(CPU) per call", "per call", "per call");
     for (const BenchCase* c : SelectedCases(false)) {
         const auto ns = Get(m.nanoseconds, c->name);
         const auto ir = Get(m.instructions, c->name);
         const auto a = Get(m.allocations, c->name);
         char allocs[32] = "-";
         if (a) std::snprintf(allocs, sizeof allocs, *a == static_cast<int64_t>(*a) ? "%.0f" : "%.3g", *a);
-        std::printf("%-42s %12s %16s %14s\n", c->name.c_str(), ns ? Duration(*ns).c_str() : "-",
+        std::printf("%-42s %14s %14s %12s\n", c->name.c_str(), ns ? Duration(*ns).c_str() : "-",
                     ir ? Grouped(*ir).c_str() : "-", allocs);
     }
 }

@@ -55,6 +55,8 @@ const bool registered = [] {
                           WriteBigSettingsFile();
                       },
                   .call = [] { settingsFile.Open(kBigSettings); },
+                  // The product opens its settings once, into an empty record.
+                  .beforeCall = [] { settingsFile = SettingsFile{}; },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
