@@ -16,6 +16,7 @@ packages=(
   wine64 xvfb xauth
   fonts-roboto-unhinted fonts-dejavu-core
   libpng-dev
+  nlohmann-json3-dev
   qemu-system-x86 mmdebstrap cpio
 )
 
