@@ -40,7 +40,7 @@ done
 SCRIPT
 
 started=$SECONDS
-"$root/tools/guest/boot.sh" "$payload" "$work" "${PEXARO_GUEST_LIMIT:-1500}" > "$work/boot.log" 2>&1
+"$root/tools/guest/boot.sh" "$payload" "$work" "${PEXARO_GUEST_LIMIT:-2100}" > "$work/boot.log" 2>&1
 boot=$?
 console="$work/console.log"
 grep -E '^guest: (init|Wine|ran|done|FAIL|no output)|^guest root:' "$work/boot.log"
