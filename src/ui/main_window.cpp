@@ -126,6 +126,7 @@ void DrawMainWindow() {
 void ResetOverlayUi() {
     forceLodIndex = 0;
     selectedNodeIndex = -1;
+    communityLink = kBuiltCommunityLink;
 }
 
 }  // namespace pexaro

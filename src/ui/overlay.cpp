@@ -2,6 +2,7 @@
 #include "ui/overlay.h"
 
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -127,6 +128,33 @@ void DrawFullWidthBar(ImU32 colour, float height) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetWindowWidth() - 2.0f * ImGui::GetStyle().WindowPadding.x;
     ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + width, p.y + height * UiScale()), colour);
+}
+
+bool FiniteInputFloat(const char* label, float* value, float step, float stepFast, const char* format, bool readOnly) {
+    // ImGui writes what it parsed straight into the value it is given: edit a copy.
+    float edited = *value;
+    const ImGuiInputTextFlags flags = readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None;
+    if (!ImGui::InputFloat(label, &edited, step, stepFast, format, flags)) return false;
+    if (readOnly || !std::isfinite(edited)) return false;
+    *value = edited;
+    return true;
+}
+
+bool FiniteSliderFloat(const char* label, float* value, float min, float max, const char* format,
+                       ImGuiSliderFlags flags) {
+    // Clamping keeps a typed infinity in range, but not a typed "nan".
+    float edited = *value;
+    if (!ImGui::SliderFloat(label, &edited, min, max, format, flags) || !std::isfinite(edited)) return false;
+    *value = edited;
+    return true;
+}
+
+bool WholeNameSelectable(const char* name, bool selected) {
+    if (std::strstr(name, "##") == nullptr) return ImGui::Selectable(name, selected);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool pressed = ImGui::Selectable("##entry", selected);
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), name);
+    return pressed;
 }
 
 void SetupOverlay(void* device) {
