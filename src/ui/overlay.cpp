@@ -132,11 +132,29 @@ void DrawFullWidthBar(ImU32 colour, float height) {
 
 bool FiniteInputFloat(const char* label, float* value, float step, float stepFast, const char* format, bool readOnly) {
     // ImGui writes what it parsed straight into the value it is given: edit a copy.
-    float edited = *value;
+    const float before = *value;
+    float edited = before;
     const ImGuiInputTextFlags flags = readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None;
-    if (!ImGui::InputFloat(label, &edited, step, stepFast, format, flags)) return false;
-    if (readOnly || !std::isfinite(edited)) return false;
-    *value = edited;
+    const bool changed = ImGui::InputFloat(label, &edited, step, stepFast, format, flags);
+
+    // ImGui applies the text after every keystroke, so typing "1e39" stores 1 and then 1000 on
+    // the way. What the field held when the player began is kept per field (the window's state
+    // storage, under a key beside the field's own) so that is what a refused value restores.
+    const bool activated = ImGui::IsItemActivated();
+    const bool active = ImGui::IsItemActive();
+    ImGui::PushID(label);
+    const ImGuiID startKey = ImGui::GetID("##valueAtStart");
+    ImGui::PopID();
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    if (activated) storage->SetFloat(startKey, before);
+    if (!changed || readOnly) return false;
+    if (std::isfinite(edited)) {
+        *value = edited;
+        return true;
+    }
+    const float start = active ? storage->GetFloat(startKey, before) : before;
+    if (!std::isfinite(start) || start == before) return false;
+    *value = start;
     return true;
 }
 

@@ -41,8 +41,9 @@ ImFont* Font(OverlayFont font);
 void DrawFullWidthBar(ImU32 colour, float height);
 
 // Float fields that never store a value that is not finite: a typed "1e39", "inf" or "nan", or
-// a step past the largest float, leaves the previous value. A read-only field takes no input at
-// all, whichever item ImGui holds active. Both return whether the value changed.
+// a step past the largest float, leaves the value the field held before the player began typing
+// (ImGui applies each keystroke, so "1e3" would otherwise stay behind). A read-only field takes
+// no input at all, whichever item ImGui holds active. Both return whether the value changed.
 bool FiniteInputFloat(const char* label, float* value, float step, float stepFast, const char* format,
                       bool readOnly = false);
 bool FiniteSliderFloat(const char* label, float* value, float min, float max, const char* format,

@@ -340,6 +340,14 @@ TEST_F(CameraTab, TypedValuesThatAreNotFiniteLeaveEveryFieldAsItWas) {
     }
     EXPECT_EQ(SettingsText(), "") << "nothing was stored, so nothing was written";
 
+    // Key by key ImGui stores "1" and "1e3" on the way; "1e39" then puts back what the field
+    // held before the player began, in memory and in the file.
+    ui.TypeKeyByKey("##CameraMovementSpeed", "1e39");
+    EXPECT_EQ(toolSettings.moveSpeed, 20.0f);
+    EXPECT_TRUE(HasLine(SettingsText(), "MoveSpeed= 20.000000"));
+    ui.TypeKeyByKey("##CameraFov", "-1e39");
+    EXPECT_EQ(freeCamera.fov, 24.0f);
+
     // A finite value beyond a speed's range is held to it, in memory and in the file.
     ui.Type("##CameraMovementSpeed", "3e38");
     EXPECT_EQ(toolSettings.moveSpeed, 10000.0f);

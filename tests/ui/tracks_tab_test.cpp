@@ -334,6 +334,8 @@ TEST_F(TracksTab, NodeFieldsRefuseValuesThatAreNotFinite) {
         EXPECT_EQ(node.time, 5.0f);
         ui.Type("##nodeSpeed", typed);
         EXPECT_EQ(node.gameSpeed, 1.0f);
+        ui.TypeKeyByKey("##nodeSpeed", typed);
+        EXPECT_EQ(node.gameSpeed, 1.0f) << "key by key, after 1 and 1e3 on the way";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -736,8 +737,8 @@ bool IsFiniteView(const Mat& v) {
 }
 
 // What a player could type to break the camera: "1e39" (past the largest float) into the
-// Movement speed field and a node's Game speed, then the track played. The game must only ever
-// see finite values, and the fields keep what they held.
+// Movement speed field and a node's Game speed (and "nan" into the field of view), then the track
+// played. The game must only ever see finite values, and the fields keep what they held.
 void TypedOverflow() {
     if (!StartGame()) return;
     Frames(5);
@@ -757,14 +758,19 @@ void TypedOverflow() {
     Click(324, 138);  // TRACKS
     Click(kSecondNode.x, kSecondNode.y);
     Click(kNodeSpeedField.x, kNodeSpeedField.y);
+    Type("0.5");
+    Click(kNodeSpeedField.x, kNodeSpeedField.y);
     Type("1e39");
     SavePng(DrawAndCapture(), ShotPath("11-typed-overflow-tracks-tab"));
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
 
+    // Typed key by key, "1" and "1e3" were stored on the way; "1e39" put back the 10 the field
+    // held before.
     char stored[64] = {};
     GetPrivateProfileStringA("CAMERA_SETTINGS", "MoveSpeed", "", stored, sizeof stored, ".\\scripts\\HalvexPexaro.ini");
-    Check(std::strcmp(stored, "10.0") == 0, "typed 1e39: the movement speed in the settings file is untouched", stored);
+    Check(std::strtod(stored, nullptr) == 10.0, "typed 1e39: the settings file keeps the movement speed of 10",
+          stored);
     Check(FovUnits() == int16_t(45.0 / 360.0 * 65535.0), "typed nan: the field of view stays 45 degrees",
           Fmt("%d", FovUnits()));
 
@@ -786,9 +792,11 @@ void TypedOverflow() {
     Check(finite, "typed 1e39, track played: every view the game rendered is finite");
     Check(fovInRange, "typed 1e39, track played: the field of view stays within 5 to 120 degrees",
           Fmt("%d", FovUnits()));
-    Check(speedFinite && lowestSpeed == 1.0f && highestSpeed == 1.0f,
-          "typed 1e39, track played: the game speed stays the node's 1.0",
+    // Node 2 kept the 0.5 typed before the refused 1e39: playback slows from 1.0 towards it.
+    Check(speedFinite && lowestSpeed > 0.49f && lowestSpeed < 0.55f && highestSpeed == 1.0f,
+          "typed 1e39, track played: the game speed follows the nodes' 1.0 and 0.5",
           Fmt("%g..%g", lowestSpeed, highestSpeed));
+    Check(GameSpeed() == 1.0f, "after the track the game runs at normal speed", Fmt("%g", GameSpeed()));
     Check(MaxDiff(renderedView, lastNodeView) < 1e-3f, "the track still ends on its last node",
           Fmt("%.5f", MaxDiff(renderedView, lastNodeView)));
 
