@@ -15,7 +15,9 @@
 namespace pexaro {
 namespace {
 
-const std::filesystem::path kResources = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources";
+// An absolute path from the build: __FILE__ can be relative to the build folder (ccache's base
+// directory rewrites it), and the tests run from another folder.
+const std::filesystem::path kResources = PEXARO_RESOURCES_DIR;
 
 class ShippedSettings : public ::testing::Test {
   protected:
