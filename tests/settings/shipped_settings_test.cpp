@@ -15,8 +15,7 @@
 namespace pexaro {
 namespace {
 
-// An absolute path from the build: __FILE__ can be relative to the build folder (ccache's base
-// directory rewrites it), and the tests run from another folder.
+// From CMake: __FILE__ is relative to the build folder when ccache rewrites paths under its base.
 const std::filesystem::path kResources = PEXARO_RESOURCES_DIR;
 
 class ShippedSettings : public ::testing::Test {
