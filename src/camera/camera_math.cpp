@@ -198,17 +198,17 @@ bool IsFinite(float v) { return std::isfinite(v); }
 
 bool IsFinite(Float3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// x * 0 is 0 for every finite x and NaN for an infinity or a NaN, so one sum of such products
+// tests a whole vector or matrix at once: cheap enough for every frame's view.
 bool IsFinite(const Float4& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+    const V4 zero = Load(v) * Splat(0.0f);
+    return zero[0] + zero[1] + zero[2] + zero[3] == 0.0f;
 }
 
 bool IsFinite(const Matrix4& m) {
-    for (const auto& row : m.m) {
-        for (float e : row) {
-            if (!std::isfinite(e)) return false;
-        }
-    }
-    return true;
+    const V4 zero = Load(m.m[0]) * Splat(0.0f) + Load(m.m[1]) * Splat(0.0f) + Load(m.m[2]) * Splat(0.0f) +
+                    Load(m.m[3]) * Splat(0.0f);
+    return zero[0] + zero[1] + zero[2] + zero[3] == 0.0f;
 }
 
 float ClampFinite(float v, float lo, float hi, float fallback) {

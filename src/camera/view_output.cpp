@@ -21,13 +21,15 @@ namespace {
 constexpr int32_t kStateNoCar = 3;
 constexpr int32_t kStatePlayerCar = 6;
 
-// A pose whose rows are not finite or cannot be inverted (an all-zero car before the host fills
-// it in, say) is no pose: the car-relative views would divide by a zero determinant.
+// Rows that are not finite or span no volume (an all-zero car before the host fills it in, say)
+// form no rotation: the car-relative views would divide by a zero determinant.
 bool IsUsableCarPose(const Matrix4& pose) {
     if (!IsFinite(pose)) return false;
-    Float4 determinant;
-    const Matrix4 inverse = MatrixInverse(pose, &determinant);
-    return determinant.x != 0.0f && IsFinite(inverse);
+    const float(&r)[4][4] = pose.m;
+    const float determinant = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                              r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                              r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    return determinant != 0.0f && IsFinite(determinant);
 }
 
 void RefreshCarTarget() {
