@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
@@ -48,7 +49,7 @@ bool FitsInAFile(const CameraTrack& track) {
         for (float v : values)
             if (!std::isfinite(v)) return false;
     }
-    return track.nodes.size() <= static_cast<size_t>(kMaxTrackFileNodes);
+    return track.nodes.size() <= static_cast<size_t>(kMaxTrackNodes);
 }
 
 std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
@@ -76,12 +77,17 @@ std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
 
 // Reads and checks the whole file before anything is built into the player. Nodes are held
 // only as records actually arrive, so a claimed count alone never costs memory.
-std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name) {
+std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name, const char*& problem) {
+    problem = kMsgUnableToLoad;
     uint8_t header[kHeaderBytes];
     if (std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes) return nullptr;
     const int32_t count = GetI32(header);
     const int32_t mode = GetI32(header + 4);
-    if (count < 0 || count > kMaxTrackFileNodes || mode < -1 || mode > 2) return nullptr;
+    if (count < 0 || mode < -1 || mode > 2) return nullptr;
+    if (count > kMaxTrackNodes) {
+        problem = kMsgTooManyNodes;
+        return nullptr;
+    }
 
     auto track = std::make_unique<CameraTrack>();
     track->name = name;
@@ -108,52 +114,68 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name)
     if (std::fread(&extra, 1, 1, file) != 0 || std::ferror(file)) return nullptr;
     // Nodes added later are numbered after the loaded ones rather than from 1 again.
     track->nodeCounter = highestNumber;
+    problem = nullptr;
     return track;
 }
+
+bool HasAny(const char* text, const char* characters) { return std::strpbrk(text, characters) != nullptr; }
 
 }  // namespace
 
 void listTrackFiles() { trackFileNames = platform::ListFolder(kTracksFolder); }
 
-bool saveCurrentTrack(const char* name) {
+const char* SaveNameProblem(const char* name) {
+    if (!name || !*name) return kMsgEnterFileName;
+    // The file must land in the Tracks folder, where the Load dialog can find it again; on NTFS
+    // a ':' would write a hidden stream of another file that no listing shows.
+    if (HasAny(name, "\\/:*?\"<>|")) return kMsgNameCharacters;
+    const std::string fileName = std::string(name) + ".bin";
+    if (platform::IsDeviceFileName(fileName)) return kMsgReservedName;
+    if (!platform::IsWindowsFileName(fileName)) return kMsgUnableToSave;
+    return nullptr;
+}
+
+const char* SaveCurrentTrackAs(const char* name) {
     const CameraTrack* track = trackPlayer.current();
-    if (!track || !name || !*name) return false;
-    // The file must land in the Tracks folder, where the Load dialog can find it again.
-    if (std::strpbrk(name, "\\/")) return false;
-    const std::string path = TrackPath(name) + ".bin";
-    if (path.size() > kMaxTrackPathLength || !FitsInAFile(*track)) return false;
+    if (!track) return kMsgUnableToSave;
+    if (const char* problem = SaveNameProblem(name)) return problem;
+    if (!FitsInAFile(*track)) return kMsgUnableToSave;
 
     const std::vector<uint8_t> bytes = EncodeTrack(*track);
+    const std::string path = TrackPath(name) + ".bin";
     const std::string tempPath = TrackPath(kSaveTempFileName);
-    const std::string nativeTemp = platform::NativePath(tempPath);
-    std::FILE* file = std::fopen(nativeTemp.c_str(), "wb");
-    if (!file) return false;
+    std::FILE* file = platform::OpenFile(tempPath.c_str(), "wb");
+    if (!file) return kMsgUnableToSave;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     // The old file of that name stays untouched until a complete new one replaces it.
     if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) std::remove(nativeTemp.c_str());
-    return written;
+    if (!written) platform::RemoveFile(tempPath.c_str());
+    return written ? nullptr : kMsgUnableToSave;
 }
 
-bool loadTrackFile() {
-    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size()) return false;
-    const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
-    const std::string path = TrackPath(fileName);
-    if (path.size() > kMaxTrackPathLength) return false;
+bool saveCurrentTrack(const char* name) { return SaveCurrentTrackAs(name) == nullptr; }
 
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
-    if (!file) return false;
-    std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName);
+const char* LoadSelectedTrackFile() {
+    if (selectedFileIndex == -1) return kMsgChooseFile;
+    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
+        return kMsgUnableToLoad;
+    const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
+    std::FILE* file = platform::OpenFile(TrackPath(fileName).c_str(), "rb");
+    if (!file) return kMsgUnableToLoad;
+    const char* problem = nullptr;
+    std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName, problem);
     std::fclose(file);
-    if (!track) return false;
+    if (!track) return problem;
 
     track->owner = &trackPlayer;
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
-    return true;
+    return nullptr;
 }
+
+bool loadTrackFile() { return LoadSelectedTrackFile() == nullptr; }
 
 void ResetTrackFiles() {
     std::memset(fileNameBuffer, 0, sizeof fileNameBuffer);

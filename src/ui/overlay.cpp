@@ -77,6 +77,7 @@ void* HostWindow() { return host.window ? *host.window : nullptr; }
 float UiScale() {
     const float scale = toolSettings.uiScale;
     if (!std::isfinite(scale) || scale <= 0.0f) return 1.0f;
+    if (scale < kMinUiScale) return kMinUiScale;
     return scale < kMaxUiScale ? scale : kMaxUiScale;
 }
 

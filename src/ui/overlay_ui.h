@@ -23,8 +23,10 @@ inline constexpr const char* kMainWindowName = "Pexaro v1.0";
 // Opened by the ABOUT tab's DISCORD button; fixed when the tool is built.
 inline constexpr const char* communityLink = PEXARO_COMMUNITY_LINK;
 
-// uiScale as the layout uses it: zero, negative or not finite counts as 1.0, and it is
-// limited to 4.0 so the font atlas and windows stay within what a device can hold.
+// uiScale as the layout uses it: zero, negative or not finite counts as 1.0; it is held to at
+// least kMinUiScale, below which text is no longer readable and the window a speck, and to at
+// most 4.0 so the font atlas and windows stay within what a device can hold.
+inline constexpr float kMinUiScale = 0.5f;
 float UiScale();
 
 // A TrueType (glyf) face that ImGui's rasterizer can build; anything else gets the built-in face.
