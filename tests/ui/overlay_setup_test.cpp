@@ -68,7 +68,8 @@ TEST_F(OverlaySetup, AtlasHoldsTheFiveFontsAtTheScaledSizes) {
     const Case cases[] = {
         {1.0f, {10, 30, 22, 18, 16}},   {1.5f, {15, 45, 33, 27, 24}}, {0.0f, {10, 30, 22, 18, 16}},
         {-2.0f, {10, 30, 22, 18, 16}},  {nan, {10, 30, 22, 18, 16}},  {inf, {10, 30, 22, 18, 16}},
-        {10.0f, {40, 120, 88, 72, 64}},
+        {10.0f, {40, 120, 88, 72, 64}}, {0.5f, {5, 15, 11, 9, 8}},    {0.01f, {5, 15, 11, 9, 8}},
+        {1e-30f, {5, 15, 11, 9, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uiScale);

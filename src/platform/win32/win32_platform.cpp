@@ -1,6 +1,7 @@
 // The seam's Windows side: each function is one or two calls of the real API.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which they need
+#include <shellapi.h>
 #include <xinput.h>
 
 #include <cstring>
