@@ -17,10 +17,10 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
-#include "tool_reset.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
+#include "tool_reset.h"
 #include "ui/overlay_ui.h"
 
 // ---- ImGui's item hooks (compiled in for native builds) --------------------------------------
