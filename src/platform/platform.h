@@ -53,7 +53,7 @@ std::vector<std::string> ListFolder(const char* toolPath);
 bool MoveFileOver(const char* fromPath, const char* toPath);
 // _wfopen with a C library mode ("rb", "wb"); null when it cannot be opened. Any path that
 // Windows can list can be opened: the Windows side passes long paths in their "\\?\" form.
-std::FILE* OpenFile(const char* toolPath, const char* mode);
+std::FILE* OpenFileStream(const char* toolPath, const char* mode);
 bool RemoveFile(const char* toolPath);  // DeleteFileW
 
 // --- resources ----------------------------------------------------------------------------------

@@ -38,7 +38,7 @@ int DigitValue(char c) {
 // Reads the whole file in binary; false when it cannot be opened or read, or is too large to be
 // a settings file. Reading stops just past the limit, so even an endless device cannot hang us.
 bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::FILE* file = platform::OpenFile(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) return false;
     bool ok = true;
     char chunk[16384];

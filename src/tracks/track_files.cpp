@@ -144,7 +144,7 @@ const char* SaveCurrentTrackAs(const char* name) {
     const std::vector<uint8_t> bytes = EncodeTrack(*track);
     const std::string path = TrackPath(name) + ".bin";
     const std::string tempPath = TrackPath(kSaveTempFileName);
-    std::FILE* file = platform::OpenFile(tempPath.c_str(), "wb");
+    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
     if (!file) return kMsgUnableToSave;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
@@ -162,7 +162,7 @@ const char* LoadSelectedTrackFile() {
     if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
         return kMsgUnableToLoad;
     const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
-    std::FILE* file = platform::OpenFile(TrackPath(fileName).c_str(), "rb");
+    std::FILE* file = platform::OpenFileStream(TrackPath(fileName).c_str(), "rb");
     if (!file) return kMsgUnableToLoad;
     const char* problem = nullptr;
     std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName, problem);

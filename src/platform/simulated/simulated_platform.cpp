@@ -85,7 +85,7 @@ bool MoveFileOver(const char* fromPath, const char* toPath) {
     return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::FILE* OpenFile(const char* toolPath, const char* mode) {
+std::FILE* OpenFileStream(const char* toolPath, const char* mode) {
     const std::string path = SimPath(toolPath);
     return path.empty() || !mode ? nullptr : std::fopen(path.c_str(), mode);
 }

@@ -146,7 +146,7 @@ bool MoveFileOver(const char* fromPath, const char* toPath) {
            MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-std::FILE* OpenFile(const char* toolPath, const char* mode) {
+std::FILE* OpenFileStream(const char* toolPath, const char* mode) {
     const std::wstring path = WidePath(toolPath), wideMode = Wide(mode);
     if (path.empty() || wideMode.empty()) return nullptr;
     return _wfopen(path.c_str(), wideMode.c_str());
