@@ -868,6 +868,28 @@ void CyrillicName() {
     Click(127, 167);
     Check(ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + name + L".bin").c_str()) == bytes,
           "the Load dialog lists it and loads it by that name");
+
+    // A name long enough that its full path passes MAX_PATH still loads: the Tracks tab cuts it
+    // to the name box for saving, which proves the track came in.
+    const std::wstring longName = std::wstring(230, L'n') + L".bin";
+    wchar_t full[1024] = {};
+    GetFullPathNameW((L"scripts\\Pexaro\\Tracks\\" + longName).c_str(), 1024, full, nullptr);
+    const std::wstring longPath = std::wstring(L"\\\\?\\") + full;
+    for (const std::wstring& old : ListTracksFolderW()) DeleteFileW((L"scripts\\Pexaro\\Tracks\\" + old).c_str());
+    HANDLE file = CreateFileW(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    Click(680, 313);  // LOAD: the one entry
+    Click(110, 121);
+    Click(127, 323);
+    Click(680, 279);  // SAVE: the box holds the first 63 characters
+    Click(127, 167);
+    const std::wstring cut = std::wstring(63, L'n') + L".bin";
+    Check(std::wcslen(full) > MAX_PATH && written == bytes.size() &&
+              ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + cut).c_str()) == bytes,
+          "a file whose path is longer than MAX_PATH is listed and loads", Fmt("%zu characters", std::wcslen(full)));
+    SavePng(DrawAndCapture(), ShotPath("12-long-name-loaded"));
 }
 
 }  // namespace
