@@ -1,5 +1,6 @@
 // Playback along the current track: a uniform Catmull-Rom spline through the nodes, advanced by
 // the host's frame time. Runs inside the host's frame, so nothing here allocates.
+#include <algorithm>
 #include <cmath>
 
 #include "camera/free_camera.h"
@@ -100,7 +101,7 @@ void TrackPlayer::updatePlayback() {
     const CameraNode pose = track->evaluate();
     StoreInTrackCamera(trackCamera, pose);
     // In the frame the track ends, evaluate has already set the speed that stays in force.
-    if (playing) *host.gameSpeed = pose.gameSpeed;
+    if (playing) *host.gameSpeed = std::clamp(pose.gameSpeed, kMinHostGameSpeed, kMaxHostGameSpeed);
 }
 
 CameraNode CameraTrack::evaluate() {
