@@ -15,7 +15,8 @@
 namespace pexaro {
 namespace {
 
-const std::filesystem::path kResources = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources";
+// From CMake: __FILE__ is relative to the build folder when ccache rewrites paths under its base.
+const std::filesystem::path kResources = PEXARO_RESOURCES_DIR;
 
 class ShippedSettings : public ::testing::Test {
   protected:
