@@ -241,6 +241,8 @@ TEST_F(TrackDialogs, NameTypedInCyrillicIsTheNameOnDiskAndInTheList) {
 
     OpenLoad();
     EXPECT_EQ(trackFileNames, std::vector<std::string>{name + ".bin"});
+    ui.MoveMouseAway();
+    EXPECT_TRUE(ui.HasText(name + ".bin")) << "drawn in its own letters";
     Choose(name + ".bin");
     Press("Load", "Load");
     EXPECT_FALSE(overlayFlags.loadDialogOpen);
