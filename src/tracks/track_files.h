@@ -41,7 +41,9 @@ bool loadTrackFile();
 // else one of the dialog messages above.
 const char* SaveCurrentTrackAs(const char* name);
 const char* LoadSelectedTrackFile();
-// Why `name` cannot be a save name (the file is the name plus ".bin"), or null when it can.
+// Why `name` cannot name a file of the Tracks folder (the file is the name plus `extension`),
+// or null when it can. SaveNameProblem asks it for ".bin".
+const char* FileNameProblem(const char* name, const char* extension);
 const char* SaveNameProblem(const char* name);
 
 // Dialog bodies (drawn by the main window while their open flags are set).
