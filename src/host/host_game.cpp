@@ -1,5 +1,10 @@
 #include "host/host_game.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "host/tool_state.h"
+
 namespace pexaro {
 
 namespace {
@@ -30,6 +35,15 @@ HostGame FixedHostGame() {
     h.steerAngle = At<float*>(0x7F45A4);
     h.hudFlagOperand = At<uint8_t*>(0x5378C1);
     return h;
+}
+
+bool WriteGameSpeed(float speed) {
+    if (!std::isfinite(speed)) {
+        ++skippedHostWrites;
+        return false;
+    }
+    *host.gameSpeed = std::clamp(speed, kMinHostGameSpeed, kMaxHostGameSpeed);
+    return true;
 }
 
 }  // namespace pexaro

@@ -7,10 +7,9 @@ FrameInputState frameInput;
 GamepadState gamepadState;
 KeyStates keyStates;
 uint8_t hudVisible = 1;
+uint32_t skippedHostWrites = 0;
 
-bool IsHeld(int32_t binding) {
-    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1;
-}
+bool IsHeld(int32_t binding) { return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1; }
 
 void ResetToolState() {
     overlayFlags = OverlayFlags{};
@@ -18,6 +17,7 @@ void ResetToolState() {
     gamepadState = GamepadState{};
     keyStates = KeyStates{};
     hudVisible = 1;
+    skippedHostWrites = 0;
 }
 
 }  // namespace pexaro

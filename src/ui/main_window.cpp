@@ -128,6 +128,7 @@ void DrawMainWindow() {
 void ResetOverlayUi() {
     forceLodIndex = 0;
     selectedNodeIndex = -1;
+    communityLink = kBuiltCommunityLink;
 }
 
 }  // namespace pexaro

@@ -73,7 +73,9 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     ImGui::TableSetColumnIndex(1);
     if (CommandButton("STOP", !playing)) trackPlayer.stop();
     ImGui::TableSetColumnIndex(2);
-    if (CommandButton("ADD NODE", playing || !overlayFlags.cameraEnabled || !modeMatches)) trackPlayer.addNode();
+    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    if (CommandButton("ADD NODE", playing || !overlayFlags.cameraEnabled || !modeMatches || full))
+        trackPlayer.addNode();
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("REMOVE NODE", playing || selectedNodeIndex < 0)) {
         if (track) track->removeNode(static_cast<uint32_t>(selectedNodeIndex));
@@ -118,14 +120,21 @@ int32_t DrawNodeList(CameraTrack* track) {
     if (!ImGui::BeginListBox("##NodesListBox", ImVec2(200.0f * s, 200.0f * s))) return 0;
     int32_t count = 0;
     if (track) {
-        for (auto& node : track->nodes) {
-            WriteNodeLabel(*node);
-            // Loaded tracks can repeat a node number, and with it a label: the position keeps
-            // the entries apart.
-            ImGui::PushID(count);
-            if (ImGui::Selectable(node->label, count == selectedNodeIndex)) selectedNodeIndex = count;
-            ImGui::PopID();
-            ++count;
+        // Only the rows in view are labelled and drawn, so a track of any length costs the same
+        // per frame; the clipper spaces out the rest. Every row is one line of the same height.
+        count = static_cast<int32_t>(track->nodes.size());
+        ImGuiListClipper clipper;
+        clipper.Begin(count);
+        while (clipper.Step()) {
+            for (int32_t i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                CameraNode& node = *track->nodes[static_cast<size_t>(i)];
+                WriteNodeLabel(node);
+                // Loaded tracks can repeat a node number, and with it a label: the position keeps
+                // the entries apart.
+                ImGui::PushID(i);
+                if (ImGui::Selectable(node.label, i == selectedNodeIndex)) selectedNodeIndex = i;
+                ImGui::PopID();
+            }
         }
     }
     ImGui::EndListBox();
@@ -171,17 +180,21 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
 
     MoveCursorDown(50.0f * s);
     if (!ImGui::BeginTable("Node settings", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
+    // Disabled alone does not stop a field that was already active when playback started (ImGui
+    // lets go of it only under the mouse): read-only does, and it follows the playback of now,
+    // not of the start of the frame.
+    const bool readOnly = playing || trackPlayer.playing;
     ImGui::TableNextRow();
     ImGui::BeginDisabled(playing || selectedNodeIndex < 0);
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("Node time");
     ImGui::PushItemWidth(200.0f * s);
-    ImGui::InputFloat("##nodeTime", time, 0.5f, 1.5f, "%.3f");
+    FiniteInputFloat("##nodeTime", time, 0.5f, 1.5f, "%.3f", readOnly);
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(1);
     ImGui::Text("Game speed");
     ImGui::PushItemWidth(200.0f * s);
-    ImGui::InputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f");
+    FiniteInputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f", readOnly);
     ImGui::PopItemWidth();
     ImGui::EndDisabled();
     ImGui::EndTable();
@@ -202,6 +215,11 @@ void DrawTracksTab() {
         ImGui::SameLine();
         ImGui::Text("%s", ModeName(track->mode));
         ImGui::PopStyleColor();
+    } else if (track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) {
+        // Why ADD NODE is disabled, and why the add-node key and the pad do nothing.
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("%s", kMsgTrackFull);
+        ImGui::PopStyleColor();
     } else {
         ImGui::Text("%s", "");  // keeps the grid below at the same height
     }
@@ -221,9 +239,33 @@ void DrawTracksTab() {
 }
 
 void DrawTrackSelector() {
-    ImGui::PushItemWidth(120.0f * UiScale());
-    ImGui::Combo("##CameraTrack", &trackPlayer.currentTrack, TrackName, nullptr,
-                 static_cast<int>(trackPlayer.tracks.size()));
+    const float s = UiScale();
+    ImGui::PushItemWidth(120.0f * s);
+    // Names are drawn as text, never parsed as labels, so a name with "##" shows whole.
+    const char* name = TrackName(nullptr, trackPlayer.currentTrack);
+    const bool hiddenInLabel = std::strstr(name, "##") != nullptr;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool open = ImGui::BeginCombo("##CameraTrack", hiddenInLabel ? "" : name);
+    if (hiddenInLabel) {
+        // The preview area: the combo's frame less its arrow button, inside the frame padding.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float height = ImGui::GetFrameHeight();
+        const ImVec4 clip(at.x + style.FramePadding.x, at.y, at.x + 120.0f * s - height, at.y + height);
+        drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(clip.x, at.y + style.FramePadding.y),
+                          ImGui::GetColorU32(ImGuiCol_Text), name, nullptr, 0.0f, &clip);
+    }
+    if (open) {
+        for (int i = 0; i < static_cast<int>(trackPlayer.tracks.size()); ++i) {
+            ImGui::PushID(i);
+            if (WholeNameSelectable(TrackName(nullptr, i), i == trackPlayer.currentTrack)) {
+                trackPlayer.currentTrack = i;
+            }
+            if (i == trackPlayer.currentTrack) ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
     ImGui::PopItemWidth();
 }
 

@@ -1,6 +1,7 @@
 // The TRACKS tab driven the way a player does: the command grid and its disabled states, the
 // node list and node buttons, the node fields, the track selector and the Remove-track dialog.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,49 @@ TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false}));
 }
 
+TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
+    Open();
+    CameraTrack& track = Current();
+    track.mode = cameraMode;
+    for (int32_t i = 1; i <= kMaxTrackNodes; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = i;
+        track.nodes.push_back(std::move(node));
+    }
+    ui.Frames(2);
+    std::vector<UiItem> entries = NodeEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_LT(entries.size(), 20u) << "only what the 200-pixel list can show";
+    EXPECT_EQ(entries.front().label, Label(1));
+    EXPECT_STREQ(track.nodes[100]->label, "") << "rows out of view are not even labelled";
+
+    // The clipper keeps the whole length scrollable: the last node is there to pick.
+    ui.MoveMouse(ui.ChildRect(kMainWindowName, "##NodesListBox").GetCenter());
+    ui.Frame();
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -1e6f);
+    ui.Frames(2);
+    entries = NodeEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().label, Label(kMaxTrackNodes));
+    ui.Click(entries.back());
+    EXPECT_EQ(selectedNodeIndex, kMaxTrackNodes - 1);
+    EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node of the track, not of the rows drawn";
+    EXPECT_FALSE(Disabled("MOVE UP"));
+
+    // Full: ADD NODE is disabled and the line above the grid says why.
+    EnableCamera();
+    EXPECT_TRUE(Disabled("ADD NODE"));
+    const TextRun* full = ui.FindText(kMsgTrackFull);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->colour, kRed);
+    ui.Click("REMOVE NODE");
+    ui.Frame();
+    EXPECT_FALSE(Disabled("ADD NODE"));
+    EXPECT_FALSE(ui.HasText(kMsgTrackFull));
+    ui.Click("ADD NODE");
+    EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes));
+}
+
 TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {
     Open();
     EnableCamera();
@@ -320,6 +364,47 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     EXPECT_TRUE(Disabled("STOP"));
     EXPECT_FALSE(Disabled("PLAY"));
     EXPECT_FALSE(Disabled("MOVE DOWN"));
+}
+
+TEST_F(TracksTab, NodeFieldsRefuseValuesThatAreNotFinite) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    ui.Click(Label(2));
+    CameraNode& node = *Current().nodes[1];
+    for (const char* typed : {"1e39", "-1e39", "nan", "inf"}) {
+        SCOPED_TRACE(typed);
+        ui.Type("##nodeTime", typed);
+        EXPECT_EQ(node.time, 5.0f);
+        ui.Type("##nodeSpeed", typed);
+        EXPECT_EQ(node.gameSpeed, 1.0f);
+        ui.TypeKeyByKey("##nodeSpeed", typed);
+        EXPECT_EQ(node.gameSpeed, 1.0f) << "key by key, after 1 and 1e3 on the way";
+    }
+}
+
+// A field that holds the keyboard when playback starts (by the hotkey or pad A, with the mouse
+// elsewhere) must not take the keystrokes that follow into the playing track.
+TEST_F(TracksTab, NodeFieldActiveWhenPlaybackStartsTakesNoKeystrokes) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    for (const char* field : {"##nodeTime", "##nodeSpeed"}) {
+        SCOPED_TRACE(field);
+        ui.Click(Label(2));
+        ui.Click(field);
+        ui.MoveMouseAway();
+        ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field holds the keyboard";
+        trackPlayer.play();
+        ui.Frame();
+        ImGui::GetIO().AddInputCharactersUTF8("7");
+        ui.Frame();
+        ui.PressKey(ImGuiKey_Enter);
+        EXPECT_EQ(Current().nodes[1]->time, 5.0f);
+        EXPECT_EQ(Current().nodes[1]->gameSpeed, 1.0f);
+        trackPlayer.stop();
+        ui.Frame();
+    }
 }
 
 TEST_F(TracksTab, PlayWithOneNodeIsOfferedButDoesNotStart) {
