@@ -33,7 +33,7 @@ extern CameraMode cameraMode;
 extern Matrix4 GameCameraWorld;
 
 // Puts the free camera, the camera mode, GameCameraWorld and CarTargetMatrix back to their
-// start-up values (tests and the stand-in host only).
+// start-up values (tests only).
 void ResetCameraState();
 
 }  // namespace pexaro

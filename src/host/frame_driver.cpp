@@ -98,7 +98,6 @@ int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
     // Every device object of the overlay has to be gone before the real Reset, or it fails.
     if (overlayFlags.overlayReady) ShutdownOverlay();
     overlayFlags.overlayReady = false;
-    overlayFlags.styleApplied = false;
     return callHost(device, params, context);
 }
 

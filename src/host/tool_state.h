@@ -12,7 +12,6 @@ struct OverlayFlags {
     bool firstEnablePending = true;
     bool windowHooked = false;
     bool overlayReady = false;
-    bool styleApplied = false;
     bool loadDialogOpen = false;
     bool saveDialogOpen = false;
     bool removeTrackDialogOpen = false;
@@ -84,7 +83,7 @@ extern uint8_t hudVisible;
 // The held test the free camera's keyboard step uses: bound code at most 254 and marked down.
 bool IsHeld(int32_t binding);
 
-// Puts every record of this file back to its start-up value (tests and the stand-in host only).
+// Puts every record of this file back to its start-up value (tests only).
 void ResetToolState();
 
 }  // namespace pexaro

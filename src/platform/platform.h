@@ -15,6 +15,9 @@
 namespace pexaro::platform {
 
 // --- module -----------------------------------------------------------------------------------
+// The module handle the loader gave the entry point; resources and the module path come from
+// it. Until it is set, the module holding this code is looked up by address.
+void SetToolModule(void* module);
 // Full path of the module holding the tool's code, as GetModuleFileNameA gives it (260 chars max).
 std::string ModuleFilePath();
 

@@ -135,11 +135,8 @@ void SetupOverlay(void* device) {
     if (ImGui::GetCurrentContext() != nullptr) ShutdownOverlay();
 
     ImGui::CreateContext();
-    if (!overlayFlags.styleApplied) {
-        LoadOverlayFonts();
-        ApplyColours();
-        overlayFlags.styleApplied = true;
-    }
+    LoadOverlayFonts();
+    ApplyColours();
 
     void* window = HostWindow();
     if (!overlayFlags.windowHooked) {
@@ -174,7 +171,6 @@ void ShutdownOverlay() {
         ImGui::DestroyContext();
     }
     overlayFlags.overlayReady = false;
-    overlayFlags.styleApplied = false;
 }
 
 }  // namespace pexaro

@@ -312,7 +312,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     MakeTwoNodeTrack();
     Frame();
     auto& s = platform::Sim();
-    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied && overlayFlags.windowHooked);
+    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
     // Building the fixture's overlay may have released one left by an earlier test.
     const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls, shutdowns = s.backendsShutdownCalls;
@@ -338,7 +338,6 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EXPECT_EQ(resets[0].params, &params);
     EXPECT_EQ(resets[0].backendShutdownsSoFar, shutdowns + 1);  // released before the device reset
     EXPECT_FALSE(overlayFlags.overlayReady);
-    EXPECT_FALSE(overlayFlags.styleApplied);
 
     // Everything but the overlay is as it was.
     EXPECT_TRUE(overlayFlags.uiVisible);
@@ -358,7 +357,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     // The next frame builds the overlay again, without a second window procedure.
     overlayFlags.uiVisible = false;
     Frame();
-    EXPECT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied);
+    EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_EQ(s.backendsInitCalls, inits + 1);
     EXPECT_EQ(s.installWndProcCalls, 1);
     EXPECT_EQ(s.backendsRenderCalls, drawn);  // hidden: not drawn

@@ -9,8 +9,8 @@ TEST(ToolState, StartsWithOnlyFirstEnablePending) {
     ResetToolState();
     EXPECT_TRUE(overlayFlags.firstEnablePending);
     EXPECT_FALSE(overlayFlags.uiVisible || overlayFlags.cameraEnabled || overlayFlags.windowHooked ||
-                 overlayFlags.overlayReady || overlayFlags.styleApplied || overlayFlags.loadDialogOpen ||
-                 overlayFlags.saveDialogOpen || overlayFlags.removeTrackDialogOpen);
+                 overlayFlags.overlayReady || overlayFlags.loadDialogOpen || overlayFlags.saveDialogOpen ||
+                 overlayFlags.removeTrackDialogOpen);
     EXPECT_EQ(overlayFlags.currentTab, 0);
     EXPECT_FALSE(gamepadState.connected);
     EXPECT_EQ(hudVisible, 1);

@@ -146,7 +146,6 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
     EXPECT_EQ(frameInput.windowWidth, 1280);
     EXPECT_EQ(frameInput.windowHeight, 720);
     EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(overlayFlags.styleApplied);
     EXPECT_TRUE(overlayFlags.windowHooked);
 
     // Every later EndScene finds the overlay ready and leaves it alone.
@@ -177,7 +176,6 @@ TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
     EXPECT_EQ(Sim().backendsShutdownCalls, 1);
     EXPECT_FALSE(overlayFlags.overlayReady);
-    EXPECT_FALSE(overlayFlags.styleApplied);
     EXPECT_TRUE(overlayFlags.windowHooked);
 
     Sim().windowRect = {10, 20, 1930, 1100};

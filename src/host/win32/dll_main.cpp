@@ -9,10 +9,6 @@
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 
-namespace pexaro {
-HMODULE moduleHandle = nullptr;
-}
-
 namespace {
 
 using namespace pexaro;
@@ -62,7 +58,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         return FALSE;
     }
 
-    moduleHandle = instance;
+    platform::SetToolModule(instance);
     host = FixedHostGame();
     OpenSettingsFile();
     DisableThreadLibraryCalls(instance);

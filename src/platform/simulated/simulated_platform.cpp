@@ -17,6 +17,8 @@ SimState& State() {
 SimState& Sim() { return State(); }
 void ResetSim() { State() = SimState{}; }
 
+void SetToolModule(void* module) { State().toolModule = module; }
+
 std::string ModuleFilePath() { return State().modulePath.substr(0, 259); }
 
 CursorPoint GetCursor() {

@@ -21,6 +21,7 @@ struct SimMessage {
 
 struct SimState {
     std::string modulePath = "C:\\Games\\Host\\scripts\\HalvexPexaro.asi";
+    void* toolModule = nullptr;
 
     CursorPoint cursor;
     int getCursorCalls = 0;

@@ -1,6 +1,6 @@
 // The seam's Windows side: each function is one or two calls of the real API.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #include <xinput.h>
 
 #include <cstring>
@@ -12,14 +12,18 @@ namespace pexaro::platform {
 
 namespace {
 WNDPROC previousWndProc = nullptr;
+HMODULE moduleHandle = nullptr;
 
 HMODULE ToolModule() {
+    if (moduleHandle) return moduleHandle;
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&ToolModule), &module);
     return module;
 }
 }  // namespace
+
+void SetToolModule(void* module) { moduleHandle = static_cast<HMODULE>(module); }
 
 std::string ModuleFilePath() {
     char buffer[260] = {};
