@@ -6,7 +6,7 @@
 
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 

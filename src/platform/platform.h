@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tool_state.h"
+#include "host/input_types.h"
 
 // The names here stay clear of the Windows headers' A/W macros (WriteProfileString,
 // ReplaceFile, ...), which would otherwise rename them on one side of the seam.

@@ -4,7 +4,7 @@
 
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 
 namespace pexaro {
 

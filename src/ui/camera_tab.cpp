@@ -1,6 +1,6 @@
 // The CAMERA tab: switching the tool camera on and off, its speeds, mode, field of view and options.
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay_ui.h"

@@ -1,5 +1,5 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"

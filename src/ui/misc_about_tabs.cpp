@@ -1,6 +1,6 @@
 // The MISC tab (game tweaks on host memory) and the ABOUT tab.
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "platform/platform.h"
 #include "ui/overlay_ui.h"

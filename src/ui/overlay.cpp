@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"

@@ -8,7 +8,7 @@
 #include "camera/camera_math.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
 #include "tool_reset.h"

@@ -1,8 +1,8 @@
 #include "tool_reset.h"
 
 #include "camera/free_camera.h"
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "app/frame_driver.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "simulated_host.h"
 #include "tool_reset.h"

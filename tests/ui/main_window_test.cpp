@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"

@@ -4,8 +4,8 @@
 #include "hook/hook.h"
 #include "hook/hook_os.h"
 #include "host/host_game.h"
-#include "host/startup.h"
-#include "host/win32/detours.h"
+#include "app/startup.h"
+#include "app/win32/detours.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 

@@ -1,4 +1,4 @@
-#include "host/tool_state.h"
+#include "host/input_types.h"
 
 namespace pexaro {
 

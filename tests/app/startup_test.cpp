@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/startup.h"
-#include "host/tool_state.h"
+#include "app/startup.h"
+#include "host/input_types.h"
 #include "simulated_host.h"
 
 namespace pexaro {

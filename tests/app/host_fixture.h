@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "camera/free_camera.h"
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "app/frame_driver.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/tool_state.h"
+#include "host/input_types.h"
 
 namespace pexaro {
 namespace {

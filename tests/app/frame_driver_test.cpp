@@ -1,4 +1,4 @@
-#include "host/frame_driver.h"
+#include "app/frame_driver.h"
 
 #include <gtest/gtest.h>
 

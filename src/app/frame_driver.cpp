@@ -1,8 +1,8 @@
-#include "host/frame_driver.h"
+#include "app/frame_driver.h"
 
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"

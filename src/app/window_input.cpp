@@ -1,9 +1,9 @@
-#include "host/window_input.h"
+#include "app/window_input.h"
 
 #include "camera/free_camera.h"
-#include "host/frame_driver.h"
+#include "app/frame_driver.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"

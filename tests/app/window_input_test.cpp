@@ -1,4 +1,4 @@
-#include "host/window_input.h"
+#include "app/window_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "host/startup.h"
+#include "app/startup.h"
 
 #include <cstring>
 
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 
 namespace pexaro {

@@ -1,13 +1,13 @@
 // The real detours: each adapts the host's calling convention to the portable step and hands
 // the trampoline in as "the host's own function". No exception may leave a detour.
-#include "host/win32/detours.h"
+#include "app/win32/detours.h"
 
 #include <windows.h>
 #include <d3d9.h>
 
 #include "camera/view_output.h"
-#include "host/frame_driver.h"
-#include "host/window_input.h"
+#include "app/frame_driver.h"
+#include "app/window_input.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_glue.h"
 
