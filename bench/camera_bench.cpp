@@ -4,9 +4,10 @@
 #include "camera/camera_math.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 #include "tracks/track_player.h"
 
 namespace {
@@ -18,7 +19,6 @@ testing::SimulatedHost benchHost;
 // Every camera key held and every stick deflected, so each step takes its longest path.
 void PrepareCamera(CameraMode mode) {
     ResetToolState();
-    ResetCameraState();
     toolSettings = ToolSettings{};
     benchHost.frameTime = 1.0f / 60.0f;
     testing::PointHostAt(benchHost);
@@ -44,7 +44,7 @@ void PrepareCamera(CameraMode mode) {
     benchHost.SetCarPose(rows, 10, 20, 30);
     benchHost.gameState = 6;
     cameraMode = mode;
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     freeCamera.Reset();
 }
 
@@ -88,7 +88,7 @@ void BM_ViewOutput(benchmark::State& state) {
         benchmark::DoNotOptimize(CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr));
         view.m[3][0] = -5;
     }
-    overlayFlags.cameraEnabled = false;
+    cameraState.enabled = false;
 }
 BENCHMARK(BM_ViewOutput)->Arg(Free)->Arg(AttachToCar)->Arg(LookAtCar);
 

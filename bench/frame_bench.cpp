@@ -2,13 +2,14 @@
 // look) followed by the camera-update step, in free flight and while a long track plays.
 #include <benchmark/benchmark.h>
 
+#include "app/frame_driver.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 #include "tracks/track_player.h"
 
 namespace {
@@ -22,9 +23,6 @@ void* HostCameraUpdate(void* camera, float*, float, void*) { return camera; }
 
 void PrepareFrame() {
     ResetToolState();
-    ResetCameraState();
-    ResetTrackPlayer();
-    ResetFrameDriver();
     platform::ResetSim();
     toolSettings = ToolSettings{};
     frameHost.frameTime = 1.0f / 60.0f;
@@ -32,7 +30,7 @@ void PrepareFrame() {
     frameInput.windowWidth = 1280;
     frameInput.windowHeight = 720;
     platform::Sim().cursor = {640, 360};
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     freeCamera.Reset();
 }
 

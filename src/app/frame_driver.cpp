@@ -1,5 +1,7 @@
 #include "app/frame_driver.h"
 
+#include "app/actions.h"
+#include "app/camera_update.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
@@ -11,8 +13,6 @@
 namespace pexaro {
 
 namespace {
-
-bool uiCursorSaved = false;
 
 bool IsAtWindowEdge(CursorPoint p) {
     return p.x == 0 || p.x >= frameInput.windowWidth - 1 || p.y == 0 || p.y >= frameInput.windowHeight - 1;
@@ -41,12 +41,12 @@ void MouseLook() {
 }
 
 void StepCamera() {
-    if (!overlayFlags.cameraEnabled) {
+    if (!cameraState.enabled) {
         frameInput.lastCursor = platform::GetCursor();
         return;
     }
     if (trackPlayer.playing) {
-        trackPlayer.updatePlayback();
+        StepPlayback();
     } else if (!overlayFlags.uiVisible) {
         freeCamera.UpdateFromKeyboard();
     }
@@ -67,16 +67,6 @@ void PollPad() {
     if (!gamepadState.connected) gamepadState.current = PadState{};
 }
 
-void DispatchPadButtons() {
-    if (toolSettings.ignoreGamepad) return;
-    const uint16_t now = gamepadState.current.Gamepad.wButtons;
-    const uint16_t before = gamepadState.previous.Gamepad.wButtons;
-    auto pressed = [&](uint16_t bit) { return (now & bit) != 0 && (before & bit) == 0; };
-    if (pressed(PadButtons::A)) trackPlayer.play();
-    if (pressed(PadButtons::B)) trackPlayer.stop();
-    if (pressed(PadButtons::X)) trackPlayer.addNode();
-}
-
 }  // namespace
 
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
@@ -85,11 +75,11 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     if (overlayFlags.uiVisible && overlayFlags.overlayReady) DrawOverlayFrame();
     StepCamera();
     PollPad();
-    DispatchPadButtons();
+    RunPadActions();
     if (overlayFlags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
         frameInput.savedUiCursor = frameInput.lastCursor;
-        uiCursorSaved = true;
+        frameInput.uiCursorSaved = true;
     }
     return callHost(device, context);
 }
@@ -101,8 +91,6 @@ int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
     return callHost(device, params, context);
 }
 
-bool HasSavedUiCursor() { return uiCursorSaved; }
-
-void ResetFrameDriver() { uiCursorSaved = false; }
+bool HasSavedUiCursor() { return frameInput.uiCursorSaved; }
 
 }  // namespace pexaro

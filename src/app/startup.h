@@ -3,11 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "host/version.h"
+
 namespace pexaro {
 
 inline constexpr const char* kUnsupportedBuildText =
     "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).";
-inline constexpr const char* kUnsupportedBuildCaption = "Pexaro v1.0";
+inline constexpr const char* kUnsupportedBuildCaption = kToolTitle;
 
 // Virtual-table slots of IDirect3DDevice9 that are detoured.
 inline constexpr int kResetSlot = 16;

@@ -1,23 +1,39 @@
-#include "host/input_types.h"
+#include "app/tool_state.h"
+
+#include "ui/overlay_ui.h"
+#include "ui/track_dialogs.h"
 
 namespace pexaro {
 
-OverlayFlags overlayFlags;
-FrameInputState frameInput;
-GamepadState gamepadState;
-KeyStates keyStates;
-uint8_t hudVisible = 1;
+ToolState toolState;
 
-bool IsHeld(int32_t binding) {
-    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1;
-}
+// The names each layer uses for its part of the one instance.
+FrameInputState& frameInput = toolState.frameInput;
+GamepadState& gamepadState = toolState.gamepad;
+KeyStates& keyStates = toolState.keys;
+uint8_t& hudVisible = toolState.hudVisible;
 
-void ResetToolState() {
-    overlayFlags = OverlayFlags{};
-    frameInput = FrameInputState{};
-    gamepadState = GamepadState{};
-    keyStates = KeyStates{};
-    hudVisible = 1;
-}
+SettingsFile& settingsFile = toolState.settingsFile;
+ToolSettings& toolSettings = toolState.settings;
+HotkeyBindings& hotkeys = toolState.hotkeys;
+
+CameraState& cameraState = toolState.camera;
+FreeCamera& freeCamera = toolState.camera.freeCamera;
+CameraMode& cameraMode = toolState.camera.mode;
+Matrix4& GameCameraWorld = toolState.camera.gameCameraWorld;
+Matrix4& CarTargetMatrix = toolState.camera.carTarget;
+
+TrackPlayer& trackPlayer = toolState.tracks;
+
+OverlayState& overlayState = toolState.overlay;
+OverlayFlags& overlayFlags = toolState.overlay.flags;
+char (&fileNameBuffer)[64] = toolState.overlay.dialogs.fileNameBuffer;
+std::vector<std::string>& trackFileNames = toolState.overlay.dialogs.trackFileNames;
+int32_t& selectedFileIndex = toolState.overlay.dialogs.selectedFileIndex;
+const char*& dialogMessage = toolState.overlay.dialogs.dialogMessage;
+int32_t& forceLodIndex = toolState.overlay.forceLodIndex;
+int32_t& selectedNodeIndex = toolState.overlay.selectedNodeIndex;
+
+void ResetToolState() { toolState = ToolState{}; }
 
 }  // namespace pexaro

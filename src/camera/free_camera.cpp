@@ -11,10 +11,6 @@
 
 namespace pexaro {
 
-FreeCamera freeCamera;
-CameraMode cameraMode = Free;
-Matrix4 GameCameraWorld;
-
 namespace {
 
 // Per-frame amounts scale with the host's frame time, read fresh: it changes every frame.
@@ -88,7 +84,7 @@ void FreeCamera::StepFov(bool increase, bool decrease) {
         fov -= d;
     }
     // fmin/fmax drop a NaN, so even a corrupt value ends up inside the range the host accepts.
-    fov = std::fmax(std::fmin(fov, 120.0f), 5.0f);
+    fov = std::fmax(std::fmin(fov, kMaxFov), kMinFov);
 }
 
 void FreeCamera::RebuildWorld() { world = CameraWorldMatrix(orientation, position); }
@@ -222,13 +218,6 @@ void FreeCamera::UpdateFromGamepad() {
     const bool decrease = pad.wButtons & (PadButtons::DpadUp | PadButtons::LeftThumb);
     StepFov(increase, decrease);
     RebuildWorld();
-}
-
-void ResetCameraState() {
-    freeCamera = FreeCamera{};
-    cameraMode = Free;
-    GameCameraWorld = Matrix4{};
-    CarTargetMatrix = IdentityMatrix();
 }
 
 }  // namespace pexaro

@@ -6,20 +6,15 @@
 
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/input_types.h"
-#include "settings/tool_settings.h"
-#include "tracks/track_player.h"
 
 namespace pexaro {
-
-// Starts as the identity rather than zero: a car-relative view asked for before the host has
-// shown a car then matches the free view instead of inverting a singular matrix.
-Matrix4 CarTargetMatrix = IdentityMatrix();
 
 namespace {
 
 constexpr int32_t kStateNoCar = 3;
 constexpr int32_t kStatePlayerCar = 6;
+
+}  // namespace
 
 bool IsFinite(const Matrix4& m) {
     for (const auto& row : m.m) {
@@ -52,8 +47,6 @@ void RefreshCarTarget() {
         CarTargetMatrix = pose;
     }
 }
-
-}  // namespace
 
 int16_t FovUnits(float degrees) {
     const double units = static_cast<double>(degrees) / 360.0 * 65535.0;
@@ -92,56 +85,6 @@ Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* 
 
 Matrix4 FreeCamera::ViewMatrix() const {
     return ApplyCameraMode(world, Float4{position.x, position.y, position.z, 0.0f}, target);
-}
-
-TrackCamera PlaybackView() {
-    TrackCamera view = trackPlayer.trackCamera;
-    // The eye comes from the pose before the look-at replaces the matrix.
-    const Float4 eye{view.world.m[3][0], view.world.m[3][1], view.world.m[3][2], view.world.m[3][3]};
-    view.world = ApplyCameraMode(view.world, eye, trackPlayer.trackCamera.target);
-    return view;
-}
-
-void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHost, void* context) {
-    if (camera != host.playerCamera) {
-        return callHost(camera, view, value, context);
-    }
-
-    // The host's matrix need not be 16-byte aligned: copy it in and out.
-    Matrix4 hostView;
-    std::memcpy(hostView.m, view, sizeof hostView.m);
-    const Matrix4 hostPose = MatrixInverse(hostView);
-    // A degenerate host matrix (a loading screen, say) would put NaN into the next reset's
-    // position; keep following the host only while its pose is a real one.
-    if (IsFinite(hostPose)) {
-        GameCameraWorld = hostPose;
-    }
-
-    if (overlayFlags.cameraEnabled) {
-        if (cameraMode == AttachToCar || cameraMode == LookAtCar) {
-            RefreshCarTarget();
-            freeCamera.target = &CarTargetMatrix;
-            trackPlayer.trackCamera.target = &CarTargetMatrix;
-        }
-
-        Matrix4 toolView;
-        if (trackPlayer.playing) {
-            const TrackCamera playback = PlaybackView();
-            toolView = playback.world;
-            *host.fovUnits = FovUnits(playback.fov);
-        } else {
-            toolView = freeCamera.ViewMatrix();
-            if (toolSettings.fovOverride) {
-                *host.fovUnits = FovUnits(freeCamera.fov);
-            }
-        }
-        std::memcpy(view, toolView.m, sizeof toolView.m);
-
-        freeCamera.target = nullptr;
-        trackPlayer.trackCamera.target = nullptr;
-    }
-
-    return callHost(camera, view, value, context);
 }
 
 }  // namespace pexaro

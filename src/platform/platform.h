@@ -57,9 +57,12 @@ struct WindowRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 WindowRect GetWindowRectangle(void* window);  // GetWindowRect
-// Installs the tool's window procedure on `window` (SetWindowLongW with GWLP_WNDPROC) and keeps
-// the previous one for CallPreviousWindowProc.
-void InstallWindowProc(void* window);
+// The tool's message handler; what it returns is the message's result.
+using WindowMessageHandler = intptr_t (*)(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Installs a window procedure on `window` (SetWindowLongW with GWLP_WNDPROC) that hands every
+// message to `handler`, and keeps the previous one for CallPreviousWindowProc. Should the handler
+// throw, the message goes to the previous procedure instead.
+void InstallWindowProc(void* window, WindowMessageHandler handler);
 // CallWindowProcW with the procedure InstallWindowProc replaced.
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

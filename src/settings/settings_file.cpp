@@ -9,8 +9,6 @@
 
 namespace pexaro {
 
-SettingsFile settingsFile;
-
 namespace {
 
 // The C locale's isspace, fixed here so no locale a host sets can change how the file reads.

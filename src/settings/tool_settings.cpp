@@ -4,9 +4,6 @@
 
 namespace pexaro {
 
-ToolSettings toolSettings;
-HotkeyBindings hotkeys;
-
 namespace {
 constexpr const char* kCameraSection = "CAMERA_SETTINGS";
 constexpr const char* kGeneralSection = "GENERAL";
@@ -49,11 +46,6 @@ void SaveCameraSetting(CameraSetting setting) {
             settingsFile.WriteInteger(kGeneralSection, "GamepadInvert", toolSettings.gamepadInvert ? 1 : 0);
             break;
     }
-}
-
-void ResetToolSettings() {
-    toolSettings = ToolSettings{};
-    hotkeys = HotkeyBindings{};
 }
 
 }  // namespace pexaro

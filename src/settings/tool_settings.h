@@ -73,8 +73,9 @@ inline constexpr std::array<HotkeyKey, 22> kHotkeyKeys = {{
     {"StopTrack", &HotkeyBindings::StopTrack},
 }};
 
-extern ToolSettings toolSettings;
-extern HotkeyBindings hotkeys;
+// The settings' part of the ToolState.
+extern ToolSettings& toolSettings;
+extern HotkeyBindings& hotkeys;
 
 // Fills both records from settingsFile; fovOverride and ignoreGamepad are left as they are.
 void LoadToolSettings();
@@ -85,8 +86,5 @@ void SaveUseMouseToRotate();
 // memory, so what the camera uses and what the file holds agree.
 enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
 void SaveCameraSetting(CameraSetting setting);
-
-// Both records back to their initial values.
-void ResetToolSettings();
 
 }  // namespace pexaro

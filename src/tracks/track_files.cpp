@@ -6,15 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "camera/camera_modes.h"
 #include "platform/platform.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
-
-char fileNameBuffer[64] = {};
-std::vector<std::string> trackFileNames;
-int32_t selectedFileIndex = -1;
-const char* dialogMessage = nullptr;
 
 namespace {
 
@@ -81,7 +77,7 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name)
     if (std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes) return nullptr;
     const int32_t count = GetI32(header);
     const int32_t mode = GetI32(header + 4);
-    if (count < 0 || count > kMaxTrackFileNodes || mode < -1 || mode > 2) return nullptr;
+    if (count < 0 || count > kMaxTrackFileNodes || (mode != kUnboundMode && !IsCameraMode(mode))) return nullptr;
 
     auto track = std::make_unique<CameraTrack>();
     track->name = name;
@@ -113,7 +109,7 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name)
 
 }  // namespace
 
-void listTrackFiles() { trackFileNames = platform::ListFolder(kTracksFolder); }
+std::vector<std::string> ListTrackFiles() { return platform::ListFolder(kTracksFolder); }
 
 bool saveCurrentTrack(const char* name) {
     const CameraTrack* track = trackPlayer.current();
@@ -137,9 +133,7 @@ bool saveCurrentTrack(const char* name) {
     return written;
 }
 
-bool loadTrackFile() {
-    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size()) return false;
-    const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
+bool LoadTrackFile(const std::string& fileName) {
     const std::string path = TrackPath(fileName);
     if (path.size() > kMaxTrackPathLength) return false;
 
@@ -149,17 +143,9 @@ bool loadTrackFile() {
     std::fclose(file);
     if (!track) return false;
 
-    track->owner = &trackPlayer;
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
     return true;
-}
-
-void ResetTrackFiles() {
-    std::memset(fileNameBuffer, 0, sizeof fileNameBuffer);
-    trackFileNames.clear();
-    selectedFileIndex = -1;
-    dialogMessage = nullptr;
 }
 
 }  // namespace pexaro

@@ -3,11 +3,11 @@
 #include "host/input_types.h"
 #include "imgui.h"
 #include "platform/platform.h"
+#include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
-
-int32_t forceLodIndex = 0;
 
 namespace {
 
@@ -35,7 +35,7 @@ void DrawMiscTab() {
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    ImGui::PushStyleColor(ImGuiCol_Text, 0xFFE6E6E6);
+    ImGui::PushStyleColor(ImGuiCol_Text, kCaptionGrey);
     ImGui::Text("Force LOD");
     ImGui::PopStyleColor();
     ImGui::PushItemWidth(180.0f);
@@ -75,7 +75,7 @@ void DrawMiscTab() {
 
 void DrawAboutTab() {
     const float s = UiScale();
-    ImGui::Text("Pexaro v1.0");
+    ImGui::Text("%s", kToolTitle);
     ImGui::PushFont(Font(OverlayFont::Caption));
     ImGui::Text("The tool to controll in-game camera and its various features.");
     ImGui::PopFont();
@@ -93,7 +93,7 @@ void DrawAboutTab() {
     ImGui::Text("Pexaro is made by the Pexaro team.");
 
     ImGui::SetCursorPos(ImVec2(10.0f * s, 340.0f * s));
-    if (ImGui::Button("DISCORD", ImVec2(120.0f * s, 30.0f * s))) platform::OpenLink(communityLink);
+    if (ImGui::Button("DISCORD", ButtonSize())) platform::OpenLink(communityLink);
 }
 
 }  // namespace pexaro

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "app/window_input.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "imgui.h"
@@ -12,6 +13,7 @@
 #include "settings/tool_settings.h"
 #include "tracks/track_files.h"
 #include "ui/overlay_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
@@ -55,19 +57,15 @@ void FitAtlas(ImFontAtlas& atlas, float scale) {
 
 void ApplyColours() {
     ImVec4* colours = ImGui::GetStyle().Colors;
-    const ImVec4 black(0.0f, 0.0f, 0.0f, 1.0f);
-    const ImVec4 hovered(194 / 255.0f, 216 / 255.0f, 164 / 255.0f, 170 / 255.0f);
-    const ImVec4 active(202 / 255.0f, 241 / 255.0f, 137 / 255.0f, 1.0f);
-    const ImVec4 grab(252 / 255.0f, 252 / 255.0f, 252 / 255.0f, 1.0f);
-    colours[ImGuiCol_FrameBg] = black;
-    colours[ImGuiCol_FrameBgHovered] = hovered;
-    colours[ImGuiCol_FrameBgActive] = active;
-    colours[ImGuiCol_CheckMark] = active;
-    colours[ImGuiCol_SliderGrab] = grab;
-    colours[ImGuiCol_SliderGrabActive] = grab;
-    colours[ImGuiCol_Button] = black;
-    colours[ImGuiCol_ButtonHovered] = hovered;
-    colours[ImGuiCol_ButtonActive] = active;
+    colours[ImGuiCol_FrameBg] = kFrameBlack;
+    colours[ImGuiCol_FrameBgHovered] = kHoveredGreen;
+    colours[ImGuiCol_FrameBgActive] = kActiveGreen;
+    colours[ImGuiCol_CheckMark] = kActiveGreen;
+    colours[ImGuiCol_SliderGrab] = kGrabWhite;
+    colours[ImGuiCol_SliderGrabActive] = kGrabWhite;
+    colours[ImGuiCol_Button] = kFrameBlack;
+    colours[ImGuiCol_ButtonHovered] = kHoveredGreen;
+    colours[ImGuiCol_ButtonActive] = kActiveGreen;
 }
 
 void* HostWindow() { return host.window ? *host.window : nullptr; }
@@ -140,7 +138,7 @@ void SetupOverlay(void* device) {
 
     void* window = HostWindow();
     if (!overlayFlags.windowHooked) {
-        platform::InstallWindowProc(window);
+        platform::InstallWindowProc(window, ToolWindowMessage);
         platform::MakeDirectory(kToolFolder);
         platform::MakeDirectory(kTracksFolder);
         overlayFlags.windowHooked = true;

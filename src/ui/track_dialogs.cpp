@@ -2,19 +2,17 @@
 // in one shared red line, which stays until Save or Load is pressed again.
 #include <string>
 
-#include "host/input_types.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
+#include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_dialogs.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
 namespace {
-
-constexpr ImU32 kRed = 0xFF0000FF;
-
-ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
 
 void DrawDialogMessage() {
     if (!dialogMessage) return;
@@ -34,6 +32,13 @@ bool FileEntry(const std::string& name, bool selected) {
 }
 
 }  // namespace
+
+void listTrackFiles() { trackFileNames = ListTrackFiles(); }
+
+bool loadTrackFile() {
+    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size()) return false;
+    return LoadTrackFile(trackFileNames[static_cast<size_t>(selectedFileIndex)]);
+}
 
 void drawSaveDialog() {
     ImGui::Text("File name:");

@@ -94,7 +94,7 @@ TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
         SCOPED_TRACE(cameraOn ? "mouse look off" : "camera off");
         SetUp();
         EnableCamera();
-        overlayFlags.cameraEnabled = cameraOn;
+        cameraState.enabled = cameraOn;
         toolSettings.useMouseToRotate = false;
         const FreeCamera before = freeCamera;
         MoveCursor(0, 0);  // even at the edge nothing re-centres it
@@ -105,7 +105,7 @@ TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
         EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
         ExpectNotTurned(before);
         // Switching it back on measures from where the cursor already is.
-        overlayFlags.cameraEnabled = true;
+        cameraState.enabled = true;
         toolSettings.useMouseToRotate = true;
         Frame();
         ExpectNotTurned(before);
@@ -199,7 +199,7 @@ TEST_F(FrameDriverTest, EachFrameStaysWithinTwoCursorReadsOneMoveAndOnePadPoll) 
             trackPlayer.play();
         }
         if (c.cameraOn) EnableCamera();
-        overlayFlags.cameraEnabled = c.cameraOn;
+        cameraState.enabled = c.cameraOn;
         overlayFlags.uiVisible = c.uiVisible;
         SetPad(true);
         for (int frame = 0; frame < 4; ++frame) {
@@ -341,7 +341,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
 
     // Everything but the overlay is as it was.
     EXPECT_TRUE(overlayFlags.uiVisible);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_TRUE(overlayFlags.windowHooked);
     EXPECT_EQ(overlayFlags.currentTab, 2);
     EXPECT_EQ(keyStates.down['W'], 1);

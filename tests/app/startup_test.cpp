@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "host/input_types.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 
 namespace pexaro {
 namespace {
@@ -63,7 +64,7 @@ void FakeWrite(uint8_t* at, const uint8_t* bytes, uint32_t count) {
 }
 
 class StartupWorker : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetToolState();
         testing::PointHostAt(sim);
@@ -87,8 +88,8 @@ protected:
 TEST_F(StartupWorker, DeviceAlreadySetStillWaitsOneSecondThenHooksInOrderAndPatchesLast) {
     sim.device = &device.vptr;
     RunStartupWorker(services);
-    const std::vector<std::string> expected = {"sleep", "init", "create:16", "create:42",
-                                               "create:" + std::to_string(0x447280), "enable", "patch"};
+    const std::vector<std::string> expected = {
+        "sleep", "init", "create:16", "create:42", "create:" + std::to_string(0x447280), "enable", "patch"};
     EXPECT_EQ(trace.events, expected);
     uint32_t operand = 0;
     std::memcpy(&operand, sim.hudCode, 4);

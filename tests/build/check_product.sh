@@ -15,7 +15,8 @@ done
 # Shipped stripped: no DWARF sections and no symbol table.
 headers=$(i686-w64-mingw32-objdump -h "$asi")
 grep -q ' \.debug_' <<<"$headers" && { echo "FAIL: $asi carries debug sections"; fail=1; }
-i686-w64-mingw32-nm "$asi" >/dev/null 2>&1 && { echo "FAIL: $asi carries a symbol table"; fail=1; }
+symbols=$(i686-w64-mingw32-objdump -t "$asi" | grep -c '^\[' || true)
+[ "$symbols" = 0 ] || { echo "FAIL: $asi carries $symbols symbols"; fail=1; }
 # XInput is looked up at run time: a machine without the one DLL must still load the plug-in.
 grep -q '^xinput' <<<"$imports" && { echo "FAIL: imports XInput statically"; fail=1; }
 # The detours must clean up the stack as the functions they replace do: EndScene (stdcall, one

@@ -55,11 +55,7 @@ class CameraTest : public ::testing::Test {
         sim.frameTime = 0.5f;
     }
 
-    void TearDown() override {
-        ResetCameraState();
-        ResetTrackPlayer();
-        ResetToolState();
-    }
+    void TearDown() override { ResetToolState(); }
 
     // One keyboard frame with exactly these keys held.
     void KeyboardFrame(std::initializer_list<int> held) {

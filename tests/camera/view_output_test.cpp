@@ -69,7 +69,7 @@ class ViewOutputTest : public CameraTest {
     }
 
     void EnableAtStartPose(CameraMode mode) {
-        overlayFlags.cameraEnabled = true;
+        cameraState.enabled = true;
         cameraMode = mode;
         freeCamera.Reset();
         freeCamera.SetPose({-7, 0, 1}, freeCamera.orientation, freeCamera.fov);

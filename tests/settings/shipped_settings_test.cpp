@@ -11,11 +11,13 @@
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "settings_fixture.h"
+#include "tool_reset.h"
 
 namespace pexaro {
 namespace {
 
-const std::filesystem::path kResources = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "resources";
+// Set by the build: __FILE__ may be relative to the build folder (compiler caches rewrite it).
+const std::filesystem::path kResources = PEXARO_RESOURCES_DIR;
 
 class ShippedSettings : public ::testing::Test {
   protected:
@@ -23,14 +25,13 @@ class ShippedSettings : public ::testing::Test {
         ASSERT_TRUE(std::filesystem::exists(kResources / kSettingsFileName)) << kResources;
         platform::ResetSim();
         platform::Sim().modulePath = kResources.string() + "\\HalvexPexaro.asi";
-        ResetToolSettings();
+        ResetToolState();
         OpenSettingsFile();
         LoadToolSettings();
     }
     void TearDown() override {
         platform::ResetSim();
-        settingsFile = SettingsFile{};
-        ResetToolSettings();
+        ResetToolState();
     }
 };
 

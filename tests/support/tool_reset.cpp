@@ -1,27 +1,13 @@
 #include "tool_reset.h"
 
-#include "camera/free_camera.h"
-#include "app/frame_driver.h"
-#include "host/input_types.h"
+#include "app/tool_state.h"
 #include "platform/simulated/simulated_platform.h"
-#include "settings/settings_file.h"
-#include "settings/tool_settings.h"
-#include "tracks/track_files.h"
-#include "tracks/track_player.h"
-#include "ui/overlay_ui.h"
 
 namespace pexaro::testing {
 
 void ResetAllToolState(SimulatedHost& sim) {
     ResetToolState();
     platform::ResetSim();
-    ResetToolSettings();
-    settingsFile = SettingsFile{};
-    ResetCameraState();
-    ResetTrackPlayer();
-    ResetTrackFiles();
-    ResetFrameDriver();
-    ResetOverlayUi();
     PointHostAt(sim);
 }
 

@@ -15,9 +15,7 @@ namespace pexaro {
 
 class TrackFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testing::ResetAllToolState(sim);
-    }
+    void SetUp() override { testing::ResetAllToolState(sim); }
 
     CameraTrack& Current() { return *trackPlayer.current(); }
 
@@ -38,7 +36,7 @@ class TrackFixture : public ::testing::Test {
     // One frame of the frame driver's playback step.
     void Frame(float frameTime) {
         sim.frameTime = frameTime;
-        trackPlayer.updatePlayback();
+        StepPlayback();
     }
 
     testing::SimulatedHost sim;

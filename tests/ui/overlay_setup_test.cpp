@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_input.h"
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
@@ -139,6 +140,7 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
     StartOverlay();
     EXPECT_EQ(Sim().installWndProcCalls, 1);
     EXPECT_EQ(Sim().installedWindow, sim.window);
+    EXPECT_EQ(Sim().installedHandler, &ToolWindowMessage);  // messages reach the tool's routing
     EXPECT_EQ(Sim().madeDirectories, (std::vector<std::string>{"scripts\\Pexaro", "scripts\\Pexaro\\Tracks"}));
     EXPECT_TRUE(std::filesystem::is_directory("scripts/Pexaro/Tracks"));
     EXPECT_EQ(Sim().backendsInitCalls, 1);

@@ -1,11 +1,12 @@
 // Library entry point and the start-up thread: the thin Windows side of start-up.
 #include <windows.h>
 
+#include "app/startup.h"
+#include "app/tool_state.h"
+#include "app/win32/detours.h"
 #include "hook/hook.h"
 #include "hook/hook_os.h"
 #include "host/host_game.h"
-#include "app/startup.h"
-#include "app/win32/detours.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 
@@ -58,6 +59,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         return FALSE;
     }
 
+    ResetToolState();
     platform::SetToolModule(instance);
     host = FixedHostGame();
     OpenSettingsFile();

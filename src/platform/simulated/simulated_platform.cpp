@@ -75,7 +75,8 @@ std::span<const uint8_t> LoadResourceBytes(int id) {
 
 WindowRect GetWindowRectangle(void*) { return State().windowRect; }
 
-void InstallWindowProc(void* window) {
+void InstallWindowProc(void* window, WindowMessageHandler handler) {
+    State().installedHandler = handler;
     ++State().installWndProcCalls;
     State().installedWindow = window;
 }

@@ -40,6 +40,7 @@ struct SimState {
     WindowRect windowRect;
     int installWndProcCalls = 0;
     void* installedWindow = nullptr;
+    WindowMessageHandler installedHandler = nullptr;
     // The host's own window procedure; records every message it receives.
     std::vector<SimMessage> previousProcMessages;
     intptr_t previousProcResult = 0;

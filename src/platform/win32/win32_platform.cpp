@@ -1,17 +1,29 @@
 // The seam's Windows side: each function is one or two calls of the real API.
-#include <shellapi.h>
+// windows.h first: the other Windows headers rely on it.
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
 #include <xinput.h>
+// clang-format on
 
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/win32/win32_glue.h"
 
 namespace pexaro::platform {
 
 namespace {
 WNDPROC previousWndProc = nullptr;
+WindowMessageHandler messageHandler = nullptr;
+
+// No exception may leave a window procedure.
+LRESULT CALLBACK ToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return messageHandler(window, message, wParam, lParam);
+    } catch (...) {
+        return CallWindowProcW(previousWndProc, window, message, wParam, lParam);
+    }
+}
 HMODULE moduleHandle = nullptr;
 
 HMODULE ToolModule() {
@@ -129,9 +141,10 @@ WindowRect GetWindowRectangle(void* window) {
             static_cast<int32_t>(r.bottom)};
 }
 
-void InstallWindowProc(void* window) {
+void InstallWindowProc(void* window, WindowMessageHandler handler) {
+    messageHandler = handler;
     previousWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&win32::ToolWndProc)));
+        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolWndProc)));
 }
 
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -1,0 +1,29 @@
+// The Save and Load dialogs over the track files, and names for their state in the OverlayState.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pexaro {
+
+// The four messages the dialogs show in red.
+inline constexpr const char* kMsgEnterFileName = "Enter the file name";
+inline constexpr const char* kMsgUnableToSave = "Unable to save";
+inline constexpr const char* kMsgChooseFile = "Choose a file to load";
+inline constexpr const char* kMsgUnableToLoad = "Unable to load";
+
+extern char (&fileNameBuffer)[64];
+extern std::vector<std::string>& trackFileNames;
+extern int32_t& selectedFileIndex;
+extern const char*& dialogMessage;
+
+// Fills trackFileNames from the Tracks folder.
+void listTrackFiles();
+// Loads the entry selectedFileIndex picks from trackFileNames; false for none or a bad file.
+bool loadTrackFile();
+
+// Dialog bodies (drawn by the main window while their open flags are set).
+void drawSaveDialog();
+void drawLoadDialog();
+
+}  // namespace pexaro
