@@ -4,6 +4,8 @@
 
 #include "host/host_game.h"
 #include "host/input_types.h"
+#include "platform/log.h"
+#include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 
 namespace pexaro {
@@ -18,17 +20,35 @@ uint32_t HostEntryPoint(const uint8_t* imageBase) {
 
 bool IsSupportedHost(const uint8_t* imageBase) { return HostEntryPoint(imageBase) == kSupportedEntryPoint; }
 
-void PatchHudOperand(const StartupServices& s) {
+bool CheckHostBuild(const uint8_t* imageBase) {
+    const uint32_t entryPoint = HostEntryPoint(imageBase);
+    const bool supported = entryPoint == kSupportedEntryPoint;
+    Log("%s: host entry point 0x%X, %s", kToolTitle, static_cast<unsigned>(entryPoint),
+        supported ? "supported build" : "not a supported build: the tool stays off");
+    return supported;
+}
+
+bool PatchHudOperand(const StartupServices& s) {
     // The operand is an absolute 32-bit address inside the host's code; only the low 32 bits of
     // our address matter there, which is all a 32-bit process has.
     const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&hudVisible));
     uint8_t bytes[4];
     std::memcpy(bytes, &address, 4);
-    s.writeHostCode(host.hudFlagOperand, bytes, 4);
+    return s.writeHostCode(host.hudFlagOperand, bytes, 4);
 }
 
-void RunStartupWorker(const StartupServices& s) {
+namespace {
+
+bool LogHookStep(const char* step, hook::Status status) {
+    Log("start-up: %s: %s", step, hook::StatusText(status));
+    return status == hook::Status::Ok;
+}
+
+}  // namespace
+
+bool RunStartupWorker(const StartupServices& s) {
     LoadToolSettings();
+    Log("start-up: settings read from %s", settingsFile.path.empty() ? "(no path)" : settingsFile.path.c_str());
 
     // The pointer used is the one read before the last sleep: hooks come one to two seconds
     // after the host first stores its device, never sooner than one second after start.
@@ -38,14 +58,23 @@ void RunStartupWorker(const StartupServices& s) {
         s.sleepMs(1000);
     } while (device == nullptr);
 
-    void** vtable = *static_cast<void***>(device);
-    s.initializeHooks();
-    s.createHook(vtable[kResetSlot], s.resetDetour, s.resetTrampoline);
-    s.createHook(vtable[kEndSceneSlot], s.endSceneDetour, s.endSceneTrampoline);
-    s.createHook(host.cameraUpdate, s.cameraUpdateDetour, s.cameraUpdateTrampoline);
-    s.enableAllHooks();
+    Log("start-up: Direct3D device found");
 
-    PatchHudOperand(s);
+    void** vtable = *static_cast<void***>(device);
+    bool ok = LogHookStep("hooking kit", s.initializeHooks());
+    ok = LogHookStep("hook Reset", s.createHook(vtable[kResetSlot], s.resetDetour, s.resetTrampoline)) && ok;
+    ok =
+        LogHookStep("hook EndScene", s.createHook(vtable[kEndSceneSlot], s.endSceneDetour, s.endSceneTrampoline)) && ok;
+    ok = LogHookStep("hook camera update",
+                     s.createHook(host.cameraUpdate, s.cameraUpdateDetour, s.cameraUpdateTrampoline)) &&
+         ok;
+    ok = LogHookStep("hooks enabled", s.enableAllHooks()) && ok;
+
+    const bool patched = PatchHudOperand(s);
+    Log("start-up: HUD flag: %s", patched ? "ok" : "could not write the host's code");
+    ok = patched && ok;
+    Log("start-up: %s", ok ? "done" : "done with failures: the camera may not work");
+    return ok;
 }
 
 }  // namespace pexaro

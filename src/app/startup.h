@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "hook/hook.h"
 #include "host/version.h"
 
 namespace pexaro {
@@ -24,11 +25,12 @@ bool IsSupportedHost(const uint8_t* imageBase);
 // kit and the three detours.
 struct StartupServices {
     void (*sleepMs)(uint32_t milliseconds) = nullptr;
-    void (*initializeHooks)() = nullptr;
-    void (*createHook)(void* target, void* detour, void** trampoline) = nullptr;
-    void (*enableAllHooks)() = nullptr;
-    // Writes into the host's code, lifting the page protection around the store if needed.
-    void (*writeHostCode)(uint8_t* at, const uint8_t* bytes, uint32_t count) = nullptr;
+    hook::Status (*initializeHooks)() = nullptr;
+    hook::Status (*createHook)(void* target, void* detour, void** trampoline) = nullptr;
+    hook::Status (*enableAllHooks)() = nullptr;
+    // Writes into the host's code, lifting the page protection around the store if needed;
+    // false when the bytes could not be written.
+    bool (*writeHostCode)(uint8_t* at, const uint8_t* bytes, uint32_t count) = nullptr;
     void* resetDetour = nullptr;
     void* endSceneDetour = nullptr;
     void* cameraUpdateDetour = nullptr;
@@ -38,9 +40,14 @@ struct StartupServices {
 };
 
 // The start-up worker: settings, wait for the device, the three hooks, the HUD operand patch.
-void RunStartupWorker(const StartupServices& services);
+// Every step runs whatever the one before it gave, and each is logged with its status; true
+// when all of them succeeded.
+[[nodiscard]] bool RunStartupWorker(const StartupServices& services);
 
 // Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
-void PatchHudOperand(const StartupServices& services);
+[[nodiscard]] bool PatchHudOperand(const StartupServices& services);
+
+// Checks the host image, logs the result and says whether the tool may load.
+[[nodiscard]] bool CheckHostBuild(const uint8_t* imageBase);
 
 }  // namespace pexaro

@@ -32,6 +32,11 @@ void SetCursor(int32_t x, int32_t y);  // SetCursorPos
 // XInputGetState for controller 0. Returns true on ERROR_SUCCESS; `out` is left as given otherwise.
 bool PollGamepad(PadState* out);
 
+// --- diagnostics --------------------------------------------------------------------------------
+// One line of the tool's log (platform/log.h): appended to kLogFile, the previous run's file kept
+// as kPreviousLogFile, and sent to the debugger output. Safe from any thread.
+void WriteLogLine(const char* line);
+
 // --- messages, links ----------------------------------------------------------------------------
 void ShowErrorBox(const char* text, const char* caption);  // MessageBoxA(NULL, ..., MB_ICONERROR)
 void OpenLink(const char* url);                            // ShellExecuteW, default verb, SW_SHOW
@@ -67,7 +72,7 @@ void InstallWindowProc(void* window, WindowMessageHandler handler);
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // --- overlay backends (ImGui's Win32 and DX9 backends) --------------------------------------------
-bool OverlayBackendsInit(void* window, void* device);
+[[nodiscard]] bool OverlayBackendsInit(void* window, void* device);
 void OverlayBackendsNewFrame();  // ImGui_ImplDX9_NewFrame then ImGui_ImplWin32_NewFrame
 void OverlayBackendsRender();    // ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData())
 void OverlayBackendsShutdown();  // ImGui_ImplDX9_Shutdown then ImGui_ImplWin32_Shutdown

@@ -9,6 +9,7 @@
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_files.h"
@@ -144,7 +145,8 @@ void SetupOverlay(void* device) {
         overlayFlags.windowHooked = true;
     }
 
-    platform::OverlayBackendsInit(window, device);
+    // Kept as before when it fails (the backends draw nothing), but the log says so.
+    if (!platform::OverlayBackendsInit(window, device)) Log("overlay: the Win32 or Direct3D 9 backend did not start");
 
     // A failed call leaves an empty rectangle; the mouse look keeps the last good size then.
     const platform::WindowRect rect = platform::GetWindowRectangle(window);

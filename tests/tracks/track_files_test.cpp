@@ -292,6 +292,8 @@ TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
     auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
     selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
     EXPECT_FALSE(loadTrackFile());  // deleted since the listing
+    ASSERT_FALSE(platform::Sim().logLines.empty());
+    EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_EQ(trackPlayer.currentTrack, 0);
 }

@@ -5,8 +5,8 @@
 //
 // Usage: standin.exe <scenario> [shots folder]; prints one line per check and a closing
 // "N passed, M failed" line; exit code 0 only when every check passed.
-#include <windows.h>
 #include <d3d9.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +134,8 @@ void PatchEntryPoint(uint32_t entryPoint) {
 int passed = 0, failed = 0;
 void Check(bool ok, const char* name, std::string detail = {}) {
     (ok ? passed : failed)++;
-    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at)) detail.replace(at, 1, "\\n");
+    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at))
+        detail.replace(at, 1, "\\n");
     std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name, detail.empty() ? "" : ": ", detail.c_str());
     std::fflush(stdout);
 }
@@ -290,8 +291,8 @@ Shot Capture() {
     if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return shot;
     D3DSURFACE_DESC desc;
     back->GetDesc(&desc);
-    if (SUCCEEDED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                 nullptr)) &&
+    if (SUCCEEDED(
+            d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
         SUCCEEDED(d->GetRenderTargetData(back, copy))) {
         D3DLOCKED_RECT locked;
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
@@ -374,10 +375,18 @@ void SavePng(const Shot& shot, const std::string& path) {
     };
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     std::fwrite(signature, 1, 8, f);
-    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24), uint8_t(shot.width >> 16), uint8_t(shot.width >> 8),
-                                 uint8_t(shot.width),       uint8_t(shot.height >> 24), uint8_t(shot.height >> 16),
-                                 uint8_t(shot.height >> 8), uint8_t(shot.height),       8,
-                                 2,                         0,                          0,
+    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24),
+                                 uint8_t(shot.width >> 16),
+                                 uint8_t(shot.width >> 8),
+                                 uint8_t(shot.width),
+                                 uint8_t(shot.height >> 24),
+                                 uint8_t(shot.height >> 16),
+                                 uint8_t(shot.height >> 8),
+                                 uint8_t(shot.height),
+                                 8,
+                                 2,
+                                 0,
+                                 0,
                                  0};
     chunk("IHDR", ihdr);
     chunk("IDAT", z);
@@ -451,9 +460,7 @@ void Key(UINT vk, int holdFrames = 1) {
     Frames(1);
 }
 
-int Binding(const char* key) {
-    return int(GetPrivateProfileIntA("HOTKEYS", key, 0, ".\\scripts\\HalvexPexaro.ini"));
-}
+int Binding(const char* key) { return int(GetPrivateProfileIntA("HOTKEYS", key, 0, ".\\scripts\\HalvexPexaro.ini")); }
 
 std::string shotsFolder;
 std::string ShotPath(const char* name) { return shotsFolder.empty() ? "" : shotsFolder + "\\" + name + ".png"; }
@@ -479,7 +486,8 @@ std::vector<uint8_t> ReadFileBytes(const char* path) {
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path, "rb")) {
         uint8_t buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(f);
     }
     return bytes;
@@ -572,10 +580,21 @@ void FullSession() {
     Frames(5);
     Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
           "the game window's procedure is replaced");
-    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES,
-          "the Tracks folder is created");
+    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES, "the Tracks folder is created");
     Check(HudOperand() != kOwnHudFlag && *reinterpret_cast<uint8_t*>(uintptr_t{HudOperand()}) == 1,
           "the HUD operand points at the tool's flag, set");
+    // The log a player would send: the build check and every hook with its status.
+    std::string log;
+    for (DWORD waited = GetTickCount(); GetTickCount() - waited < 3000; Sleep(50)) {
+        const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
+        log.assign(bytes.begin(), bytes.end());
+        if (log.find("start-up: done") != std::string::npos) break;
+    }
+    for (const char* line : {"host entry point 0x35BCC7, supported build", "start-up: hook Reset: ok\r\n",
+                             "start-up: hook EndScene: ok\r\n", "start-up: hook camera update: ok\r\n",
+                             "start-up: hooks enabled: ok\r\n", "start-up: HUD flag: ok\r\n", "start-up: done\r\n"}) {
+        Check(log.find(line) != std::string::npos, "Pexaro.log holds the line", line);
+    }
     const int callsBefore = cameraUpdateCalls;
     Frames(3);
     Check(cameraUpdateCalls == callsBefore + 3, "the game's own camera update still runs every frame");
@@ -673,7 +692,8 @@ void FullSession() {
     int32_t header[2] = {-1, -1};
     if (bytes.size() >= 8) std::memcpy(header, bytes.data(), 8);
     Check(bytes.size() == 8 + 48 * 2 && header[0] == 2 && header[1] == 0,
-          "SAVE writes the two-node track as Track 0.bin", Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
+          "SAVE writes the two-node track as Track 0.bin",
+          Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
     // Saving again replaces the file in one step and leaves no temporary file behind.
     Click(680, 279);
     Click(127, 167);

@@ -15,20 +15,23 @@ namespace {
 using namespace pexaro;
 
 void SleepMs(uint32_t ms) { Sleep(ms); }
-void InitializeHooks() { hook::Initialize(); }
-void CreateHookAt(void* target, void* detour, void** trampoline) { hook::CreateHook(target, detour, trampoline); }
-void EnableHooks() { hook::EnableAllHooks(); }
+hook::Status InitializeHooks() { return hook::Initialize(); }
+hook::Status CreateHookAt(void* target, void* detour, void** trampoline) {
+    return hook::CreateHook(target, detour, trampoline);
+}
+hook::Status EnableHooks() { return hook::EnableAllHooks(); }
 
 // The HUD operand sits in the host's code pages, which are normally not writable: the hooking
 // kit's memory layer lifts the protection around the store and flushes the instruction cache.
-void WriteHostCode(uint8_t* at, const uint8_t* bytes, uint32_t count) {
+bool WriteHostCode(uint8_t* at, const uint8_t* bytes, uint32_t count) {
     const hook::MemoryOps memory = hook::NativeMemoryOps();
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
     uint32_t previous = 0;
     const bool lifted = memory.makeWritable(memory.context, address, count, &previous);
-    memory.write(memory.context, address, bytes, count);
+    const bool written = memory.write(memory.context, address, bytes, count);
     if (lifted) memory.restoreProtection(memory.context, address, count, previous);
     memory.flush(memory.context, address, count);
+    return written;
 }
 
 DWORD WINAPI StartupThread(LPVOID) {
@@ -44,8 +47,7 @@ DWORD WINAPI StartupThread(LPVOID) {
     s.resetTrampoline = &win32::ResetTrampoline;
     s.endSceneTrampoline = &win32::EndSceneTrampoline;
     s.cameraUpdateTrampoline = &win32::CameraUpdateTrampoline;
-    RunStartupWorker(s);
-    return 0;
+    return RunStartupWorker(s) ? 0 : 1;
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
 
     const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
-    if (!IsSupportedHost(image)) {
+    if (!CheckHostBuild(image)) {
         platform::ShowErrorBox(kUnsupportedBuildText, kUnsupportedBuildCaption);
         return FALSE;
     }

@@ -38,6 +38,8 @@ bool PollGamepad(PadState* out) {
     return true;
 }
 
+void WriteLogLine(const char* line) { State().logLines.emplace_back(line); }
+
 void ShowErrorBox(const char* text, const char* caption) { State().errorBoxes.emplace_back(text, caption); }
 
 void OpenLink(const char* url) { State().openedLinks.emplace_back(url); }

@@ -33,6 +33,7 @@ struct SimState {
 
     std::vector<std::pair<std::string, std::string>> errorBoxes;  // (text, caption)
     std::vector<std::string> openedLinks;
+    std::vector<std::string> logLines;  // every line the tool logged, in order
     std::map<int, std::vector<uint8_t>> resources;
     bool failMakeDirectory = false;
     std::vector<std::string> madeDirectories;  // every MakeDirectory call, as given

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/log.h"
 #include "platform/platform.h"
 
 namespace pexaro::platform {
@@ -84,6 +85,18 @@ bool PollGamepad(PadState* out) {
     out->Gamepad.sThumbRX = state.Gamepad.sThumbRX;
     out->Gamepad.sThumbRY = state.Gamepad.sThumbRY;
     return true;
+}
+
+void WriteLogLine(const char* line) {
+    static SRWLOCK lock = SRWLOCK_INIT;
+    static bool started = false;
+    AcquireSRWLockExclusive(&lock);
+    // The log may come before the overlay has made the tool's folder.
+    CreateDirectoryA("scripts\\Pexaro", nullptr);
+    AppendLogLine(kLogFile, kPreviousLogFile, line, !started);
+    started = true;
+    ReleaseSRWLockExclusive(&lock);
+    OutputDebugStringA((std::string("Pexaro: ") + line + "\n").c_str());
 }
 
 void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_ICONERROR); }
