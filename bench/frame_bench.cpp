@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "app/frame_driver.h"
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "tracks/track_player.h"

@@ -1,9 +1,9 @@
 // Cost of the overlay: one frame of each tab drawn headless (real Dear ImGui, no renderer), Dear
 // ImGui's own demo window in the same context as the yardstick, and the first frame after a
 // device reset, which builds a new context around the fonts.
+#include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
-#include "app/frame_driver.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "settings/tool_settings.h"

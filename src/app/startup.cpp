@@ -18,14 +18,19 @@ uint32_t HostEntryPoint(const uint8_t* imageBase) {
     return entryPoint;
 }
 
-bool IsSupportedHost(const uint8_t* imageBase) { return HostEntryPoint(imageBase) == kSupportedEntryPoint; }
+bool IsSupportedHost(const uint8_t* imageBase) { return FindGameBuild(HostEntryPoint(imageBase)) != nullptr; }
 
-bool CheckHostBuild(const uint8_t* imageBase) {
+const GameBuild* CheckHostBuild(const uint8_t* imageBase) {
     const uint32_t entryPoint = HostEntryPoint(imageBase);
-    const bool supported = entryPoint == kSupportedEntryPoint;
-    Log("%s: host entry point 0x%X, %s", kToolTitle, static_cast<unsigned>(entryPoint),
-        supported ? "supported build" : "not a supported build: the tool stays off");
-    return supported;
+    const GameBuild* build = FindGameBuild(entryPoint);
+    if (build) {
+        Log("%s: host entry point 0x%X, supported build %s", kToolTitle, static_cast<unsigned>(entryPoint),
+            build->name);
+    } else {
+        Log("%s: host entry point 0x%X, not a supported build: the tool stays off", kToolTitle,
+            static_cast<unsigned>(entryPoint));
+    }
+    return build;
 }
 
 bool PatchHudOperand(const StartupServices& s) {

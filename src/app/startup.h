@@ -4,12 +4,11 @@
 #include <cstdint>
 
 #include "hook/hook.h"
+#include "host/game_builds.h"
 #include "host/version.h"
 
 namespace pexaro {
 
-inline constexpr const char* kUnsupportedBuildText =
-    "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).";
 inline constexpr const char* kUnsupportedBuildCaption = kToolTitle;
 
 // Virtual-table slots of IDirect3DDevice9 that are detoured.
@@ -47,7 +46,7 @@ struct StartupServices {
 // Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
 [[nodiscard]] bool PatchHudOperand(const StartupServices& services);
 
-// Checks the host image, logs the result and says whether the tool may load.
-[[nodiscard]] bool CheckHostBuild(const uint8_t* imageBase);
+// Finds the host image's build in the table and logs the result; null when it is not supported.
+[[nodiscard]] const GameBuild* CheckHostBuild(const uint8_t* imageBase);
 
 }  // namespace pexaro

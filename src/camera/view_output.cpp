@@ -9,13 +9,6 @@
 
 namespace pexaro {
 
-namespace {
-
-constexpr int32_t kStateNoCar = 3;
-constexpr int32_t kStatePlayerCar = 6;
-
-}  // namespace
-
 bool IsFinite(const Matrix4& m) {
     for (const auto& row : m.m) {
         for (float e : row) {
@@ -29,17 +22,17 @@ bool IsFinite(const Matrix4& m) {
 
 void RefreshCarTarget() {
     const int32_t state = *host.gameState;
-    if (state == kStateNoCar) {
+    if (state == host.stateNoCar) {
         CarTargetMatrix = IdentityMatrix();
-    } else if (state == kStatePlayerCar) {
+    } else if (state == host.statePlayerCar) {
         const uint8_t* car = *host.playerCar;
         if (car == nullptr) {
             return;  // the host has no car object yet: keep the last pose rather than fault
         }
         Matrix4 pose;
-        std::memcpy(pose.m[0], car + kCarRowsOffset, 3 * sizeof pose.m[0]);
+        std::memcpy(pose.m[0], car + host.carRowsOffset, 3 * sizeof pose.m[0]);
         float position[3];
-        std::memcpy(position, car + kCarPositionOffset, sizeof position);
+        std::memcpy(position, car + host.carPositionOffset, sizeof position);
         pose.m[3][0] = position[0];
         pose.m[3][1] = position[1];
         pose.m[3][2] = position[2];

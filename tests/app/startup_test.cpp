@@ -137,11 +137,11 @@ TEST_F(StartupWorker, LogsEveryStepWithItsStatusAndGoesOnPastAFailedHook) {
 
 TEST(BuildCheck, LogsTheEntryPointEitherWay) {
     platform::ResetSim();
-    auto good = PeImage(kSupportedEntryPoint), bad = PeImage(0x1234);
-    EXPECT_TRUE(CheckHostBuild(good.data()));
-    EXPECT_FALSE(CheckHostBuild(bad.data()));
+    auto good = PeImage(kGameBuilds[0].entryPoint), bad = PeImage(0x1234);
+    EXPECT_EQ(CheckHostBuild(good.data()), &kGameBuilds[0]);
+    EXPECT_EQ(CheckHostBuild(bad.data()), nullptr);
     ASSERT_EQ(platform::Sim().logLines.size(), 2u);
-    EXPECT_NE(platform::Sim().logLines[0].find("0x35BCC7, supported build"), std::string::npos);
+    EXPECT_NE(platform::Sim().logLines[0].find("0x35BCC7, supported build v1.2 NTSC"), std::string::npos);
     EXPECT_NE(platform::Sim().logLines[1].find("0x1234, not a supported build"), std::string::npos);
 }
 

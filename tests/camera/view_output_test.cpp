@@ -80,8 +80,8 @@ class ViewOutputTest : public CameraTest {
         sim.SetCarPose(rows, x, y, z);
         // Whatever lies beside the copied fields must not reach the pose.
         const float junk = 99.0f;
-        std::memcpy(sim.car + kCarPositionOffset + 12, &junk, 4);
-        std::memcpy(sim.car + kCarRowsOffset + 48, &junk, 4);
+        std::memcpy(sim.car + kGameBuilds[0].carPositionOffset + 12, &junk, 4);
+        std::memcpy(sim.car + kGameBuilds[0].carRowsOffset + 48, &junk, 4);
         sim.gameState = 6;
     }
 

@@ -56,14 +56,15 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
 
     const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
-    if (!CheckHostBuild(image)) {
+    const GameBuild* build = CheckHostBuild(image);
+    if (!build) {
         platform::ShowErrorBox(kUnsupportedBuildText, kUnsupportedBuildCaption);
         return FALSE;
     }
 
     ResetToolState();
     platform::SetToolModule(instance);
-    host = FixedHostGame();
+    host = HostGameFor(*build);
     OpenSettingsFile();
     DisableThreadLibraryCalls(instance);
     if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) CloseHandle(thread);
