@@ -9,6 +9,7 @@
 #include "host/input_types.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_exchange.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 
@@ -28,6 +29,7 @@ struct ToolState {
     CameraState camera;
     TrackPlayer tracks;
     OverlayState overlay;
+    TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
 };
 
 extern ToolState toolState;

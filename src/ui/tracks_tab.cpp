@@ -12,6 +12,7 @@
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
+#include "ui/track_exchange_ui.h"
 #include "ui/ui_style.h"
 
 namespace pexaro {
@@ -90,6 +91,8 @@ void DrawTrackListCommands(bool playing) {
     }
     DrawTrackSelector();
     ImGui::EndDisabled();
+
+    DrawTrackExchangeCommands(playing, track != nullptr);
 }
 
 // Returns how many nodes the list showed.
@@ -198,6 +201,7 @@ void DrawTracksTab() {
     const int32_t count = DrawNodeList(track);
     DrawNodeButtons(track, count, playing, modeMatches);
     DrawNodeSettings(track, playing);
+    DrawTrackExchangeMessage();
 }
 
 void DrawTrackSelector() {
