@@ -33,6 +33,7 @@ struct OverlayState {
     TrackDialogState dialogs;
     int32_t forceLodIndex = 0;       // the MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4"
     int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
+    const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
 };
 
 // The overlay's part of the ToolState, and a name for its flags.
