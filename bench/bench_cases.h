@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulated_host.h"
+#include "tool_reset.h"
 
 namespace pexaro::bench {
 

@@ -3,7 +3,7 @@
 #include "camera/camera_math.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 
@@ -36,7 +36,7 @@ void PrepareCamera(CameraMode mode) {
     benchHost.SetCarPose(rows, 10, 20, 30);
     benchHost.gameState = 6;
     cameraMode = mode;
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     freeCamera.Reset();
 }
 
@@ -80,7 +80,7 @@ const bool registered = [] {
                               view.m[3][0] = -5;
                               CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
                           },
-                      .finish = [] { overlayFlags.cameraEnabled = false; },
+                      .finish = [] { cameraState.enabled = false; },
                       .countedCalls = 1000,
                       .guarded = true});
     }

@@ -5,7 +5,7 @@
 
 #include "bench_cases.h"
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "tracks/track_files.h"
@@ -37,7 +37,7 @@ void PrepareLongTrack() {
     ResetTool();
     platform::MakeDirectory("scripts\\Pexaro");
     platform::MakeDirectory(kTracksFolder);
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     freeCamera.Reset();
     for (int32_t i = 0; i < kMaxTrackFileNodes; ++i) {
         freeCamera.Move(1.0f, 0.5f);

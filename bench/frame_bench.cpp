@@ -4,11 +4,11 @@
 #include <iterator>
 #include <string>
 
+#include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "tracks/track_player.h"
 
@@ -28,7 +28,7 @@ void PrepareFrame() {
     platform::Sim().cursor = {640, 360};
     // The simulated platform records every SetCursor; that list is not the tool's allocation.
     platform::Sim().setCursorCalls.reserve(4096);
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     freeCamera.Reset();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::copy(std::begin(identity), std::end(identity), view);

@@ -1,10 +1,10 @@
 // Cost of the overlay: one frame of each tab drawn headless (real Dear ImGui, no renderer), Dear
 // ImGui's own demo window in the same context as the yardstick, and the first frame after a
 // device reset, which builds a new context around the fonts.
+#include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
@@ -28,7 +28,7 @@ void PrepareOverlay(int32_t tab) {
     ResetTool();
     toolSettings.uiScale = 1.0f;
     overlayFlags.uiVisible = true;
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     overlayFlags.currentTab = tab;
     SetupOverlay(&device);
     // The mouse rests over the window, so hover tests run as they do for a player.

@@ -6,6 +6,19 @@ cd "$root"
 tools/setup.sh
 jobs=$(nproc)
 
+echo "== include layers"
+tools/check_layers.sh
+# The check itself must catch a reach upwards, here the camera including the tracks.
+scratch=$(mktemp -d)
+cp -r src "$scratch/"
+echo '#include "tracks/track_player.h"' >>"$scratch/src/camera/view_output.h"
+if tools/check_layers.sh "$scratch/src" >/dev/null; then
+  echo "FAIL: the include check let camera/ include tracks/"
+  rm -rf "$scratch"
+  exit 1
+fi
+rm -rf "$scratch"
+
 echo "== native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"

@@ -211,11 +211,6 @@ bool IsFinite(const Matrix4& m) {
     return zero[0] + zero[1] + zero[2] + zero[3] == 0.0f;
 }
 
-float ClampFinite(float v, float lo, float hi, float fallback) {
-    if (!std::isfinite(v)) return fallback;
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 float LimitFov(float degrees) {
     if (degrees > kMaxFov) return kMaxFov;
     return degrees >= kMinFov ? degrees : kMinFov;  // also catches a value that is not a number

@@ -45,8 +45,6 @@ bool IsFinite(float v);
 bool IsFinite(Float3 v);
 bool IsFinite(const Float4& v);
 bool IsFinite(const Matrix4& m);
-// `v` held to [lo, hi]; a value that is not finite gives `fallback`.
-float ClampFinite(float v, float lo, float hi, float fallback);
 
 // The tool's field-of-view range in degrees; anything outside (or not a number) is held to it.
 inline constexpr float kMinFov = 5.0f;

@@ -6,14 +6,10 @@
 
 #include "camera/view_output.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 
 namespace pexaro {
-
-FreeCamera freeCamera;
-CameraMode cameraMode = Free;
-Matrix4 GameCameraWorld;
 
 namespace {
 
@@ -108,7 +104,7 @@ void FreeCamera::StepFov(bool increase, bool decrease) {
         fov -= d;
     }
     // fmin/fmax drop a NaN, so even a corrupt value ends up inside the range the host accepts.
-    fov = std::fmax(std::fmin(fov, 120.0f), 5.0f);
+    fov = std::fmax(std::fmin(fov, kMaxFov), kMinFov);
 }
 
 void FreeCamera::RebuildWorld() { world = CameraWorldMatrix(orientation, position); }
@@ -245,13 +241,6 @@ void FreeCamera::UpdateFromGamepad() {
     const bool decrease = pad.wButtons & (PadButtons::DpadUp | PadButtons::LeftThumb);
     StepFov(increase, decrease);
     RebuildWorld();
-}
-
-void ResetCameraState() {
-    freeCamera = FreeCamera{};
-    cameraMode = Free;
-    GameCameraWorld = Matrix4{};
-    CarTargetMatrix = IdentityMatrix();
 }
 
 }  // namespace pexaro

@@ -3,10 +3,9 @@
 #include <cstdint>
 
 #include "camera/camera_math.h"
+#include "camera/camera_modes.h"
 
 namespace pexaro {
-
-enum CameraMode : int32_t { Free = 0, AttachToCar = 1, LookAtCar = 2 };
 
 struct FreeCamera {
     Float3 position;
@@ -31,13 +30,24 @@ struct FreeCamera {
     Matrix4 ViewMatrix() const;
 };
 
-extern FreeCamera freeCamera;
-extern CameraMode cameraMode;
-// Inverse of the host's latest player-camera view: the host camera's own pose.
-extern Matrix4 GameCameraWorld;
+// Everything the camera keeps between frames.
+struct CameraState {
+    FreeCamera freeCamera;
+    CameraMode mode = Free;
+    // Inverse of the host's latest player-camera view: the host camera's own pose.
+    Matrix4 gameCameraWorld;
+    // The car's pose as the car-relative modes use it; the identity until the host first shows a
+    // car (so a car-relative view then matches the free one), kept while the host names no car.
+    Matrix4 carTarget = IdentityMatrix();
+    bool enabled = false;            // the tool camera replaces the host's
+    bool firstEnablePending = true;  // the first enable starts from the reset pose
+};
 
-// Puts the free camera, the camera mode, GameCameraWorld and CarTargetMatrix back to their
-// start-up values (tests and the stand-in host only).
-void ResetCameraState();
+// The camera's part of the ToolState, and names for its members.
+extern CameraState& cameraState;
+extern FreeCamera& freeCamera;
+extern CameraMode& cameraMode;
+extern Matrix4& GameCameraWorld;
+extern Matrix4& CarTargetMatrix;
 
 }  // namespace pexaro

@@ -6,20 +6,10 @@
 
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
-#include "settings/tool_settings.h"
-#include "tracks/track_player.h"
 
 namespace pexaro {
 
-// Starts as the identity rather than zero: a car-relative view asked for before the host has
-// shown a car then matches the free view instead of inverting a singular matrix.
-Matrix4 CarTargetMatrix = IdentityMatrix();
-
 namespace {
-
-constexpr int32_t kStateNoCar = 3;
-constexpr int32_t kStatePlayerCar = 6;
 
 // Rows that are not finite or span no volume (an all-zero car before the host fills it in, say)
 // form no rotation: the car-relative views would divide by a zero determinant.
@@ -32,19 +22,21 @@ bool IsUsableCarPose(const Matrix4& pose) {
     return determinant != 0.0f && IsFinite(determinant);
 }
 
+}  // namespace
+
 void RefreshCarTarget() {
     const int32_t state = *host.gameState;
-    if (state == kStateNoCar) {
+    if (state == host.stateNoCar) {
         CarTargetMatrix = IdentityMatrix();
-    } else if (state == kStatePlayerCar) {
+    } else if (state == host.statePlayerCar) {
         const uint8_t* car = *host.playerCar;
         if (car == nullptr) {
             return;  // the host has no car object yet: keep the last pose rather than fault
         }
         Matrix4 pose;
-        std::memcpy(pose.m[0], car + kCarRowsOffset, 3 * sizeof pose.m[0]);
+        std::memcpy(pose.m[0], car + host.carRowsOffset, 3 * sizeof pose.m[0]);
         float position[3];
-        std::memcpy(position, car + kCarPositionOffset, sizeof position);
+        std::memcpy(position, car + host.carPositionOffset, sizeof position);
         pose.m[3][0] = position[0];
         pose.m[3][1] = position[1];
         pose.m[3][2] = position[2];
@@ -53,8 +45,6 @@ void RefreshCarTarget() {
         if (IsUsableCarPose(pose)) CarTargetMatrix = pose;
     }
 }
-
-}  // namespace
 
 int16_t FovUnits(float degrees) {
     const double units = static_cast<double>(degrees) / 360.0 * 65535.0;
@@ -93,64 +83,6 @@ Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* 
 
 Matrix4 FreeCamera::ViewMatrix() const {
     return ApplyCameraMode(world, Float4{position.x, position.y, position.z, 0.0f}, target);
-}
-
-TrackCamera PlaybackView() {
-    TrackCamera view = trackPlayer.trackCamera;
-    // The eye comes from the pose before the look-at replaces the matrix.
-    const Float4 eye{view.world.m[3][0], view.world.m[3][1], view.world.m[3][2], view.world.m[3][3]};
-    view.world = ApplyCameraMode(view.world, eye, trackPlayer.trackCamera.target);
-    return view;
-}
-
-void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHost, void* context) {
-    if (camera != host.playerCamera) {
-        return callHost(camera, view, value, context);
-    }
-
-    // The host's matrix need not be 16-byte aligned: copy it in and out.
-    Matrix4 hostView;
-    std::memcpy(hostView.m, view, sizeof hostView.m);
-    const Matrix4 hostPose = MatrixInverse(hostView);
-    // A degenerate host matrix (a loading screen, say) would put NaN into the next reset's
-    // position; keep following the host only while its pose is a real one.
-    if (IsFinite(hostPose)) {
-        GameCameraWorld = hostPose;
-    }
-
-    if (overlayFlags.cameraEnabled) {
-        if (cameraMode == AttachToCar || cameraMode == LookAtCar) {
-            RefreshCarTarget();
-            freeCamera.target = &CarTargetMatrix;
-            trackPlayer.trackCamera.target = &CarTargetMatrix;
-        }
-
-        Matrix4 toolView;
-        float fov = 0.0f;
-        bool writeFov = true;
-        if (trackPlayer.playing) {
-            const TrackCamera playback = PlaybackView();
-            toolView = playback.world;
-            fov = playback.fov;
-        } else {
-            toolView = freeCamera.ViewMatrix();
-            fov = freeCamera.fov;
-            writeFov = toolSettings.fovOverride;
-        }
-        // The one place the tool's camera reaches the host: a view or field of view that is not
-        // finite would stay in the host's camera, so for that frame the host keeps its own.
-        if (IsFinite(toolView) && (!writeFov || IsFinite(fov))) {
-            if (writeFov) *host.fovUnits = FovUnits(LimitFov(fov));
-            std::memcpy(view, toolView.m, sizeof toolView.m);
-        } else {
-            ++skippedHostWrites;
-        }
-
-        freeCamera.target = nullptr;
-        trackPlayer.trackCamera.target = nullptr;
-    }
-
-    return callHost(camera, view, value, context);
 }
 
 }  // namespace pexaro

@@ -17,6 +17,7 @@
 #include <io.h>
 #endif
 
+#include "camera/camera_modes.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -121,7 +122,10 @@ std::string WhyRefused(std::string_view bytes) {
     const auto mode = static_cast<int32_t>(le32(4));
     if (count < 0 || count > kMaxTrackFileNodes)
         return "claims " + std::to_string(count) + " nodes (0 to " + std::to_string(kMaxTrackFileNodes) + " allowed)";
-    if (mode < -1 || mode > 2) return "has camera mode " + std::to_string(mode) + " (-1 to 2 allowed)";
+    if (!IsTrackMode(mode)) {
+        return "has camera mode " + std::to_string(mode) + " (" + std::to_string(kUnboundMode) + " to " +
+               std::to_string(kCameraModeCount - 1) + " allowed)";
+    }
     const size_t expected = kTrackHeaderBytes + kTrackRecordBytes * static_cast<size_t>(count);
     if (bytes.size() < expected)
         return "is cut short: " + std::to_string(count) + " nodes need " + std::to_string(expected) +

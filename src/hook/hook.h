@@ -6,7 +6,7 @@
 // with a trampoline, enable every hook), for 32-bit x86 and x86-64 code.
 namespace pexaro::hook {
 
-enum class Status : uint8_t {
+enum class [[nodiscard]] Status : uint8_t{
     Ok,
     AlreadyInitialized,
     NotInitialized,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/tool_state.h"
+#include "host/input_types.h"
 
 namespace pexaro {
 
@@ -16,24 +16,28 @@ T At(uintptr_t address) {
 
 HostGame host;
 
-HostGame FixedHostGame() {
+HostGame HostGameFor(const GameBuild& b) {
     HostGame h;
-    h.device = At<void**>(0x870974);
-    h.window = At<void**>(0x870990);
-    h.frameTime = At<float*>(0x865198);
-    h.cursorFlag = At<uint8_t*>(0x8709E0);
-    h.cameraUpdate = At<void*>(0x447280);
-    h.playerCamera = At<void*>(0x8760E0);
-    h.fovUnits = At<int16_t*>(0x8761A4);
-    h.lookAt = At<HostLookAtFn>(0x5BA9A0);
-    h.gameState = At<int32_t*>(0x8654A4);
-    h.playerCar = At<uint8_t**>(0x89CCF8);
-    h.gameSpeed = At<float*>(0x7A5730);
-    h.lodOverrideA = At<int32_t*>(0x802728);
-    h.lodOverrideB = At<int32_t*>(0x80272C);
-    h.rainForced = At<uint8_t*>(0x8A1D38);
-    h.steerAngle = At<float*>(0x7F45A4);
-    h.hudFlagOperand = At<uint8_t*>(0x5378C1);
+    h.device = At<void**>(b.device);
+    h.window = At<void**>(b.window);
+    h.frameTime = At<float*>(b.frameTime);
+    h.cursorFlag = At<uint8_t*>(b.cursorFlag);
+    h.cameraUpdate = At<void*>(b.cameraUpdate);
+    h.playerCamera = At<void*>(b.playerCamera);
+    h.fovUnits = At<int16_t*>(b.fovUnits);
+    h.lookAt = At<HostLookAtFn>(b.lookAt);
+    h.gameState = At<int32_t*>(b.gameState);
+    h.playerCar = At<uint8_t**>(b.playerCar);
+    h.gameSpeed = At<float*>(b.gameSpeed);
+    h.lodOverrideA = At<int32_t*>(b.lodOverrideA);
+    h.lodOverrideB = At<int32_t*>(b.lodOverrideB);
+    h.rainForced = At<uint8_t*>(b.rainForced);
+    h.steerAngle = At<float*>(b.steerAngle);
+    h.hudFlagOperand = At<uint8_t*>(b.hudFlagOperand);
+    h.stateNoCar = b.stateNoCar;
+    h.statePlayerCar = b.statePlayerCar;
+    h.carPositionOffset = b.carPositionOffset;
+    h.carRowsOffset = b.carRowsOffset;
     return h;
 }
 

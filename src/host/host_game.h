@@ -1,8 +1,10 @@
-// The host process as the tool sees it: every fixed address of the one supported build, held
-// as a typed pointer. The product points them at the host's own memory; native tests point
-// them at a SimulatedHost. No other file spells a raw host address.
+// The host process as the tool sees it: every fixed address of the running build, held as a
+// typed pointer. The product points them at the host's own memory (HostGameFor, from the build
+// table in game_builds.h); native tests point them at a SimulatedHost.
 #pragma once
 #include <cstdint>
+
+#include "host/game_builds.h"
 
 #if defined(__i386__) || defined(_M_IX86)
 #define PEXARO_CDECL __attribute__((cdecl))
@@ -11,9 +13,6 @@
 #endif
 
 namespace pexaro {
-
-// The entry-point RVA that identifies the supported host executable.
-inline constexpr uint32_t kSupportedEntryPoint = 0x35BCC7;
 
 // The host's look-at builder: (out 4x4 view matrix, eye, target, up), vectors of four floats.
 using HostLookAtFn = void(PEXARO_CDECL*)(float* out, const float* eye, const float* target, const float* up);
@@ -35,6 +34,11 @@ struct HostGame {
     uint8_t* rainForced = nullptr;      // rain forced on when non-zero
     float* steerAngle = nullptr;        // steering-angle limit
     uint8_t* hudFlagOperand = nullptr;  // 4-byte absolute operand in host code (unaligned)
+    // The build's game-state values and car layout; a simulated host has the first build's.
+    int32_t stateNoCar = kGameBuilds[0].stateNoCar;
+    int32_t statePlayerCar = kGameBuilds[0].statePlayerCar;
+    uint32_t carPositionOffset = kGameBuilds[0].carPositionOffset;
+    uint32_t carRowsOffset = kGameBuilds[0].carRowsOffset;
 };
 
 // The game speeds the tool writes into the host: a track node may hold any value (files keep
@@ -43,15 +47,11 @@ struct HostGame {
 inline constexpr float kMinHostGameSpeed = 0.0f;
 inline constexpr float kMaxHostGameSpeed = 10.0f;
 
-// Offsets inside the player car object.
-inline constexpr uint32_t kCarPositionOffset = 0x50;  // three floats (x, y, z)
-inline constexpr uint32_t kCarRowsOffset = 0x90;      // three 16-byte orientation rows
-
 // The address table in use; every reader of host memory goes through it.
 extern HostGame host;
 
-// The table of the supported build's fixed addresses (only meaningful inside the host).
-HostGame FixedHostGame();
+// The build's fixed addresses as typed pointers (only meaningful inside that build's process).
+HostGame HostGameFor(const GameBuild& build);
 
 // Stores `speed` as the host's game speed, held to kMinHostGameSpeed .. kMaxHostGameSpeed, unless
 // it is not finite; a refused write leaves the host's value and is counted in skippedHostWrites.

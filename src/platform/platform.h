@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tool_state.h"
+#include "host/input_types.h"
 
 // The names here stay clear of the Windows headers' A/W macros (WriteProfileString,
 // ReplaceFile, ...), which would otherwise rename them on one side of the seam.
@@ -21,6 +21,9 @@ namespace pexaro::platform {
 // the call as a missing file would.
 
 // --- module -----------------------------------------------------------------------------------
+// The module handle the loader gave the entry point; resources and the module path come from
+// it. Until it is set, the module holding this code is looked up by address.
+void SetToolModule(void* module);
 // Full path of the module holding the tool's code, as GetModuleFileNameW gives it (260 UTF-16
 // units max).
 std::string ModuleFilePath();
@@ -36,6 +39,11 @@ CursorPoint GetCursor();               // GetCursorPos, screen pixels
 void SetCursor(int32_t x, int32_t y);  // SetCursorPos
 // XInputGetState for controller 0. Returns true on ERROR_SUCCESS; `out` is left as given otherwise.
 bool PollGamepad(PadState* out);
+
+// --- diagnostics --------------------------------------------------------------------------------
+// One line of the tool's log (platform/log.h): appended to kLogFile, the previous run's file kept
+// as kPreviousLogFile, and sent to the debugger output. Safe from any thread.
+void WriteLogLine(const char* line);
 
 // --- messages, links ----------------------------------------------------------------------------
 void ShowErrorBox(const char* text, const char* caption);  // MessageBoxA(NULL, ..., MB_ICONERROR)
@@ -73,14 +81,17 @@ struct WindowRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 WindowRect GetWindowRectangle(void* window);  // GetWindowRect
-// Installs the tool's window procedure on `window` (SetWindowLongW with GWLP_WNDPROC) and keeps
-// the previous one for CallPreviousWindowProc.
-void InstallWindowProc(void* window);
+// The tool's message handler; what it returns is the message's result.
+using WindowMessageHandler = intptr_t (*)(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Installs a window procedure on `window` (SetWindowLongW with GWLP_WNDPROC) that hands every
+// message to `handler`, and keeps the previous one for CallPreviousWindowProc. Should the handler
+// throw, the message goes to the previous procedure instead.
+void InstallWindowProc(void* window, WindowMessageHandler handler);
 // CallWindowProcW with the procedure InstallWindowProc replaced.
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // --- overlay backends (ImGui's Win32 and DX9 backends) --------------------------------------------
-bool OverlayBackendsInit(void* window, void* device);
+[[nodiscard]] bool OverlayBackendsInit(void* window, void* device);
 void OverlayBackendsNewFrame();  // ImGui_ImplDX9_NewFrame then ImGui_ImplWin32_NewFrame
 void OverlayBackendsRender();    // ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData())
 void OverlayBackendsShutdown();  // ImGui_ImplDX9_Shutdown then ImGui_ImplWin32_Shutdown

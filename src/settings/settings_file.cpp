@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 
 namespace pexaro {
-
-SettingsFile settingsFile;
 
 namespace {
 
@@ -194,7 +193,11 @@ void SettingsFile::Open(const std::string& name) {
         }
     }
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return;
+    if (!ReadWholeFile(path, bytes)) {
+        Log("settings: cannot read %s (missing, unreadable or over %u bytes): the defaults stay", path.c_str(),
+            static_cast<unsigned>(kSettingsFileMaxBytes));
+        return;
+    }
     // Notepad's "Unicode" saves UTF-16 with a byte-order mark; its text reads like any other.
     std::string text;
     if (platform::DecodeUtf16Text(bytes, text)) bytes = std::move(text);

@@ -46,6 +46,7 @@ std::string TextModeContent(std::string_view bytes);
 // calls this once at load, before the settings are read.
 void OpenSettingsFile();
 
-extern SettingsFile settingsFile;
+// The settings' part of the ToolState.
+extern SettingsFile& settingsFile;
 
 }  // namespace pexaro

@@ -1,19 +1,22 @@
 #include "settings/tool_settings.h"
 
+#include <cmath>
 #include <string>
 
-#include "camera/camera_math.h"
 #include "settings/settings_file.h"
 
 namespace pexaro {
-
-ToolSettings toolSettings;
-HotkeyBindings hotkeys;
 
 namespace {
 constexpr const char* kCameraSection = "CAMERA_SETTINGS";
 constexpr const char* kGeneralSection = "GENERAL";
 constexpr const char* kHotkeySection = "HOTKEYS";
+
+// `v` held to [lo, hi]; a value that is not finite gives `fallback`.
+float ClampFinite(float v, float lo, float hi, float fallback) {
+    if (!std::isfinite(v)) return fallback;
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 float HeldMoveSpeed(float speed) { return ClampFinite(speed, 0.0f, kMaxMoveSpeed, kDefaultCameraSpeed); }
 float HeldTurnSpeed(float speed) { return ClampFinite(speed, -kMaxTurnSpeed, kMaxTurnSpeed, kDefaultCameraSpeed); }
@@ -75,11 +78,6 @@ void SaveCameraSetting(CameraSetting setting) {
             settingsFile.WriteInteger(kGeneralSection, "GamepadInvert", toolSettings.gamepadInvert ? 1 : 0);
             break;
     }
-}
-
-void ResetToolSettings() {
-    toolSettings = ToolSettings{};
-    hotkeys = HotkeyBindings{};
 }
 
 }  // namespace pexaro

@@ -80,8 +80,9 @@ inline constexpr float kDefaultCameraSpeed = 10.0f;
 inline constexpr float kMaxMoveSpeed = 10000.0f;
 inline constexpr float kMaxTurnSpeed = 1000.0f;
 
-extern ToolSettings toolSettings;
-extern HotkeyBindings hotkeys;
+// The settings' part of the ToolState.
+extern ToolSettings& toolSettings;
+extern HotkeyBindings& hotkeys;
 
 // Fills both records from settingsFile; fovOverride and ignoreGamepad are left as they are.
 void LoadToolSettings();
@@ -92,8 +93,5 @@ void SaveUseMouseToRotate();
 // becomes 0.0), so what the camera uses and what the file holds agree.
 enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
 void SaveCameraSetting(CameraSetting setting);
-
-// Both records back to their initial values.
-void ResetToolSettings();
 
 }  // namespace pexaro

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "camera/free_camera.h"
-#include "host/host_game.h"
-#include "host/tool_state.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
@@ -69,8 +67,8 @@ void TrackPlayer::play() {
     if (nodes.size() < 2) return;
 
     // A track that was never bound (only possible from a file) plays in the mode in force.
-    if (track->mode >= Free && track->mode <= LookAtCar) cameraMode = static_cast<CameraMode>(track->mode);
-    overlayFlags.cameraEnabled = true;
+    if (IsCameraMode(track->mode)) cameraMode = static_cast<CameraMode>(track->mode);
+    cameraState.enabled = true;
     playing = true;
     // The view output may read trackCamera before the first updatePlayback of this run.
     StoreInTrackCamera(trackCamera, StartPose(*nodes[0]));
@@ -84,26 +82,29 @@ void TrackPlayer::stop() {
     playing = false;
 }
 
-void TrackPlayer::updatePlayback() {
-    if (!playing) return;
+PlaybackFrame TrackPlayer::updatePlayback(float frameTime) {
+    if (!playing) return {};
     CameraTrack* track = current();
     if (!track || track->nodes.size() < 2) {
         stop();
-        return;
+        return {};
     }
-    const CameraNode pose = track->evaluate();
-    StoreInTrackCamera(trackCamera, pose);
-    // In the frame the track ends, evaluate has already set the speed that stays in force.
-    if (playing) WriteGameSpeed(pose.gameSpeed);
+    PlaybackFrame frame = track->evaluate(frameTime);
+    StoreInTrackCamera(trackCamera, frame.pose);
+    if (frame.ended) playing = false;
+    return frame;
 }
 
-CameraNode CameraTrack::evaluate() {
-    CameraNode result = ZeroPose();
+PlaybackFrame CameraTrack::evaluate(float frameTime) {
+    PlaybackFrame frame;
+    CameraNode& result = frame.pose;
+    result = ZeroPose();
     const size_t n = nodes.size();
-    if (n < 2) return result;
+    if (n < 2) return frame;
     const size_t last = n - 1;
+    frame.played = true;
 
-    elapsed += *host.frameTime;
+    elapsed += frameTime;
 
     size_t i = segment;
     if (i > last - 1) i = last - 1;
@@ -118,10 +119,9 @@ CameraNode CameraTrack::evaluate() {
             result.gameSpeed = end.gameSpeed;
             // A track that ends on a frozen frame keeps the game frozen; any other hands the
             // game back at normal speed.
-            WriteGameSpeed(end.gameSpeed == 0.0f ? 0.0f : 1.0f);
-            if (owner) owner->stop();
-            freeCamera.SetPose(end.position, result.orientation, end.fov);
-            return result;
+            frame.gameSpeed = end.gameSpeed == 0.0f ? 0.0f : 1.0f;
+            frame.ended = true;
+            return frame;
         }
         ++i;
         segment = static_cast<uint32_t>(i);
@@ -161,7 +161,8 @@ CameraNode CameraTrack::evaluate() {
         (w0 * q0.x + w1 * q1.x) + (w3 * q3.x + w2 * q2.x), (w0 * q0.y + w1 * q1.y) + (w3 * q3.y + w2 * q2.y),
         (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
     result.orientation = PoseRotation(blend);
-    return result;
+    frame.gameSpeed = result.gameSpeed;
+    return frame;
 }
 
 }  // namespace pexaro

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "camera/camera_modes.h"
 #include "tracks/track_files.h"
 
 namespace pexaro {
@@ -69,7 +70,7 @@ std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std:
     if (read(header, kTrackHeaderBytes) != kTrackHeaderBytes) return nullptr;
     const int32_t count = GetI32(header);
     const int32_t mode = GetI32(header + 4);
-    if (count < 0 || count > kMaxTrackFileNodes || mode < -1 || mode > 2) return nullptr;
+    if (count < 0 || count > kMaxTrackFileNodes || !IsTrackMode(mode)) return nullptr;
 
     auto track = std::make_unique<CameraTrack>();
     track->name = name;

@@ -14,8 +14,6 @@
 
 namespace pexaro {
 
-TrackExchangeState trackExchange;
-
 namespace {
 
 constexpr const char* kExportTempFileName = "~pexaro-export.tmp";
@@ -31,7 +29,6 @@ bool EndsWithNoCase(const std::string& text, std::string_view ending) {
 }
 
 void AddTrack(std::unique_ptr<CameraTrack> track) {
-    track->owner = &trackPlayer;
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
 }
@@ -152,7 +149,5 @@ std::string ExportNameFor(const std::string& trackName) {
         if (EndsWithNoCase(trackName, ending)) return trackName.substr(0, trackName.size() - ending.size());
     return trackName;
 }
-
-void ResetTrackExchange() { trackExchange = TrackExchangeState{}; }
 
 }  // namespace pexaro

@@ -18,7 +18,8 @@ struct TrackExchangeState {
     std::string tabMessage;     // the outcome of COPY CODE or PASTE CODE, under the tab's buttons
     bool tabMessageIsError = false;
 };
-extern TrackExchangeState trackExchange;
+// Part of the ToolState.
+extern TrackExchangeState& trackExchange;
 
 // A pasted track is named this.
 inline constexpr const char* kPastedTrackName = "Pasted track";
@@ -39,8 +40,5 @@ bool pasteTrackCode(std::string& error);
 
 // The file name the Export dialog offers for a track: its name without a .bin or .json ending.
 std::string ExportNameFor(const std::string& trackName);
-
-// Puts the state back to its start-up values (tests only).
-void ResetTrackExchange();
 
 }  // namespace pexaro

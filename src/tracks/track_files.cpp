@@ -4,17 +4,14 @@
 #include <cstring>
 #include <memory>
 
+#include "camera/camera_modes.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
-
-char fileNameBuffer[64] = {};
-std::vector<std::string> trackFileNames;
-int32_t selectedFileIndex = -1;
-const char* dialogMessage = nullptr;
 
 namespace {
 
@@ -42,7 +39,7 @@ bool HasAny(const char* text, const char* characters) { return std::strpbrk(text
 
 }  // namespace
 
-void listTrackFiles() { trackFileNames = platform::ListFolder(kTracksFolder); }
+std::vector<std::string> ListTrackFiles() { return platform::ListFolder(kTracksFolder); }
 
 const char* FileNameProblem(const char* name, const char* extension) {
     if (!name || !*name) return kMsgEnterFileName;
@@ -60,50 +57,58 @@ const char* SaveNameProblem(const char* name) { return FileNameProblem(name, ".b
 const char* SaveCurrentTrackAs(const char* name) {
     const CameraTrack* track = trackPlayer.current();
     if (!track) return kMsgUnableToSave;
-    if (const char* problem = SaveNameProblem(name)) return problem;
-    if (!FitsInAFile(*track)) return kMsgUnableToSave;
+    if (const char* problem = SaveNameProblem(name)) {
+        Log("tracks: not saved: \"%s\": %s", name ? name : "", problem);
+        return problem;
+    }
+    const std::string path = TrackPath(name) + ".bin";
+    if (!FitsInAFile(*track)) {
+        Log("tracks: not saved: %s would hold a value that is not a number or too many nodes", path.c_str());
+        return kMsgUnableToSave;
+    }
 
     const std::vector<uint8_t> bytes = EncodeTrack(*track);
-    const std::string path = TrackPath(name) + ".bin";
     const std::string tempPath = TrackPath(kSaveTempFileName);
     std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
-    if (!file) return kMsgUnableToSave;
+    if (!file) {
+        Log("tracks: not saved: cannot create %s", tempPath.c_str());
+        return kMsgUnableToSave;
+    }
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     // The old file of that name stays untouched until a complete new one replaces it.
     if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) platform::RemoveFile(tempPath.c_str());
+    if (!written) {
+        Log("tracks: not saved: writing %s or replacing %s failed", tempPath.c_str(), path.c_str());
+        platform::RemoveFile(tempPath.c_str());
+    }
     return written ? nullptr : kMsgUnableToSave;
 }
 
 bool saveCurrentTrack(const char* name) { return SaveCurrentTrackAs(name) == nullptr; }
 
-const char* LoadSelectedTrackFile() {
-    if (selectedFileIndex == -1) return kMsgChooseFile;
-    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
+const char* LoadTrackFileAs(const std::string& fileName) {
+    const std::string path = TrackPath(fileName);
+    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
+    if (!file) {
+        Log("tracks: not loaded: cannot open %s", path.c_str());
         return kMsgUnableToLoad;
-    const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
-    std::FILE* file = platform::OpenFileStream(TrackPath(fileName).c_str(), "rb");
-    if (!file) return kMsgUnableToLoad;
+    }
     const char* problem = nullptr;
     std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName, problem);
     std::fclose(file);
-    if (!track) return problem;
+    if (!track) {
+        Log("tracks: not loaded: %s: %s", path.c_str(),
+            problem == kMsgTooManyNodes ? "more nodes than a track holds" : "not a whole track file");
+        return problem;
+    }
 
-    track->owner = &trackPlayer;
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
     return nullptr;
 }
 
-bool loadTrackFile() { return LoadSelectedTrackFile() == nullptr; }
-
-void ResetTrackFiles() {
-    std::memset(fileNameBuffer, 0, sizeof fileNameBuffer);
-    trackFileNames.clear();
-    selectedFileIndex = -1;
-    dialogMessage = nullptr;
-}
+bool LoadTrackFile(const std::string& fileName) { return LoadTrackFileAs(fileName) == nullptr; }
 
 }  // namespace pexaro

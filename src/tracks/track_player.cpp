@@ -4,12 +4,8 @@
 #include <utility>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
 
 namespace pexaro {
-
-int32_t trackNameCounter = 0;
-TrackPlayer trackPlayer;
 
 TrackPlayer::TrackPlayer() { addTrack(); }
 
@@ -20,19 +16,18 @@ CameraTrack* TrackPlayer::current() {
 
 void TrackPlayer::addTrack() {
     auto track = std::make_unique<CameraTrack>();
-    track->owner = this;
-    track->name = "Track " + std::to_string(trackNameCounter);
+    track->name = "Track " + std::to_string(nameCounter);
     tracks.push_back(std::move(track));
-    ++trackNameCounter;
+    ++nameCounter;
     currentTrack = static_cast<int32_t>(tracks.size()) - 1;
 }
 
 void TrackPlayer::addNode() {
-    if (!overlayFlags.cameraEnabled || playing) return;
+    if (!cameraState.enabled || playing) return;
     if (tracks.empty()) addTrack();
     CameraTrack* track = current();
     if (!track) return;
-    if (track->mode == -1) track->mode = cameraMode;
+    if (track->mode == kUnboundMode) track->mode = cameraMode;
     if (track->mode != cameraMode) return;
     if (track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) return;  // the Tracks tab says why
 
@@ -80,15 +75,6 @@ void CameraTrack::updateNodeFromCamera(uint32_t index) {
     node.position = freeCamera.position;
     node.orientation = freeCamera.orientation;
     node.fov = freeCamera.fov;
-}
-
-void ResetTrackPlayer() {
-    trackPlayer.tracks.clear();
-    trackPlayer.playing = false;
-    trackPlayer.trackCamera = TrackCamera{};
-    trackPlayer.currentTrack = -1;
-    trackNameCounter = 0;
-    trackPlayer.addTrack();
 }
 
 }  // namespace pexaro

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "camera/camera_math.h"
+#include "camera/camera_modes.h"
 
 namespace pexaro {
-
-struct TrackPlayer;
 
 // The most nodes a track holds. Adding and loading keep to it, so every track can be saved and
 // loaded again; it also bounds what a stray file can make the loader hold.
@@ -36,12 +35,19 @@ struct TrackCamera {
     const Matrix4* target = nullptr;
 };
 
+// What one frame of playback computed; the caller applies it to the host and the free camera.
+struct PlaybackFrame {
+    bool played = false;     // a track was played this frame
+    CameraNode pose;         // position, orientation and fov to show
+    float gameSpeed = 1.0f;  // the game speed to set
+    bool ended = false;      // the track reached its last node and playback stopped
+};
+
 struct CameraTrack {
     std::vector<std::unique_ptr<CameraNode>> nodes;
     float elapsed = 0.0f;
     uint32_t segment = 0;
-    TrackPlayer* owner = nullptr;
-    int32_t mode = -1;
+    int32_t mode = kUnboundMode;  // a CameraMode once the first node binds it
     std::string name;
     int32_t nodeCounter = 0;
 
@@ -50,8 +56,8 @@ struct CameraTrack {
     void moveNodeDown(uint32_t index);
     void previewNode(uint32_t index);
     void updateNodeFromCamera(uint32_t index);
-    // One frame of playback; returns the pose (position, orientation, fov, gameSpeed).
-    CameraNode evaluate();
+    // One frame of playback: advances the track's clock by `frameTime` and returns the pose.
+    PlaybackFrame evaluate(float frameTime);
 };
 
 struct TrackPlayer {
@@ -59,6 +65,7 @@ struct TrackPlayer {
     bool playing = false;
     TrackCamera trackCamera;
     int32_t currentTrack = -1;
+    int32_t nameCounter = 0;  // the number of the next "Track N"; names are never reused
 
     TrackPlayer();           // starts with one empty track, Track 0
     CameraTrack* current();  // null when there is no track
@@ -68,13 +75,11 @@ struct TrackPlayer {
     void removeCurrentTrack();
     void play();
     void stop();
-    void updatePlayback();
+    // One frame of playback of the current track; stops when it has fewer than two nodes.
+    PlaybackFrame updatePlayback(float frameTime);
 };
 
-extern int32_t trackNameCounter;
-extern TrackPlayer trackPlayer;
-
-// Puts the track list back to its start-up state (one empty track, counter 1; tests only).
-void ResetTrackPlayer();
+// The tracks' part of the ToolState.
+extern TrackPlayer& trackPlayer;
 
 }  // namespace pexaro

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera/camera_modes.h"
 #include "nlohmann/json.hpp"
 #include "tracks/track_files.h"
 
@@ -18,7 +19,6 @@ namespace {
 using Json =
     nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
-constexpr const char* kModeNames[] = {"any", "free", "attach-to-car", "look-at-car"};
 constexpr const char* kNodeFields[] = {"number", "position", "orientation", "fov", "time", "gameSpeed"};
 constexpr const char* kTopFields[] = {"format", "version", "name", "mode", "nodes"};
 constexpr int kMaxDepth = 8;
@@ -113,7 +113,7 @@ struct Reader {
         track->name = doc["name"].get<std::string>();
         if (!doc["mode"].is_string()) return Fail("\"mode\": not a string"), nullptr;
         track->mode = TrackModeFromName(doc["mode"].get_ref<const std::string&>());
-        if (track->mode < -1)
+        if (!IsTrackMode(track->mode))
             return Fail("\"mode\": " + doc["mode"].dump() +
                         " is none of \"any\", \"free\", \"attach-to-car\", \"look-at-car\""),
                    nullptr;
@@ -178,11 +178,15 @@ struct WatchedBuilder : nlohmann::detail::json_sax_dom_parser<Json> {
 
 }  // namespace
 
-const char* TrackModeName(int32_t mode) { return mode >= -1 && mode <= 2 ? kModeNames[mode + 1] : "unknown"; }
+const char* TrackModeName(int32_t mode) {
+    if (mode == kUnboundMode) return kUnboundModeKey;
+    return IsCameraMode(mode) ? kCameraModeKeys[mode] : "unknown";
+}
 
 int32_t TrackModeFromName(std::string_view name) {
-    for (int32_t mode = -1; mode <= 2; ++mode)
-        if (name == kModeNames[mode + 1]) return mode;
+    if (name == kUnboundModeKey) return kUnboundMode;
+    for (int32_t mode = 0; mode < kCameraModeCount; ++mode)
+        if (name == kCameraModeKeys[mode]) return mode;
     return -2;
 }
 

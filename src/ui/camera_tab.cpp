@@ -1,19 +1,16 @@
 // The CAMERA tab: switching the tool camera on and off, its speeds, mode, field of view and options.
+#include "app/actions.h"
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "settings/tool_settings.h"
+#include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
 namespace {
-
-constexpr ImU32 kWhite = 0xFFFFFFFF;
-constexpr ImU32 kBlack = 0xFF000000;
-constexpr const char* kCameraModeNames[] = {"Free", "Attach to car", "Look at car"};
-
-void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
 
 bool SpeedInput(const char* caption, const char* id, float* value) {
     ImGui::Text("%s", caption);
@@ -35,24 +32,17 @@ void DrawCameraTab() {
     const float s = UiScale();
 
     ImGui::SetCursorPosX(ImGui::GetWindowWidth() * 0.5f - 120.0f * s);
-    const bool on = overlayFlags.cameraEnabled;
+    const bool on = cameraState.enabled;
     ImGui::PushStyleColor(ImGuiCol_Button, on ? kWhite : kBlack);
     ImGui::PushStyleColor(ImGuiCol_Text, on ? kBlack : kWhite);
-    const bool toggled = ImGui::Button(on ? "DISABLE" : "ENABLE", ImVec2(120.0f * s, 30.0f * s));
+    const bool toggled = ImGui::Button(on ? "DISABLE" : "ENABLE", ButtonSize());
     ImGui::PopStyleColor(2);
-    if (toggled) {
-        // Only the very first enable starts from the reset pose; later ones resume where it was.
-        if (overlayFlags.firstEnablePending) {
-            freeCamera.Reset();
-            overlayFlags.firstEnablePending = false;
-        }
-        overlayFlags.cameraEnabled = !overlayFlags.cameraEnabled;
-    }
+    if (toggled) RunAction(Action::ToggleCamera, ActionSource::Button);
     ImGui::SameLine();
-    if (ImGui::Button("RESET", ImVec2(120.0f * s, 30.0f * s))) freeCamera.Reset();
+    if (ImGui::Button("RESET", ButtonSize())) freeCamera.Reset();
 
     MoveCursorDown(7.0f * s);
-    DrawFullWidthBar(0xC8C8C8C8, 1.0f);
+    DrawFullWidthBar(kRuleGrey, 1.0f);
     MoveCursorDown(7.0f * s);
 
     if (!ImGui::BeginTable("CameraTabTable", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
@@ -64,12 +54,12 @@ void DrawCameraTab() {
         SaveCameraSetting(CameraSetting::MoveSpeed);  // also keeps the speed from going negative
     }
     ImGui::TableSetColumnIndex(1);
-    ImGui::PushStyleColor(ImGuiCol_Text, 0xFFE6E6E6);
+    ImGui::PushStyleColor(ImGuiCol_Text, kCaptionGrey);
     ImGui::Text("Camera mode");
     ImGui::PopStyleColor();
     ImGui::PushItemWidth(180.0f);
     int mode = cameraMode;
-    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames, 3)) {
+    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames, kCameraModeCount)) {
         cameraMode = static_cast<CameraMode>(mode);
         freeCamera.Reset();
     }

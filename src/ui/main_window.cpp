@@ -1,26 +1,42 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
-#include "host/tool_state.h"
 #include "imgui.h"
-#include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_dialogs.h"
 #include "ui/track_exchange_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
 namespace {
 
-constexpr ImU32 kWhite = 0xFFFFFFFF;
-constexpr ImU32 kBlack = 0xFF000000;
+// The tabs in the order of their buttons; the index is OverlayFlags::currentTab.
+struct TabRow {
+    const char* label;
+    void (*draw)();
+    float windowHeight;  // the main window's height while the tab is shown, before scaling
+};
+constexpr TabRow kTabs[] = {
+    {"CAMERA", DrawCameraTab, 380.0f},
+    {"TRACKS", DrawTracksTab, 450.0f},
+    {"MISC", DrawMiscTab, 380.0f},
+    {"ABOUT", DrawAboutTab, 380.0f},
+};
+constexpr int32_t kTabCount = static_cast<int32_t>(sizeof kTabs / sizeof kTabs[0]);
+static_assert(kTracksTab < kTabCount);
 
-void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
+// A tab index out of range shows the first tab.
+const TabRow& ShownTab() {
+    const int32_t tab = overlayFlags.currentTab;
+    return kTabs[tab >= 0 && tab < kTabCount ? tab : 0];
+}
 
 }  // namespace
 
 void DrawTabButton(const char* label, int32_t index) {
     const float padding = ImGui::GetStyle().WindowPadding.x;
-    const float width = (ImGui::GetWindowWidth() - 2.0f * padding) * 0.25f;
+    const float width = (ImGui::GetWindowWidth() - 2.0f * padding) / static_cast<float>(kTabCount);
     if (index != 0) ImGui::SameLine(static_cast<float>(index) * width + padding);
 
     const bool selected = index == overlayFlags.currentTab;
@@ -63,7 +79,7 @@ void DrawMainWindow() {
     ImGui::NewFrame();
     const float s = UiScale();
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
-    const float height = overlayFlags.currentTab == 1 ? 450.0f : 380.0f;
+    const float height = ShownTab().windowHeight;
     ImGui::SetNextWindowSize(ImVec2(700.0f * s, height * s), ImGuiCond_Always);
     if (!ImGui::Begin(kMainWindowName, nullptr,
                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
@@ -87,30 +103,15 @@ void DrawMainWindow() {
 
     ImGui::SetCursorPosY(58.0f * s);
     ImGui::PushFont(Font(OverlayFont::Tab));
-    DrawTabButton("CAMERA", 0);
-    DrawTabButton("TRACKS", 1);
-    DrawTabButton("MISC", 2);
-    DrawTabButton("ABOUT", 3);
+    for (int32_t i = 0; i < kTabCount; ++i) DrawTabButton(kTabs[i].label, i);
     ImGui::PopFont();
 
-    if (trackPlayer.playing) overlayFlags.currentTab = 1;
+    // Playback is driven from the Tracks tab, so it stays in front while a track plays.
+    if (trackPlayer.playing) overlayFlags.currentTab = kTracksTab;
 
     ImGui::PushFont(Font(OverlayFont::Body));
     MoveCursorDown(10.0f * s);
-    switch (overlayFlags.currentTab) {
-        case 1:
-            DrawTracksTab();
-            break;
-        case 2:
-            DrawMiscTab();
-            break;
-        case 3:
-            DrawAboutTab();
-            break;
-        default:
-            DrawCameraTab();
-            break;
-    }
+    ShownTab().draw();
     ImGui::PopFont();
     ImGui::EndDisabled();
 
@@ -123,12 +124,6 @@ void DrawMainWindow() {
 
     ImGui::End();
     ImGui::EndFrame();
-}
-
-void ResetOverlayUi() {
-    forceLodIndex = 0;
-    selectedNodeIndex = -1;
-    communityLink = kBuiltCommunityLink;
 }
 
 }  // namespace pexaro

@@ -1,14 +1,13 @@
 // The MISC tab (game tweaks on host memory) and the ABOUT tab.
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "platform/platform.h"
+#include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
-
-int32_t forceLodIndex = 0;
-const char* communityLink = kBuiltCommunityLink;
 
 namespace {
 
@@ -36,7 +35,7 @@ void DrawMiscTab() {
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    ImGui::PushStyleColor(ImGuiCol_Text, 0xFFE6E6E6);
+    ImGui::PushStyleColor(ImGuiCol_Text, kCaptionGrey);
     ImGui::Text("Force LOD");
     ImGui::PopStyleColor();
     ImGui::PushItemWidth(180.0f);
@@ -82,7 +81,7 @@ void DrawMiscTab() {
 
 void DrawAboutTab() {
     const float s = UiScale();
-    ImGui::Text("Pexaro v1.0");
+    ImGui::Text("%s", kToolTitle);
     ImGui::PushFont(Font(OverlayFont::Caption));
     ImGui::Text("The tool to controll in-game camera and its various features.");
     ImGui::PopFont();
@@ -102,7 +101,7 @@ void DrawAboutTab() {
     ImGui::SetCursorPos(ImVec2(10.0f * s, 340.0f * s));
     const bool hasLink = communityLink != nullptr && communityLink[0] != '\0';
     ImGui::BeginDisabled(!hasLink);
-    if (ImGui::Button("DISCORD", ImVec2(120.0f * s, 30.0f * s))) platform::OpenLink(communityLink);
+    if (ImGui::Button("DISCORD", ButtonSize())) platform::OpenLink(communityLink);
     ImGui::EndDisabled();
     if (!hasLink && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("%s", kNoCommunityLinkTip);

@@ -6,13 +6,16 @@
 #include <span>
 #include <string>
 
+#include "app/window_input.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_files.h"
 #include "ui/overlay_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
@@ -56,19 +59,15 @@ void FitAtlas(ImFontAtlas& atlas, float scale) {
 
 void ApplyColours() {
     ImVec4* colours = ImGui::GetStyle().Colors;
-    const ImVec4 black(0.0f, 0.0f, 0.0f, 1.0f);
-    const ImVec4 hovered(194 / 255.0f, 216 / 255.0f, 164 / 255.0f, 170 / 255.0f);
-    const ImVec4 active(202 / 255.0f, 241 / 255.0f, 137 / 255.0f, 1.0f);
-    const ImVec4 grab(252 / 255.0f, 252 / 255.0f, 252 / 255.0f, 1.0f);
-    colours[ImGuiCol_FrameBg] = black;
-    colours[ImGuiCol_FrameBgHovered] = hovered;
-    colours[ImGuiCol_FrameBgActive] = active;
-    colours[ImGuiCol_CheckMark] = active;
-    colours[ImGuiCol_SliderGrab] = grab;
-    colours[ImGuiCol_SliderGrabActive] = grab;
-    colours[ImGuiCol_Button] = black;
-    colours[ImGuiCol_ButtonHovered] = hovered;
-    colours[ImGuiCol_ButtonActive] = active;
+    colours[ImGuiCol_FrameBg] = kFrameBlack;
+    colours[ImGuiCol_FrameBgHovered] = kHoveredGreen;
+    colours[ImGuiCol_FrameBgActive] = kActiveGreen;
+    colours[ImGuiCol_CheckMark] = kActiveGreen;
+    colours[ImGuiCol_SliderGrab] = kGrabWhite;
+    colours[ImGuiCol_SliderGrabActive] = kGrabWhite;
+    colours[ImGuiCol_Button] = kFrameBlack;
+    colours[ImGuiCol_ButtonHovered] = kHoveredGreen;
+    colours[ImGuiCol_ButtonActive] = kActiveGreen;
 }
 
 void* HostWindow() { return host.window ? *host.window : nullptr; }
@@ -233,21 +232,19 @@ void SetupOverlay(void* device) {
     if (ImGui::GetCurrentContext() != nullptr) ShutdownOverlay();
 
     ImGui::CreateContext(OverlayFontAtlas());
-    if (!overlayFlags.styleApplied) {
-        ApplyIoOptions();
-        ApplyColours();
-        overlayFlags.styleApplied = true;
-    }
+    ApplyIoOptions();
+    ApplyColours();
 
     void* window = HostWindow();
     if (!overlayFlags.windowHooked) {
-        platform::InstallWindowProc(window);
+        platform::InstallWindowProc(window, ToolWindowMessage);
         platform::MakeDirectory(kToolFolder);
         platform::MakeDirectory(kTracksFolder);
         overlayFlags.windowHooked = true;
     }
 
-    platform::OverlayBackendsInit(window, device);
+    // Kept as before when it fails (the backends draw nothing), but the log says so.
+    if (!platform::OverlayBackendsInit(window, device)) Log("overlay: the Win32 or Direct3D 9 backend did not start");
 
     // A failed call leaves an empty rectangle; the mouse look keeps the last good size then.
     const platform::WindowRect rect = platform::GetWindowRectangle(window);
@@ -272,7 +269,6 @@ void ShutdownOverlay() {
         ImGui::DestroyContext();
     }
     overlayFlags.overlayReady = false;
-    overlayFlags.styleApplied = false;
 }
 
 }  // namespace pexaro

@@ -1,8 +1,44 @@
 // What the frame driver needs of the overlay. The frame driver owns the order of the calls;
 // everything ImGui-specific stays behind these four functions.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pexaro {
+
+// The TRACKS tab's place in the tab table (ui/main_window.cpp).
+inline constexpr int32_t kTracksTab = 1;
+
+struct OverlayFlags {
+    bool uiVisible = false;
+    bool windowHooked = false;  // the window procedure is installed and the folders made
+    bool overlayReady = false;  // the GUI context and backends are built for the current device
+    bool loadDialogOpen = false;
+    bool saveDialogOpen = false;
+    bool removeTrackDialogOpen = false;
+    int32_t currentTab = 0;  // the index into the main window's tab table (0 CAMERA)
+};
+
+// The Save and Load dialogs' state, shared with the Tracks tab.
+struct TrackDialogState {
+    char fileNameBuffer[64] = {};
+    std::vector<std::string> trackFileNames;  // the Load dialog's listing
+    int32_t selectedFileIndex = -1;
+    const char* dialogMessage = nullptr;  // the red line under both dialogs
+};
+
+struct OverlayState {
+    OverlayFlags flags;
+    TrackDialogState dialogs;
+    int32_t forceLodIndex = 0;       // the MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4"
+    int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
+    const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
+};
+
+// The overlay's part of the ToolState, and a name for its flags.
+extern OverlayState& overlayState;
+extern OverlayFlags& overlayFlags;
 
 // Builds the GUI context, fonts, style and backends while overlayFlags.overlayReady is false;
 // on its very first run also installs the window procedure and creates the tool's folders.

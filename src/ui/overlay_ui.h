@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "host/version.h"
 #include "imgui.h"
 
 namespace pexaro {
@@ -18,12 +19,12 @@ inline constexpr int kBannerFontResource = 110;  // the heavy, wide banner face
 inline constexpr const char* kToolFolder = "scripts\\Pexaro";
 inline constexpr const char* kLayoutFile = "scripts\\Pexaro\\imgui.ini";
 
-inline constexpr const char* kMainWindowName = "Pexaro v1.0";
+inline constexpr const char* kMainWindowName = kToolTitle;
 
 // Opened by the ABOUT tab's DISCORD button; set when the tool is built (PEXARO_COMMUNITY_LINK)
 // and empty by default, which draws the button disabled. Tests point it elsewhere.
 inline constexpr const char* kBuiltCommunityLink = PEXARO_COMMUNITY_LINK;
-extern const char* communityLink;
+extern const char*& communityLink;  // in the OverlayState; tests may clear it
 inline constexpr const char* kNoCommunityLinkTip = "This build has no community link.";
 
 // uiScale as the layout uses it: zero, negative or not finite counts as 1.0; it is held to at
@@ -73,12 +74,8 @@ void DrawRemoveTrackDialog();
 void DrawMiscTab();
 void DrawAboutTab();
 
-// The MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4".
-extern int32_t forceLodIndex;
-// The TRACKS tab's node selection, -1 for none.
-extern int32_t selectedNodeIndex;
-
-// Puts the overlay's own state (not the GUI context) back to start-up values (tests only).
-void ResetOverlayUi();
+// Names for members of the OverlayState (ui/overlay.h).
+extern int32_t& forceLodIndex;
+extern int32_t& selectedNodeIndex;
 
 }  // namespace pexaro

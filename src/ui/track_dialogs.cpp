@@ -2,19 +2,17 @@
 // in one shared red line, which stays until Save or Load is pressed again.
 #include <string>
 
-#include "host/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
+#include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_dialogs.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
 namespace {
-
-constexpr ImU32 kRed = 0xFF0000FF;
-
-ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
 
 void DrawDialogMessage() {
     if (!dialogMessage) return;
@@ -24,6 +22,17 @@ void DrawDialogMessage() {
 }
 
 }  // namespace
+
+void listTrackFiles() { trackFileNames = ListTrackFiles(); }
+
+const char* LoadSelectedTrackFile() {
+    if (selectedFileIndex == -1) return kMsgChooseFile;
+    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
+        return kMsgUnableToLoad;
+    return LoadTrackFileAs(trackFileNames[static_cast<size_t>(selectedFileIndex)]);
+}
+
+bool loadTrackFile() { return LoadSelectedTrackFile() == nullptr; }
 
 void drawSaveDialog() {
     ImGui::Text("File name:");

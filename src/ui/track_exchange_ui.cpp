@@ -7,22 +7,11 @@
 #include "tracks/track_exchange.h"
 #include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
 namespace {
-
-constexpr ImU32 kRed = 0xFF0000FF;
-constexpr ImU32 kGreen = 0xFF00C000;
-
-ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
-
-bool CommandButton(const char* label, bool disabled) {
-    ImGui::BeginDisabled(disabled);
-    const bool pressed = ImGui::Button(label, ButtonSize());
-    ImGui::EndDisabled();
-    return pressed;
-}
 
 void SetTabMessage(std::string text, bool isError) {
     trackExchange.tabMessage = std::move(text);

@@ -4,38 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/actions.h"
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
-#include "tracks/track_files.h"
 #include "tracks/track_player.h"
+#include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_dialogs.h"
 #include "ui/track_exchange_ui.h"
+#include "ui/ui_style.h"
 
 namespace pexaro {
 
-int32_t selectedNodeIndex = -1;
-
 namespace {
-
-constexpr ImU32 kRed = 0xFF0000FF;
-constexpr const char* kModeNames[] = {"Free", "Attach to car", "Look at car"};
-
-ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
-
-void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
-
-bool CommandButton(const char* label, bool disabled) {
-    ImGui::BeginDisabled(disabled);
-    const bool pressed = ImGui::Button(label, ButtonSize());
-    ImGui::EndDisabled();
-    return pressed;
-}
-
-const char* ModeName(int32_t mode) {
-    // Only a hand-made track file could carry another value, and the loader refuses those.
-    return mode >= 0 && mode <= 2 ? kModeNames[mode] : "Unknown";
-}
 
 // The track name, cut to what fileNameBuffer holds without splitting a UTF-8 character.
 void CopyNameForSaving(const std::string& name) {
@@ -67,15 +49,16 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (CommandButton("PLAY", playing || !hasNodes)) {
-        trackPlayer.play();
+        RunAction(Action::PlayTrack, ActionSource::Button);
         selectedNodeIndex = -1;
     }
     ImGui::TableSetColumnIndex(1);
-    if (CommandButton("STOP", !playing)) trackPlayer.stop();
+    if (CommandButton("STOP", !playing)) RunAction(Action::StopTrack, ActionSource::Button);
     ImGui::TableSetColumnIndex(2);
     const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
-    if (CommandButton("ADD NODE", playing || !overlayFlags.cameraEnabled || !modeMatches || full))
-        trackPlayer.addNode();
+    if (CommandButton("ADD NODE", playing || !cameraState.enabled || !modeMatches || full)) {
+        RunAction(Action::AddCameraNode, ActionSource::Button);
+    }
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("REMOVE NODE", playing || selectedNodeIndex < 0)) {
         if (track) track->removeNode(static_cast<uint32_t>(selectedNodeIndex));
@@ -89,8 +72,8 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
 void DrawTrackListCommands(bool playing) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(4);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.8627451f, 0.01176471f, 0.003921569f, 0.6666667f));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.8627451f, 0.01176471f, 0.003921569f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kDangerHovered);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, kDangerActive);
     if (CommandButton("REMOVE TRACK", playing || trackPlayer.tracks.empty())) overlayFlags.removeTrackDialogOpen = true;
     ImGui::PopStyleColor(2);
 
@@ -158,7 +141,7 @@ void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeM
         ++selectedNodeIndex;
     }
 
-    ImGui::BeginDisabled(playing || selectedNodeIndex < 0 || !overlayFlags.cameraEnabled || (track && !modeMatches));
+    ImGui::BeginDisabled(playing || selectedNodeIndex < 0 || !cameraState.enabled || (track && !modeMatches));
     ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
     if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index());
     ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
@@ -207,13 +190,13 @@ void DrawTracksTab() {
     CameraTrack* track = trackPlayer.current();
     const bool playing = trackPlayer.playing;
     const bool hasNodes = track && !track->nodes.empty();
-    const bool modeMatches = track && (track->mode == -1 || track->mode == cameraMode);
+    const bool modeMatches = track && (track->mode == kUnboundMode || track->mode == cameraMode);
 
-    if (track && track->mode != -1 && track->mode != cameraMode) {
+    if (track && track->mode != kUnboundMode && track->mode != cameraMode) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("Camera mode does not match! Intended mode:");
         ImGui::SameLine();
-        ImGui::Text("%s", ModeName(track->mode));
+        ImGui::Text("%s", CameraModeName(track->mode));
         ImGui::PopStyleColor();
     } else if (track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) {
         // Why ADD NODE is disabled, and why the add-node key and the pad do nothing.

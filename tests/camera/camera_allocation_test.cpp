@@ -46,7 +46,7 @@ TEST_F(CameraAllocationTest, PerFrameStepsAllocateNothing) {
 }
 
 TEST_F(CameraAllocationTest, ViewOutputAllocatesNothingInAnyMode) {
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     const float rows[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
     sim.SetCarPose(rows, 10, 20, 30);
     sim.gameState = 6;

@@ -8,7 +8,7 @@
 #include "camera/camera_math.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
@@ -55,11 +55,7 @@ class CameraTest : public ::testing::Test {
         sim.frameTime = 0.5f;
     }
 
-    void TearDown() override {
-        ResetCameraState();
-        ResetTrackPlayer();
-        ResetToolState();
-    }
+    void TearDown() override { ResetToolState(); }
 
     // One keyboard frame with exactly these keys held.
     void KeyboardFrame(std::initializer_list<int> held) {

@@ -46,7 +46,7 @@ TEST_F(FreeCameraTest, ResetInAttachToCarPutsCameraBehindTheCar) {
 TEST_F(FreeCameraTest, ResetInOtherModesStartsAtTheHostCamera) {
     for (CameraMode mode : {Free, LookAtCar}) {
         SCOPED_TRACE(mode);
-        ResetCameraState();
+        cameraState = CameraState{};
         cameraMode = mode;
         freeCamera.Reset();
         EXPECT_EQ(freeCamera.position, (Float3{0, 0, 0}));  // host camera never captured
@@ -114,7 +114,7 @@ TEST_F(FreeCameraTest, KeyboardAmountsFromStartPose) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetCameraState();
+        cameraState = CameraState{};
         freeCamera.Reset();
         KeyboardFrame({c.key});
         ExpectFloat3Near(freeCamera.position, c.position.x, c.position.y, c.position.z);
@@ -173,7 +173,7 @@ TEST_F(FreeCameraTest, RotationKeysTurnFourInputUnitsPerFrame) {
         sim.frameTime = dt;
         for (const RotateCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " dt " + std::to_string(dt));
-            ResetCameraState();
+            cameraState = CameraState{};
             freeCamera.Reset();
             KeyboardFrame({c.key});
             const Float3 dir = ViewDirection(freeCamera.world);
@@ -305,7 +305,7 @@ TEST_F(FreeCameraTest, GamepadDeadZoneBoundaries) {
     };
     for (const StickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetCameraState();
+        cameraState = CameraState{};
         freeCamera.Reset();
         const Float3 startDir = ViewDirection(freeCamera.world);
         GamepadFrame(c.pad);
@@ -362,7 +362,7 @@ TEST_F(FreeCameraTest, GamepadButtonsRollAndStepFov) {
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetCameraState();
+        cameraState = CameraState{};
         freeCamera.Reset();
         PadGamepad pad;
         pad.wButtons = c.buttons;
@@ -375,7 +375,7 @@ TEST_F(FreeCameraTest, GamepadButtonsRollAndStepFov) {
 TEST_F(FreeCameraTest, IgnoredOrDisconnectedGamepadChangesNothing) {
     for (bool ignore : {false, true}) {
         SCOPED_TRACE(ignore ? "ignored" : "disconnected");
-        ResetCameraState();
+        cameraState = CameraState{};
         freeCamera.Reset();
         freeCamera.position = {9, 9, 9};  // world now stale, and must stay so
         freeCamera.fov = 500;
@@ -413,7 +413,7 @@ TEST_F(FreeCameraTest, StepsThatWouldLeaveTheFiniteFloatsAreNotTaken) {
     pad.wButtons = PadButtons::LeftShoulder | PadButtons::DpadDown;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetCameraState();
+        cameraState = CameraState{};
         toolSettings = ToolSettings{};
         toolSettings.*c.speed = c.value;
         freeCamera.Reset();

@@ -70,7 +70,7 @@ class ViewOutputTest : public CameraTest {
     }
 
     void EnableAtStartPose(CameraMode mode) {
-        overlayFlags.cameraEnabled = true;
+        cameraState.enabled = true;
         cameraMode = mode;
         freeCamera.Reset();
         freeCamera.SetPose({-7, 0, 1}, freeCamera.orientation, freeCamera.fov);
@@ -81,8 +81,8 @@ class ViewOutputTest : public CameraTest {
         sim.SetCarPose(rows, x, y, z);
         // Whatever lies beside the copied fields must not reach the pose.
         const float junk = 99.0f;
-        std::memcpy(sim.car + kCarPositionOffset + 12, &junk, 4);
-        std::memcpy(sim.car + kCarRowsOffset + 48, &junk, 4);
+        std::memcpy(sim.car + kGameBuilds[0].carPositionOffset + 12, &junk, 4);
+        std::memcpy(sim.car + kGameBuilds[0].carRowsOffset + 48, &junk, 4);
         sim.gameState = 6;
     }
 
@@ -340,7 +340,7 @@ TEST_F(ViewOutputTest, CarRowsThatFormNoRotationCountAsNoCarPoseYet) {
     for (CameraMode mode : {AttachToCar, LookAtCar}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (mode == AttachToCar ? " attached" : " look-at"));
-            ResetCameraState();
+            cameraState = CameraState{};
             EnableAtStartPose(mode);
             PutCarInHost(10, 20, 30);
             const Matrix4 carView = RunDetour(IdentityMatrix());

@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "app/camera_update.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/platform.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
+#include "ui/track_dialogs.h"
 
 namespace {
 
@@ -97,8 +100,6 @@ void LoadInput(const uint8_t* data, size_t size) {
     host.frameTime = &frameTime;
     host.gameSpeed = &gameSpeed;
     ResetToolState();
-    ResetTrackPlayer();
-    ResetTrackFiles();
     trackFileNames = {"input.bin"};
     selectedFileIndex = 0;
 
@@ -113,7 +114,7 @@ void LoadInput(const uint8_t* data, size_t size) {
     Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
     const CameraTrack& track = *trackPlayer.tracks[1];
     const size_t count = Le32(data);
-    Check(track.name == "input.bin" && track.owner == &trackPlayer, "name and owner");
+    Check(track.name == "input.bin", "name");
     Check(track.mode == static_cast<int32_t>(Le32(data + 4)), "mode");
     Check(track.nodes.size() == count, "node count");
     int32_t highest = 0;
@@ -137,11 +138,11 @@ void LoadInput(const uint8_t* data, size_t size) {
     Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == expected, "round trip");
 
     // Whatever the stored orientations, playback hands out a finite rotation.
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     trackPlayer.play();
     for (int frame = 0; trackPlayer.playing && frame < 16; ++frame) {
         frameTime = 0.37f * static_cast<float>(frame);
-        trackPlayer.updatePlayback();
+        StepPlayback();
         const Quaternion& q = trackPlayer.trackCamera.orientation;
         Check(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w), "orientation");
         Check(q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f, "orientation is not zero");

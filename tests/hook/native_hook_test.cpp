@@ -234,7 +234,7 @@ class FarTrampoline : public ::testing::Test {
         kit.ops = NoNearMemoryOps(layer);
     }
     void TearDown() override {
-        DisableAllHooks(kit);
+        EXPECT_EQ(DisableAllHooks(kit), Status::Ok);
         ReleaseKit(kit);
     }
     const NativeCase& Case(const std::string& name) {

@@ -233,6 +233,14 @@ TEST(SettingsOpen, PathIsResolvedNextToTheModule) {
 
 // --- reading real files -------------------------------------------------------------------------
 
+// How many log lines report that the settings file at `path` could not be read.
+size_t UnreadableReports(const std::string& path) {
+    const std::string prefix = "settings: cannot read " + path + " (";
+    size_t count = 0;
+    for (const std::string& line : platform::Sim().logLines) count += line.rfind(prefix, 0) == 0;
+    return count;
+}
+
 TEST_F(SettingsFolderTest, OpenReadsTheFileBesideTheModule) {
     OpenWith("[HOTKEYS]\r\nToggleUI=0x70\r\n");
     EXPECT_EQ(settingsFile.path, folder.string() + "\\HalvexPexaro.ini");
@@ -257,11 +265,13 @@ TEST_F(SettingsFolderTest, MissingOrUnreadableFileLeavesEveryLookupAtItsDefault)
     OpenSettingsFile();  // no file at all
     EXPECT_TRUE(settingsFile.sections.empty());
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 3), 3);
+    EXPECT_EQ(UnreadableReports(settingsFile.path), 1u) << "the player learns why the hotkeys are the defaults";
 
     std::filesystem::create_directory(IniPath());  // a folder where the file should be
     OpenSettingsFile();
     EXPECT_TRUE(settingsFile.sections.empty());
     EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "MoveSpeed", 10.0f), 10.0f);
+    EXPECT_EQ(UnreadableReports(settingsFile.path), 2u);
 }
 
 TEST_F(SettingsFolderTest, EmptyOrMarkOnlyFilesHoldNothing) {
@@ -297,10 +307,12 @@ TEST_F(SettingsFolderTest, FileBeyondTheSizeLimitIsIgnoredWhole) {
     std::string atLimit = head + std::string(kSettingsFileMaxBytes - head.size(), '\n');
     OpenWith(atLimit);
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 112);
+    EXPECT_EQ(UnreadableReports(settingsFile.path), 0u);
 
     OpenWith(atLimit + "\n");
     EXPECT_TRUE(settingsFile.sections.empty());
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0);
+    EXPECT_EQ(UnreadableReports(settingsFile.path), 1u);
 }
 
 // The text as a UTF-16 file with its byte-order mark, as Notepad saves "Unicode" files.

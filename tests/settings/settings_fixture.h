@@ -13,6 +13,7 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tool_reset.h"
 
 namespace pexaro::testing {
 
@@ -43,8 +44,7 @@ class SettingsFolderTest : public ::testing::Test {
     }
     static void ResetAll() {
         platform::ResetSim();
-        settingsFile = SettingsFile{};
-        ResetToolSettings();
+        ResetToolState();
     }
 
     std::filesystem::path IniPath() const { return folder / kSettingsFileName; }

@@ -24,14 +24,13 @@ class ShippedSettings : public ::testing::Test {
         ASSERT_TRUE(std::filesystem::exists(kResources / kSettingsFileName)) << kResources;
         platform::ResetSim();
         platform::Sim().modulePath = kResources.string() + "\\HalvexPexaro.asi";
-        ResetToolSettings();
+        ResetToolState();
         OpenSettingsFile();
         LoadToolSettings();
     }
     void TearDown() override {
         platform::ResetSim();
-        settingsFile = SettingsFile{};
-        ResetToolSettings();
+        ResetToolState();
     }
 };
 

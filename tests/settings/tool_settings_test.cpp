@@ -104,7 +104,7 @@ TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
     LoadToolSettings();
     EXPECT_FALSE(toolSettings.fovOverride);
     EXPECT_TRUE(toolSettings.ignoreGamepad);
-    ResetToolSettings();
+    ResetToolState();
     EXPECT_TRUE(toolSettings.fovOverride);
     EXPECT_FALSE(toolSettings.ignoreGamepad);
 }
@@ -135,7 +135,7 @@ TEST_F(SettingsFolderTest, CameraTabWritesReachTheirKeysAndReadBack) {
               "[CAMERA_SETTINGS]\r\nMoveSpeed= 12.500000\r\nRotationSpeed= -2.000000\r\nRollSpeed= 0.250000\r\n"
               "FovSpeed= 30.000000\r\n\r\n[GENERAL]\r\nGamepadInvert= 0\r\nUseMouseToRotate= 1\r\n");
 
-    ResetToolSettings();
+    ResetToolState();
     OpenSettingsFile();
     LoadToolSettings();
     EXPECT_EQ(toolSettings.moveSpeed, 12.5f);

@@ -18,9 +18,9 @@ void PEXARO_CDECL SimulatedLookAt(float* out, const float* eye, const float* tar
 }  // namespace
 
 void SimulatedHost::SetCarPose(const float rows[3][4], float x, float y, float z) {
-    std::memcpy(car + kCarRowsOffset, rows, 48);
+    std::memcpy(car + kGameBuilds[0].carRowsOffset, rows, 48);
     const float pos[3] = {x, y, z};
-    std::memcpy(car + kCarPositionOffset, pos, 12);
+    std::memcpy(car + kGameBuilds[0].carPositionOffset, pos, 12);
 }
 
 void PointHostAt(SimulatedHost& sim) {

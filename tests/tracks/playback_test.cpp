@@ -58,7 +58,7 @@ TEST_F(Playback, PlayWithTooFewNodesOnlyResetsTheClock) {
     EXPECT_EQ(track.elapsed, 0.0f);
     EXPECT_EQ(track.segment, 0u);
     EXPECT_EQ(cameraMode, Free);
-    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(cameraState.enabled);
 }
 
 TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
@@ -67,7 +67,7 @@ TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
     Push(track, {1, 2, 3}, {0, 0, 0, 2}, 50.0f, 7.0f, 0.5f);  // node 0's time is not used
     Push(track, {4, 5, 6}, {0, 0, 0, 1}, 60.0f, 2.0f);
     Push(track, {7, 8, 9}, {0, 0, 0, 1}, 70.0f, 3.0f);
-    overlayFlags.firstEnablePending = true;
+    cameraState.firstEnablePending = true;
     trackPlayer.trackCamera.position = {100, 100, 100, 0};  // left over from an earlier playback
     trackPlayer.play();
 
@@ -76,8 +76,8 @@ TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
     EXPECT_EQ(track.nodes[1]->startTime, 2.0f);
     EXPECT_EQ(track.nodes[2]->startTime, 5.0f);
     EXPECT_EQ(cameraMode, LookAtCar);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
-    EXPECT_TRUE(overlayFlags.firstEnablePending);
+    EXPECT_TRUE(cameraState.enabled);
+    EXPECT_TRUE(cameraState.firstEnablePending);
 
     // The view output may read the track camera before the first frame: it shows node 0.
     const TrackCamera& camera = trackPlayer.trackCamera;
@@ -147,8 +147,7 @@ TEST_F(Playback, GameSpeedFollowsTheOvershootingCubic) {
     float lowest = 1.0f;
     for (float t : {0.1f, 0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 0.9f}) {
         trackPlayer.play();
-        sim.frameTime = 1.0f + t;  // between nodes 1 and 2
-        const float speed = track.evaluate().gameSpeed;
+        const float speed = track.evaluate(1.0f + t).gameSpeed;  // between nodes 1 and 2
         ASSERT_EQ(track.segment, 1u);
         const double expected = -0.5 * t * (t - 1.0) * (t - 1.0);
         EXPECT_NEAR(speed, expected, 2e-7) << "t = " << t;
@@ -170,7 +169,7 @@ TEST_F(Playback, GameSpeedReachesTheHostHeldToWhatTheGameCanUse) {
     const Case cases[] = {{1e30f, kMaxHostGameSpeed}, {-5.0f, 0.0f}, {10.0f, 10.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nodeSpeed);
-        ResetTrackPlayer();
+        trackPlayer = TrackPlayer{};
         CameraTrack& track = Current();
         track.mode = Free;
         for (int i = 0; i < 3; ++i) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, c.nodeSpeed);
@@ -190,7 +189,7 @@ TEST_F(Playback, PositionBlendsTheFourSplinePoints) {
     EXPECT_EQ(trackPlayer.trackCamera.position.x, 25.0f);
 
     // A two-node track uses each end twice: halfway it sits halfway.
-    ResetTrackPlayer();
+    trackPlayer = TrackPlayer{};
     Track(2, 4.0f);
     trackPlayer.play();
     Frame(2.0f);
@@ -203,7 +202,7 @@ TEST_F(Playback, PositionBlendsTheFourSplinePoints) {
 TEST_F(Playback, NodeWithoutTravelTimeIsNeverInterpolated) {
     // Start times 0, 1, 1, 3 and 0, 1, 0.5, 2.5: node 2 is reached no later than node 1.
     for (float time2 : {0.0f, -0.5f}) {
-        ResetTrackPlayer();
+        trackPlayer = TrackPlayer{};
         CameraTrack& track = Current();
         track.mode = Free;
         Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f);
@@ -268,7 +267,7 @@ TEST_P(PlaybackEnd, TrackEndsOnTheLastNode) {
     EXPECT_EQ(camera.world, CameraWorldMatrix(last.orientation, last.position));
     EXPECT_EQ(sim.gameSpeed, GetParam().speedAfter);
     EXPECT_EQ(cameraMode, LookAtCar);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
 
     // The driver stops calling it once the track has ended; a stray call changes nothing.
     Frame(1.0f);
@@ -309,7 +308,7 @@ TEST_F(Playback, StopLeavesTheFreeCameraOnTheLastEvaluatedPose) {
     EXPECT_EQ(freeCamera.orientation, camera.orientation);
     EXPECT_EQ(freeCamera.fov, camera.fov);
     EXPECT_EQ(cameraMode, AttachToCar);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_EQ(sim.gameSpeed, speed);
     EXPECT_GT(speed, 0.25f);
     EXPECT_LT(speed, 1.0f);
@@ -321,7 +320,7 @@ TEST_F(Playback, OrientationDoesNotDependOnStoredSigns) {
     const Quaternion base[4] = {AboutZ(0), AboutZ(40), AboutZ(80), AboutZ(120)};
     Quaternion reference{};
     for (int pattern = 0; pattern < 8; ++pattern) {
-        ResetTrackPlayer();
+        trackPlayer = TrackPlayer{};
         CameraTrack& track = Current();
         track.mode = Free;
         Quaternion stored[4];
@@ -359,7 +358,7 @@ TEST_F(Playback, OppositeSignsTurnTheShortWayAndStayFinite) {
     }
 
     // A quarter turn stored as its negative is blended the short way: halfway is an eighth turn.
-    ResetTrackPlayer();
+    trackPlayer = TrackPlayer{};
     CameraTrack& turn = Current();
     turn.mode = Free;
     Push(turn, {0, 0, 0}, AboutZ(0), 45.0f, 1.0f);
@@ -469,7 +468,7 @@ TEST_F(Playback, AThousandFramesAllocateNothing) {
     testing::AllocationScope scope;
     for (int frame = 0; frame < 1000; ++frame) {
         sim.frameTime = 0.00125f;
-        if (trackPlayer.playing) trackPlayer.updatePlayback();
+        if (trackPlayer.playing) StepPlayback();
     }
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_FALSE(trackPlayer.playing);

@@ -99,7 +99,6 @@ TEST_F(TrackFiles, EmptyTrackIsEightBytes) {
     EXPECT_EQ(Current().name, "bound.bin");
     EXPECT_EQ(Current().mode, LookAtCar);
     EXPECT_TRUE(Current().nodes.empty());
-    EXPECT_EQ(Current().owner, &trackPlayer);
 }
 
 TEST_F(TrackFiles, NodeRecordsByteForByte) {
@@ -167,7 +166,7 @@ TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
         {{}, 1},
         {{std::numeric_limits<int32_t>::max()}, std::numeric_limits<int32_t>::max()},
     };
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     for (const Case& c : cases) {
         Bytes file = Header(static_cast<int32_t>(c.numbers.size()), Free);
         for (int32_t n : c.numbers) Record(file, n, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
@@ -180,7 +179,7 @@ TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
 }
 
 TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     trackPlayer.addNode();
     trackPlayer.addNode();
     ASSERT_TRUE(saveCurrentTrack("demo"));
@@ -293,6 +292,8 @@ TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
     auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
     selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
     EXPECT_FALSE(loadTrackFile());  // deleted since the listing
+    ASSERT_FALSE(platform::Sim().logLines.empty());
+    EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_EQ(trackPlayer.currentTrack, 0);
 }
@@ -379,7 +380,7 @@ TEST_F(TrackFiles, EntriesWithoutAUtf16NameAreLeftOutOfTheList) {
 }
 
 TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     CameraTrack& track = Current();
     track.mode = Free;
     for (int32_t i = 0; i < kMaxTrackNodes - 1; ++i) Push(track, {0, 0, 0});
@@ -425,7 +426,7 @@ TEST_F(TrackFiles, SaveRefusals) {
 TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
     const Bytes old = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     WriteAll(tracks_ / "keep.bin", old);
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     trackPlayer.addNode();
 
     // Every write to the temporary file fails: the disk is full.

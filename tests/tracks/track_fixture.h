@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
@@ -15,9 +15,7 @@ namespace pexaro {
 
 class TrackFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testing::ResetAllToolState(sim);
-    }
+    void SetUp() override { testing::ResetAllToolState(sim); }
 
     CameraTrack& Current() { return *trackPlayer.current(); }
 
@@ -38,7 +36,7 @@ class TrackFixture : public ::testing::Test {
     // One frame of the frame driver's playback step.
     void Frame(float frameTime) {
         sim.frameTime = frameTime;
-        trackPlayer.updatePlayback();
+        StepPlayback();
     }
 
     testing::SimulatedHost sim;

@@ -25,7 +25,6 @@ std::vector<int32_t> NodeNumbers(const CameraTrack& track) {
 using TrackModel = TrackFixture;
 
 TEST_F(TrackModel, ConstructedPlayerHoldsOneEmptyTrackZero) {
-    trackNameCounter = 0;
     TrackPlayer player;
     ASSERT_EQ(player.tracks.size(), 1u);
     const CameraTrack& track = *player.tracks[0];
@@ -35,10 +34,9 @@ TEST_F(TrackModel, ConstructedPlayerHoldsOneEmptyTrackZero) {
     EXPECT_EQ(track.nodeCounter, 0);
     EXPECT_EQ(track.elapsed, 0.0f);
     EXPECT_EQ(track.segment, 0u);
-    EXPECT_EQ(track.owner, &player);
     EXPECT_EQ(player.currentTrack, 0);
     EXPECT_FALSE(player.playing);
-    EXPECT_EQ(trackNameCounter, 1);
+    EXPECT_EQ(player.nameCounter, 1);
     const TrackCamera zero{};
     EXPECT_EQ(player.trackCamera.position, zero.position);
     EXPECT_EQ(player.trackCamera.orientation, zero.orientation);
@@ -62,8 +60,8 @@ TEST_F(TrackModel, TrackNamesAreNeverReused) {
     trackPlayer.removeCurrentTrack();
     EXPECT_TRUE(trackPlayer.tracks.empty());
     EXPECT_EQ(trackPlayer.currentTrack, -1);
-    EXPECT_EQ(trackNameCounter, 3);
-    overlayFlags.cameraEnabled = true;
+    EXPECT_EQ(trackPlayer.nameCounter, 3);
+    cameraState.enabled = true;
     trackPlayer.addNode();
     EXPECT_EQ(TrackNames(), std::vector<std::string>{"Track 3"});
     EXPECT_EQ(trackPlayer.currentTrack, 0);
@@ -79,18 +77,18 @@ TEST_F(TrackModel, RemovingTheCurrentTrackMakesTheLastOneCurrent) {
     EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 2", "Track 3"}));
     EXPECT_EQ(trackPlayer.currentTrack, 2);
 
-    ResetTrackPlayer();
+    trackPlayer = TrackPlayer{};
     trackPlayer.removeCurrentTrack();
     EXPECT_TRUE(trackPlayer.tracks.empty());
     EXPECT_EQ(trackPlayer.currentTrack, -1);
     EXPECT_EQ(trackPlayer.current(), nullptr);
     trackPlayer.removeCurrentTrack();  // nothing left: no change, no crash
     EXPECT_EQ(trackPlayer.currentTrack, -1);
-    EXPECT_EQ(trackNameCounter, 1);
+    EXPECT_EQ(trackPlayer.nameCounter, 1);
 }
 
 TEST_F(TrackModel, AddNodeCopiesTheFreeCameraWithDefaults) {
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     freeCamera.position = {1.5f, -2.0f, 30.0f};
     freeCamera.orientation = {0.1f, 0.2f, 0.3f, 0.9f};
     freeCamera.fov = 150.0f;
@@ -115,7 +113,7 @@ TEST_F(TrackModel, AddNodeRefusals) {
     EXPECT_EQ(Current().mode, -1);
 
     // The first node binds the track to the camera mode in force.
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     cameraMode = LookAtCar;
     trackPlayer.addNode();
     EXPECT_EQ(Current().mode, LookAtCar);
@@ -148,7 +146,7 @@ TEST_F(TrackModel, AddNodeRefusals) {
 }
 
 TEST_F(TrackModel, NodeNumbersSurviveRemovalAndMoves) {
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     for (int i = 0; i < 3; ++i) trackPlayer.addNode();
     EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 2, 3}));
     Current().removeNode(1);
@@ -235,7 +233,7 @@ TEST_F(TrackModel, PreviewTakesTheNodePoseWithItsFovHeldAndTouchesNothingElse) {
     EXPECT_EQ(track.nodes[0]->fov, 170.0f);
     EXPECT_EQ(track.nodes[1]->fov, 0.5f);
     EXPECT_EQ(cameraMode, Free);
-    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(cameraState.enabled);
     EXPECT_FALSE(trackPlayer.playing);
 }
 
@@ -256,7 +254,7 @@ TEST_F(TrackModel, UpdateFromCameraKeepsNumberTimeAndSpeed) {
 }
 
 TEST_F(TrackModel, NodeCounterDoesNotOverflow) {
-    overlayFlags.cameraEnabled = true;
+    cameraState.enabled = true;
     Current().mode = Free;
     Current().nodeCounter = std::numeric_limits<int32_t>::max();
     trackPlayer.addNode();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -195,7 +195,7 @@ TEST_F(MainWindow, OpenDialogDisablesTheMainWindowAndItsXRestoresIt) {
         ui.Click(ui.Get("MISC"));
         EXPECT_EQ(overlayFlags.currentTab, 0);
         ui.Click(ui.Get("ENABLE"));
-        EXPECT_FALSE(overlayFlags.cameraEnabled);
+        EXPECT_FALSE(cameraState.enabled);
 
         ui.Click(ui.Get("X", c.title));
         EXPECT_FALSE(overlayFlags.*c.flag);
@@ -229,8 +229,8 @@ TEST_F(CameraTab, EnableBecomesDisableAndOnlyTheFirstEnableResetsTheCamera) {
     EXPECT_EQ(ui.FindText("ENABLE")->colour, kWhite);
 
     ui.Click(enable);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
-    EXPECT_FALSE(overlayFlags.firstEnablePending);
+    EXPECT_TRUE(cameraState.enabled);
+    EXPECT_FALSE(cameraState.firstEnablePending);
     EXPECT_EQ(freeCamera.position, kResetPosition);
     ui.MoveMouseAway();
     ASSERT_TRUE(ui.Has("DISABLE"));
@@ -241,9 +241,9 @@ TEST_F(CameraTab, EnableBecomesDisableAndOnlyTheFirstEnableResetsTheCamera) {
 
     freeCamera.position = {5, 6, 7};
     ui.Click("DISABLE");
-    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(cameraState.enabled);
     ui.Click("ENABLE");
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7})) << "later enables keep the camera where it was";
 }
 
@@ -252,8 +252,8 @@ TEST_F(CameraTab, ResetPutsTheCameraAtItsStartPose) {
     freeCamera.position = {5, 6, 7};
     ui.Click("RESET");
     EXPECT_EQ(freeCamera.position, kResetPosition);
-    EXPECT_FALSE(overlayFlags.cameraEnabled);
-    EXPECT_TRUE(overlayFlags.firstEnablePending);
+    EXPECT_FALSE(cameraState.enabled);
+    EXPECT_TRUE(cameraState.firstEnablePending);
 }
 
 TEST_F(CameraTab, SpeedFieldsStoreAndWriteWhatIsTyped) {
@@ -404,7 +404,7 @@ TEST_F(CameraTab, ChoosingACameraModeResetsTheCameraAtOnce) {
     ui.Click("Look at car");
     EXPECT_EQ(cameraMode, CameraMode::LookAtCar);
     EXPECT_EQ(freeCamera.position, kResetPosition) << "also while the camera is disabled";
-    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(cameraState.enabled);
     ui.Frame();
     EXPECT_TRUE(ui.HasText("Look at car"));
 }

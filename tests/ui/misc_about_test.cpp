@@ -1,7 +1,7 @@
 // The MISC tab's tweaks on host memory and the ABOUT tab.
 #include <string>
 
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "ui/overlay_ui.h"
 #include "ui_driver.h"

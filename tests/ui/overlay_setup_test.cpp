@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "app/frame_driver.h"
+#include "app/window_input.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"
@@ -162,6 +163,7 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
     StartOverlay();
     EXPECT_EQ(Sim().installWndProcCalls, 1);
     EXPECT_EQ(Sim().installedWindow, sim.window);
+    EXPECT_EQ(Sim().installedHandler, &ToolWindowMessage);  // messages reach the tool's routing
     EXPECT_EQ(Sim().madeDirectories, (std::vector<std::string>{"scripts\\Pexaro", "scripts\\Pexaro\\Tracks"}));
     EXPECT_TRUE(std::filesystem::is_directory("scripts/Pexaro/Tracks"));
     EXPECT_EQ(Sim().backendsInitCalls, 1);
@@ -169,7 +171,6 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
     EXPECT_EQ(frameInput.windowWidth, 1280);
     EXPECT_EQ(frameInput.windowHeight, 720);
     EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(overlayFlags.styleApplied);
     EXPECT_TRUE(overlayFlags.windowHooked);
 
     // Every later EndScene finds the overlay ready and leaves it alone.
@@ -200,7 +201,6 @@ TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
     EXPECT_EQ(Sim().backendsShutdownCalls, 1);
     EXPECT_FALSE(overlayFlags.overlayReady);
-    EXPECT_FALSE(overlayFlags.styleApplied);
     EXPECT_TRUE(overlayFlags.windowHooked);
 
     Sim().windowRect = {10, 20, 1930, 1100};

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
@@ -151,7 +151,6 @@ TEST_F(TrackExchange, CopyCodeAndPasteCodeGoThroughTheClipboard) {
     ASSERT_EQ(trackPlayer.tracks.size(), 2u);
     EXPECT_EQ(trackPlayer.currentTrack, 1) << "the pasted track is current, as a loaded one is";
     EXPECT_EQ(trackPlayer.current()->name, kPastedTrackName);
-    EXPECT_EQ(trackPlayer.current()->owner, &trackPlayer);
     EXPECT_EQ(Bytes(*trackPlayer.tracks[1]), Bytes(*trackPlayer.tracks[0]));
     EXPECT_EQ(TabMessage(), std::make_pair(std::string("Pasted a track of 3 nodes"), kGreen));
     std::printf("snapshot: %s\n", ui.SaveSnapshot("tracks_tab_code_pasted").c_str());

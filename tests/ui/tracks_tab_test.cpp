@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"

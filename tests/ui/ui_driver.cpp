@@ -13,7 +13,7 @@
 #include <map>
 
 #include "camera/free_camera.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"

@@ -14,6 +14,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 
 namespace pexaro::testing {
 

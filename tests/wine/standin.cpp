@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/game_builds.h"
+
 // The host's fixed-address memory: an uninitialised, writable and executable section placed
-// at 0x440000 by the linker (--section-start), covering 0x447280 to 0x8A1D38.
+// at 0x440000 by the linker (--section-start), covering every address of the build's row.
 asm(".section .hostmem,\"bwx\"\n.p2align 12\n.globl hostMemoryStart\nhostMemoryStart:\n.space 0x470000\n"
     ".globl hostMemoryEnd\nhostMemoryEnd:\n.text\n");
 // Named by their assembler labels: i686 C symbols carry a leading underscore.
@@ -33,20 +36,32 @@ T& At(uintptr_t address) {
     return *reinterpret_cast<T*>(address);
 }
 
-IDirect3DDevice9*& Device() { return At<IDirect3DDevice9*>(0x870974); }
-HWND& GameWindow() { return At<HWND>(0x870990); }
-float& FrameTime() { return At<float>(0x865198); }
-uint8_t& CursorFlag() { return At<uint8_t>(0x8709E0); }
-int16_t& FovUnits() { return At<int16_t>(0x8761A4); }
-int32_t& GameState() { return At<int32_t>(0x8654A4); }
-uint8_t*& PlayerCar() { return At<uint8_t*>(0x89CCF8); }
-float& GameSpeed() { return At<float>(0x7A5730); }
-int32_t& LodA() { return At<int32_t>(0x802728); }
-uint8_t& Rain() { return At<uint8_t>(0x8A1D38); }
-uint32_t& HudOperand() { return At<uint32_t>(0x5378C1); }
-constexpr uintptr_t kPlayerCamera = 0x8760E0;
-constexpr uintptr_t kCameraUpdate = 0x447280;
-constexpr uintptr_t kLookAt = 0x5BA9A0;
+// The build this stand-in plays, with its addresses from the plug-in's own table.
+constexpr const pexaro::GameBuild& kBuild = pexaro::kGameBuilds[0];
+
+IDirect3DDevice9*& Device() { return At<IDirect3DDevice9*>(kBuild.device); }
+HWND& GameWindow() { return At<HWND>(kBuild.window); }
+float& FrameTime() { return At<float>(kBuild.frameTime); }
+uint8_t& CursorFlag() { return At<uint8_t>(kBuild.cursorFlag); }
+int16_t& FovUnits() { return At<int16_t>(kBuild.fovUnits); }
+int32_t& GameState() { return At<int32_t>(kBuild.gameState); }
+uint8_t*& PlayerCar() { return At<uint8_t*>(kBuild.playerCar); }
+float& GameSpeed() { return At<float>(kBuild.gameSpeed); }
+int32_t& LodA() { return At<int32_t>(kBuild.lodOverrideA); }
+uint8_t& Rain() { return At<uint8_t>(kBuild.rainForced); }
+uint32_t& HudOperand() { return At<uint32_t>(kBuild.hudFlagOperand); }
+constexpr uintptr_t kPlayerCamera = kBuild.playerCamera;
+constexpr uintptr_t kCameraUpdate = kBuild.cameraUpdate;
+constexpr uintptr_t kLookAt = kBuild.lookAt;
+
+// The lowest and highest address of the build, which the host-memory section must cover.
+constexpr uint32_t kBuildAddresses[] = {
+    kBuild.device,       kBuild.window,       kBuild.frameTime,  kBuild.cursorFlag,
+    kBuild.cameraUpdate, kBuild.playerCamera, kBuild.fovUnits,   kBuild.lookAt,
+    kBuild.gameState,    kBuild.playerCar,    kBuild.gameSpeed,  kBuild.lodOverrideA,
+    kBuild.lodOverrideB, kBuild.rainForced,   kBuild.steerAngle, kBuild.hudFlagOperand};
+constexpr uint32_t kLowestAddress = *std::min_element(std::begin(kBuildAddresses), std::end(kBuildAddresses));
+constexpr uint32_t kHighestAddress = *std::max_element(std::begin(kBuildAddresses), std::end(kBuildAddresses));
 // The game's own HUD flag and car object, inside the low memory so a 32-bit operand reaches them.
 constexpr uintptr_t kOwnHudFlag = 0x880000;
 constexpr uintptr_t kCar = 0x881000;
@@ -300,7 +315,7 @@ void RenderScene() {
     tris.push_back({g, g, 0, D3DCOLOR_XRGB(70, 130, 70)});
     tris.push_back({-g, g, 0, D3DCOLOR_XRGB(70, 130, 70)});
     for (int i = -2; i <= 2; ++i) AddBox(tris, 20, i * 8.0f, 1.5f, 1.5f, D3DCOLOR_XRGB(230, 200, 60));
-    const float* carPos = reinterpret_cast<const float*>(PlayerCar() + 0x50);
+    const float* carPos = reinterpret_cast<const float*>(PlayerCar() + kBuild.carPositionOffset);
     AddBox(tris, carPos[0], carPos[1], carPos[2] + 0.5f, 0.6f, D3DCOLOR_XRGB(220, 40, 40));
     d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(tris.size() / 3), tris.data(), sizeof(Vertex));
 
@@ -326,10 +341,10 @@ void ComputeGameView() {
 
 // The player car drives slowly along +Y.
 void MoveCar() {
-    float* rows = reinterpret_cast<float*>(PlayerCar() + 0x90);
+    float* rows = reinterpret_cast<float*>(PlayerCar() + kBuild.carRowsOffset);
     const float r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     std::memcpy(rows, r, sizeof r);
-    float* pos = reinterpret_cast<float*>(PlayerCar() + 0x50);
+    float* pos = reinterpret_cast<float*>(PlayerCar() + kBuild.carPositionOffset);
     pos[0] = 8;
     pos[1] = -6 + 0.01f * float(frameNumber % 1200);
     pos[2] = 0;
@@ -729,7 +744,7 @@ DWORD WINAPI AnswerMessageBox(LPVOID) {
 }
 
 void UnsupportedBuild() {
-    PatchEntryPoint(0x35BCC8);
+    PatchEntryPoint(kBuild.entryPoint + 1);
     // The message box runs inside the loader lock, so the watcher must be past its own thread
     // start-up before the load begins.
     watcherReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -746,12 +761,12 @@ void UnsupportedBuild() {
 // Loads the plug-in into a game claiming the supported build, creates the device and lets the
 // worker find it. False when the session cannot go on.
 bool StartGame() {
-    PatchEntryPoint(0x35BCC7);
+    PatchEntryPoint(kBuild.entryPoint);
     std::memset(reinterpret_cast<void*>(kPlayerCamera), 0, 64);
     At<uint8_t>(kOwnHudFlag) = 1;
     HudOperand() = uint32_t(kOwnHudFlag);
     PlayerCar() = reinterpret_cast<uint8_t*>(kCar);
-    GameState() = 6;
+    GameState() = kBuild.statePlayerCar;
     GameSpeed() = 1.0f;
     LodA() = -1;
     Rain() = 0;
@@ -809,6 +824,18 @@ void FullSession() {
     Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES, "the Tracks folder is created");
     Check(HudOperand() != kOwnHudFlag && *reinterpret_cast<uint8_t*>(uintptr_t{HudOperand()}) == 1,
           "the HUD operand points at the tool's flag, set");
+    // The log a player would send: the build check and every hook with its status.
+    std::string log;
+    for (DWORD waited = GetTickCount(); GetTickCount() - waited < 3000; Sleep(50)) {
+        const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
+        log.assign(bytes.begin(), bytes.end());
+        if (log.find("start-up: done") != std::string::npos) break;
+    }
+    for (const char* line : {"host entry point 0x35BCC7, supported build", "start-up: hook Reset: ok\r\n",
+                             "start-up: hook EndScene: ok\r\n", "start-up: hook camera update: ok\r\n",
+                             "start-up: hooks enabled: ok\r\n", "start-up: HUD flag: ok\r\n", "start-up: done\r\n"}) {
+        Check(log.find(line) != std::string::npos, "Pexaro.log holds the line", line);
+    }
     const int callsBefore = cameraUpdateCalls;
     Frames(3);
     Check(cameraUpdateCalls == callsBefore + 3, "the game's own camera update still runs every frame");
@@ -1101,7 +1128,7 @@ void TypedOverflow() {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (uintptr_t(hostMemoryStart) > 0x447280 || uintptr_t(hostMemoryEnd) <= 0x8A1D38) {
+    if (uintptr_t(hostMemoryStart) > kLowestAddress || uintptr_t(hostMemoryEnd) <= kHighestAddress + 3) {
         std::printf("FAIL host memory at %p..%p does not cover the host's addresses\n", (void*)hostMemoryStart,
                     (void*)hostMemoryEnd);
         return 2;

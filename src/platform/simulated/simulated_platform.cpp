@@ -28,6 +28,8 @@ std::string SimPath(const char* toolPath) {
 SimState& Sim() { return State(); }
 void ResetSim() { State() = SimState{}; }
 
+void SetToolModule(void* module) { State().toolModule = module; }
+
 std::string ModuleFilePath() { return State().modulePath.substr(0, 259); }
 
 CursorPoint GetCursor() {
@@ -46,6 +48,8 @@ bool PollGamepad(PadState* out) {
     *out = State().pad;
     return true;
 }
+
+void WriteLogLine(const char* line) { State().logLines.emplace_back(line); }
 
 void ShowErrorBox(const char* text, const char* caption) { State().errorBoxes.emplace_back(text, caption); }
 
@@ -103,7 +107,8 @@ std::span<const uint8_t> LoadResourceBytes(int id) {
 
 WindowRect GetWindowRectangle(void*) { return State().windowRect; }
 
-void InstallWindowProc(void* window) {
+void InstallWindowProc(void* window, WindowMessageHandler handler) {
+    State().installedHandler = handler;
     ++State().installWndProcCalls;
     State().installedWindow = window;
 }

@@ -22,6 +22,7 @@ struct SimMessage {
 
 struct SimState {
     std::string modulePath = "C:\\Games\\Host\\scripts\\HalvexPexaro.asi";
+    void* toolModule = nullptr;
 
     CursorPoint cursor;
     int getCursorCalls = 0;
@@ -33,6 +34,7 @@ struct SimState {
 
     std::vector<std::pair<std::string, std::string>> errorBoxes;  // (text, caption)
     std::vector<std::string> openedLinks;
+    std::vector<std::string> logLines;  // every line the tool logged, in order
     // The clipboard's text; unset when it holds no text. `clipboardBroken` makes both calls fail.
     std::optional<std::string> clipboard;
     bool clipboardBroken = false;
@@ -43,6 +45,7 @@ struct SimState {
     WindowRect windowRect;
     int installWndProcCalls = 0;
     void* installedWindow = nullptr;
+    WindowMessageHandler installedHandler = nullptr;
     // The host's own window procedure; records every message it receives.
     std::vector<SimMessage> previousProcMessages;
     intptr_t previousProcResult = 0;

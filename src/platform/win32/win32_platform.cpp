@@ -1,20 +1,33 @@
 // The seam's Windows side: each function is one or two calls of the real API.
+// windows.h first: the other Windows headers rely on it.
 #include <windows.h>
-// after windows.h, which they need
+// clang-format off
 #include <shellapi.h>
 #include <xinput.h>
+// clang-format on
 
 #include <cstring>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
-#include "platform/win32/win32_glue.h"
 
 namespace pexaro::platform {
 
 namespace {
 WNDPROC previousWndProc = nullptr;
+WindowMessageHandler messageHandler = nullptr;
+
+// No exception may leave a window procedure.
+LRESULT CALLBACK ToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return messageHandler(window, message, wParam, lParam);
+    } catch (...) {
+        return CallWindowProcW(previousWndProc, window, message, wParam, lParam);
+    }
+}
+HMODULE moduleHandle = nullptr;
 
 // wchar_t is UTF-16 on Windows: the seam's conversions hand over their units as they are.
 std::wstring Wide(const char* utf8) {
@@ -46,12 +59,15 @@ std::wstring WidePath(const char* toolPath) {
 }
 
 HMODULE ToolModule() {
+    if (moduleHandle) return moduleHandle;
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&ToolModule), &module);
     return module;
 }
 }  // namespace
+
+void SetToolModule(void* module) { moduleHandle = static_cast<HMODULE>(module); }
 
 std::string ModuleFilePath() {
     wchar_t buffer[260] = {};
@@ -106,6 +122,18 @@ bool PollGamepad(PadState* out) {
     out->Gamepad.sThumbRX = state.Gamepad.sThumbRX;
     out->Gamepad.sThumbRY = state.Gamepad.sThumbRY;
     return true;
+}
+
+void WriteLogLine(const char* line) {
+    static SRWLOCK lock = SRWLOCK_INIT;
+    static bool started = false;
+    AcquireSRWLockExclusive(&lock);
+    // The log may come before the overlay has made the tool's folder.
+    CreateDirectoryA("scripts\\Pexaro", nullptr);
+    AppendLogLine(kLogFile, kPreviousLogFile, line, !started);
+    started = true;
+    ReleaseSRWLockExclusive(&lock);
+    OutputDebugStringA((std::string("Pexaro: ") + line + "\n").c_str());
 }
 
 void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_ICONERROR); }
@@ -175,9 +203,10 @@ WindowRect GetWindowRectangle(void* window) {
             static_cast<int32_t>(r.bottom)};
 }
 
-void InstallWindowProc(void* window) {
+void InstallWindowProc(void* window, WindowMessageHandler handler) {
+    messageHandler = handler;
     previousWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&win32::ToolWndProc)));
+        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolWndProc)));
 }
 
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

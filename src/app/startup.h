@@ -3,11 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "hook/hook.h"
+#include "host/game_builds.h"
+#include "host/version.h"
+
 namespace pexaro {
 
-inline constexpr const char* kUnsupportedBuildText =
-    "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).";
-inline constexpr const char* kUnsupportedBuildCaption = "Pexaro v1.0";
+inline constexpr const char* kUnsupportedBuildCaption = kToolTitle;
 
 // Virtual-table slots of IDirect3DDevice9 that are detoured.
 inline constexpr int kResetSlot = 16;
@@ -22,11 +24,12 @@ bool IsSupportedHost(const uint8_t* imageBase);
 // kit and the three detours.
 struct StartupServices {
     void (*sleepMs)(uint32_t milliseconds) = nullptr;
-    void (*initializeHooks)() = nullptr;
-    void (*createHook)(void* target, void* detour, void** trampoline) = nullptr;
-    void (*enableAllHooks)() = nullptr;
-    // Writes into the host's code, lifting the page protection around the store if needed.
-    void (*writeHostCode)(uint8_t* at, const uint8_t* bytes, uint32_t count) = nullptr;
+    hook::Status (*initializeHooks)() = nullptr;
+    hook::Status (*createHook)(void* target, void* detour, void** trampoline) = nullptr;
+    hook::Status (*enableAllHooks)() = nullptr;
+    // Writes into the host's code, lifting the page protection around the store if needed;
+    // false when the bytes could not be written.
+    bool (*writeHostCode)(uint8_t* at, const uint8_t* bytes, uint32_t count) = nullptr;
     void* resetDetour = nullptr;
     void* endSceneDetour = nullptr;
     void* cameraUpdateDetour = nullptr;
@@ -36,13 +39,22 @@ struct StartupServices {
 };
 
 // The start-up worker: settings, wait for the device, the three hooks, the HUD operand patch.
-void RunStartupWorker(const StartupServices& services);
+// Every step runs whatever the one before it gave, and each is logged with its status; true
+// when all of them succeeded.
+[[nodiscard]] bool RunStartupWorker(const StartupServices& services);
 
 // The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
 // allocation failure ends the worker and leaves the game running. Returns whether it finished.
 bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
 
+// The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
+// allocation failure ends the worker and leaves the game running. True when every step succeeded.
+[[nodiscard]] bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
+
 // Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
-void PatchHudOperand(const StartupServices& services);
+[[nodiscard]] bool PatchHudOperand(const StartupServices& services);
+
+// Finds the host image's build in the table and logs the result; null when it is not supported.
+[[nodiscard]] const GameBuild* CheckHostBuild(const uint8_t* imageBase);
 
 }  // namespace pexaro

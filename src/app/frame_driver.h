@@ -19,7 +19,4 @@ int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context);
 // True once a frame with the overlay shown has recorded frameInput.savedUiCursor.
 bool HasSavedUiCursor();
 
-// Forgets the recorded overlay cursor (tests only; the records themselves are in tool_state).
-void ResetFrameDriver();
-
 }  // namespace pexaro

@@ -1,23 +1,11 @@
-// The tool's shared state: plain records, one global instance each, alive for the whole process.
-// The window procedure, the frame driver, the camera detour and the overlay all read and write
-// them on the host's main thread without locks; every flag is one byte, every number 32 bits.
+// The input records every layer shares: cursor, pad and key-held state. Their one instance is
+// part of the ToolState (app/tool_state.h); the names below refer into it. The window procedure,
+// the frame driver, the camera detour and the overlay all read and write them on the host's
+// main thread without locks; every flag is one byte, every number 32 bits.
 #pragma once
 #include <cstdint>
 
 namespace pexaro {
-
-struct OverlayFlags {
-    bool uiVisible = false;
-    bool cameraEnabled = false;
-    bool firstEnablePending = true;
-    bool windowHooked = false;
-    bool overlayReady = false;
-    bool styleApplied = false;
-    bool loadDialogOpen = false;
-    bool saveDialogOpen = false;
-    bool removeTrackDialogOpen = false;
-    int32_t currentTab = 0;  // 0 CAMERA, 1 TRACKS, 2 MISC, 3 ABOUT
-};
 
 struct CursorPoint {
     int32_t x = 0;
@@ -31,6 +19,8 @@ struct FrameInputState {
     CursorPoint savedUiCursor;
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
+    bool uiCursorSaved = false;        // savedUiCursor holds a spot recorded with the overlay shown
+    uint32_t skippedWritesLogged = 0;  // skippedHostWrites as the log last reported it
 };
 
 // Shaped like XINPUT_GAMEPAD / XINPUT_STATE so the Windows side can copy field by field.
@@ -73,22 +63,18 @@ struct KeyStates {
     uint8_t down[kCount] = {};
 };
 
-extern OverlayFlags overlayFlags;
-extern FrameInputState frameInput;
-extern GamepadState gamepadState;
-extern KeyStates keyStates;
+extern FrameInputState& frameInput;
+extern GamepadState& gamepadState;
+extern KeyStates& keyStates;
 
 // Writes into the host (view matrix, field of view, game speed) left out because the value was
 // not finite: the host kept its own value for that frame. Shown on the MISC tab.
-extern uint32_t skippedHostWrites;
+extern uint32_t& skippedHostWrites;
 
 // The host tests this byte as its HUD-visible flag once the HUD operand is patched.
-extern uint8_t hudVisible;
+extern uint8_t& hudVisible;
 
 // The held test the free camera's keyboard step uses: bound code at most 254 and marked down.
-bool IsHeld(int32_t binding);
-
-// Puts every record of this file back to its start-up value (tests and the stand-in host only).
-void ResetToolState();
+inline bool IsHeld(int32_t binding) { return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1; }
 
 }  // namespace pexaro

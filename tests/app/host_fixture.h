@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/frame_driver.h"
 #include "camera/free_camera.h"
-#include "host/frame_driver.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
@@ -46,13 +46,13 @@ class HostFixture : public ::testing::Test {
     // The camera as the first ToggleCamera leaves it: start pose, enabled.
     void EnableCamera() {
         freeCamera.Reset();
-        overlayFlags.firstEnablePending = false;
-        overlayFlags.cameraEnabled = true;
+        cameraState.firstEnablePending = false;
+        cameraState.enabled = true;
     }
 
     // Two nodes ten seconds apart on the current track, taken from the free camera.
     void MakeTwoNodeTrack() {
-        if (!overlayFlags.cameraEnabled) EnableCamera();
+        if (!cameraState.enabled) EnableCamera();
         trackPlayer.addNode();
         freeCamera.position.x += 10.0f;
         trackPlayer.addNode();

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "host/startup.h"
-#include "host/tool_state.h"
+#include "app/startup.h"
+#include "host/input_types.h"
+#include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
+#include "tool_reset.h"
 
 namespace pexaro {
 namespace {
@@ -47,6 +49,7 @@ struct WorkerTrace {
     float moveSpeedAtFirstHook = 0.0f;
     void* device = nullptr;
     testing::SimulatedHost* sim = nullptr;
+    void* failingTarget = nullptr;
 };
 WorkerTrace trace;
 
@@ -56,27 +59,30 @@ void FakeSleep(uint32_t ms) {
     trace.events.push_back("sleep");
     if (trace.sleeps == trace.deviceAfterSleeps) trace.sim->device = trace.device;
 }
-void FakeInit() { trace.events.push_back("init"); }
-void FakeCreate(void* target, void*, void**) {
+hook::Status FakeInit() {
+    trace.events.push_back("init");
+    return hook::Status::Ok;
+}
+hook::Status FakeCreate(void* target, void*, void**) {
     if (trace.events.back() == "init") trace.moveSpeedAtFirstHook = toolSettings.moveSpeed;
     trace.events.push_back("create:" + std::to_string(reinterpret_cast<uintptr_t>(target)));
+    // The camera-update hook is the one the tests make fail.
+    return target == trace.failingTarget ? hook::Status::FunctionTooShort : hook::Status::Ok;
 }
-void FakeEnable() { trace.events.push_back("enable"); }
-void FakeWrite(uint8_t* at, const uint8_t* bytes, uint32_t count) {
+hook::Status FakeEnable() {
+    trace.events.push_back("enable");
+    return hook::Status::Ok;
+}
+bool FakeWrite(uint8_t* at, const uint8_t* bytes, uint32_t count) {
     trace.events.push_back("patch");
     std::memcpy(at, bytes, count);
+    return true;
 }
 
 class StartupWorker : public ::testing::Test {
   protected:
-    void TearDown() override {
-        settingsFile = SettingsFile{};
-        ResetToolSettings();
-    }
     void SetUp() override {
-        ResetToolState();
-        ResetToolSettings();
-        testing::PointHostAt(sim);
+        testing::ResetAllToolState(sim);
         host.cameraUpdate = reinterpret_cast<void*>(uintptr_t{0x447280});
         device.vtable[kResetSlot] = reinterpret_cast<void*>(uintptr_t{16});
         device.vtable[kEndSceneSlot] = reinterpret_cast<void*>(uintptr_t{42});
@@ -96,7 +102,7 @@ class StartupWorker : public ::testing::Test {
 
 TEST_F(StartupWorker, DeviceAlreadySetStillWaitsOneSecondThenHooksInOrderAndPatchesLast) {
     sim.device = &device.vptr;
-    RunStartupWorker(services);
+    EXPECT_TRUE(RunStartupWorker(services));
     const std::vector<std::string> expected = {
         "sleep", "init", "create:16", "create:42", "create:" + std::to_string(0x447280), "enable", "patch"};
     EXPECT_EQ(trace.events, expected);
@@ -107,18 +113,48 @@ TEST_F(StartupWorker, DeviceAlreadySetStillWaitsOneSecondThenHooksInOrderAndPatc
 
 TEST_F(StartupWorker, LateDeviceIsUsedAfterTheNextSleep) {
     trace.deviceAfterSleeps = 3;  // stored during the third sleep
-    RunStartupWorker(services);
+    EXPECT_TRUE(RunStartupWorker(services));
     // The value read before the third sleep was still null, so a fourth sleep follows the read
     // that first sees the device: hooks come between one and two seconds after it appears.
     EXPECT_EQ(trace.sleeps, 4);
     EXPECT_EQ(trace.events[4], "init");
 }
 
+TEST_F(StartupWorker, LogsEveryStepWithItsStatusAndGoesOnPastAFailedHook) {
+    sim.device = &device.vptr;
+    trace.failingTarget = host.cameraUpdate;
+    EXPECT_FALSE(RunStartupWorker(services));
+    // The hooks after the failed one, and the HUD patch, still ran.
+    EXPECT_EQ(trace.events.back(), "patch");
+    const std::vector<std::string> expected = {
+        "start-up: settings read from (no path)",
+        "start-up: Direct3D device found",
+        "start-up: hooking kit: " + std::string(hook::StatusText(hook::Status::Ok)),
+        "start-up: hook Reset: " + std::string(hook::StatusText(hook::Status::Ok)),
+        "start-up: hook EndScene: " + std::string(hook::StatusText(hook::Status::Ok)),
+        "start-up: hook camera update: " + std::string(hook::StatusText(hook::Status::FunctionTooShort)),
+        "start-up: hooks enabled: " + std::string(hook::StatusText(hook::Status::Ok)),
+        "start-up: HUD flag: ok",
+        "start-up: done with failures: the camera may not work",
+    };
+    EXPECT_EQ(platform::Sim().logLines, expected);
+}
+
+TEST(BuildCheck, LogsTheEntryPointEitherWay) {
+    platform::ResetSim();
+    auto good = PeImage(kGameBuilds[0].entryPoint), bad = PeImage(0x1234);
+    EXPECT_EQ(CheckHostBuild(good.data()), &kGameBuilds[0]);
+    EXPECT_EQ(CheckHostBuild(bad.data()), nullptr);
+    ASSERT_EQ(platform::Sim().logLines.size(), 2u);
+    EXPECT_NE(platform::Sim().logLines[0].find("0x35BCC7, supported build v1.2 NTSC"), std::string::npos);
+    EXPECT_NE(platform::Sim().logLines[1].find("0x1234, not a supported build"), std::string::npos);
+}
+
 TEST_F(StartupWorker, SettingsAreLoadedBeforeAnyHook) {
     settingsFile = SettingsFile{};
     settingsFile.Parse("[CAMERA_SETTINGS]\nMoveSpeed=3.5\n");
     sim.device = &device.vptr;
-    RunStartupWorker(services);
+    EXPECT_TRUE(RunStartupWorker(services));
     EXPECT_EQ(trace.moveSpeedAtFirstHook, 3.5f);
 }
 
@@ -126,7 +162,7 @@ TEST_F(StartupWorker, SettingsAreLoadedBeforeAnyHook) {
 TEST_F(StartupWorker, AnExceptionEndsTheWorkerNotTheProcess) {
     sim.device = &device.vptr;
     EXPECT_TRUE(RunStartupWorkerSafely(services));
-    services.createHook = [](void*, void*, void**) { throw std::bad_alloc(); };
+    services.createHook = [](void*, void*, void**) -> hook::Status { throw std::bad_alloc(); };
     trace.events.clear();
     EXPECT_FALSE(RunStartupWorkerSafely(services));
     EXPECT_EQ(trace.events, (std::vector<std::string>{"sleep", "init"})) << "nothing after the failure ran";

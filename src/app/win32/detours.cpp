@@ -1,15 +1,16 @@
 // The real detours: each adapts the host's calling convention to the portable step and hands
 // the trampoline in as "the host's own function". No exception may leave a detour.
-#include "host/win32/detours.h"
+#include "app/win32/detours.h"
 
+// windows.h first: d3d9.h relies on it.
 #include <windows.h>
+// clang-format off
 #include <d3d9.h>
+// clang-format on
 
-#include "camera/view_output.h"
-#include "host/frame_driver.h"
-#include "host/window_input.h"
+#include "app/camera_update.h"
+#include "app/frame_driver.h"
 #include "platform/platform.h"
-#include "platform/win32/win32_glue.h"
 
 namespace pexaro::win32 {
 
@@ -76,13 +77,5 @@ void* PEXARO_MEMBER_DETOUR CameraUpdateDetour(void* camera, PEXARO_EDX_ARG float
 void* EndSceneDetourAddress() { return reinterpret_cast<void*>(&EndSceneDetour); }
 void* ResetDetourAddress() { return reinterpret_cast<void*>(&ResetDetour); }
 void* CameraUpdateDetourAddress() { return reinterpret_cast<void*>(&CameraUpdateDetour); }
-
-LRESULT CALLBACK ToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return ToolWindowMessage(window, message, wParam, lParam);
-    } catch (...) {
-        return platform::CallPreviousWindowProc(window, message, wParam, lParam);
-    }
-}
 
 }  // namespace pexaro::win32

@@ -1,8 +1,11 @@
-#include "host/frame_driver.h"
+#include "app/frame_driver.h"
 
+#include "app/actions.h"
+#include "app/camera_update.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
-#include "host/tool_state.h"
+#include "host/input_types.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
@@ -11,8 +14,6 @@
 namespace pexaro {
 
 namespace {
-
-bool uiCursorSaved = false;
 
 bool IsAtWindowEdge(CursorPoint p) {
     return p.x == 0 || p.x >= frameInput.windowWidth - 1 || p.y == 0 || p.y >= frameInput.windowHeight - 1;
@@ -41,12 +42,12 @@ void MouseLook() {
 }
 
 void StepCamera() {
-    if (!overlayFlags.cameraEnabled) {
+    if (!cameraState.enabled) {
         frameInput.lastCursor = platform::GetCursor();
         return;
     }
     if (trackPlayer.playing) {
-        trackPlayer.updatePlayback();
+        StepPlayback();
     } else if (!overlayFlags.uiVisible) {
         freeCamera.UpdateFromKeyboard();
     }
@@ -67,14 +68,20 @@ void PollPad() {
     if (!gamepadState.connected) gamepadState.current = PadState{};
 }
 
-void DispatchPadButtons() {
-    if (toolSettings.ignoreGamepad) return;
-    const uint16_t now = gamepadState.current.Gamepad.wButtons;
-    const uint16_t before = gamepadState.previous.Gamepad.wButtons;
-    auto pressed = [&](uint16_t bit) { return (now & bit) != 0 && (before & bit) == 0; };
-    if (pressed(PadButtons::A)) trackPlayer.play();
-    if (pressed(PadButtons::B)) trackPlayer.stop();
-    if (pressed(PadButtons::X)) trackPlayer.addNode();
+// The skipped host writes reach the log at the 1st, 10th, 100th... so a value stuck at NaN shows
+// without flooding it.
+void LogSkippedWrites() {
+    const uint32_t skipped = skippedHostWrites;
+    const uint32_t logged = frameInput.skippedWritesLogged;
+    if (skipped == logged) return;
+    for (uint64_t mark = 1; mark <= skipped; mark *= 10) {
+        if (mark > logged) {
+            Log("camera: %u writes to the game skipped so far (a value was not a finite number)",
+                static_cast<unsigned>(skipped));
+            break;
+        }
+    }
+    frameInput.skippedWritesLogged = skipped;
 }
 
 }  // namespace
@@ -85,11 +92,12 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     if (overlayFlags.uiVisible && overlayFlags.overlayReady) DrawOverlayFrame();
     StepCamera();
     PollPad();
-    DispatchPadButtons();
+    RunPadActions();
+    LogSkippedWrites();
     if (overlayFlags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
         frameInput.savedUiCursor = frameInput.lastCursor;
-        uiCursorSaved = true;
+        frameInput.uiCursorSaved = true;
     }
     return callHost(device, context);
 }
@@ -98,12 +106,9 @@ int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
     // Every device object of the overlay has to be gone before the real Reset, or it fails.
     if (overlayFlags.overlayReady) ShutdownOverlay();
     overlayFlags.overlayReady = false;
-    overlayFlags.styleApplied = false;
     return callHost(device, params, context);
 }
 
-bool HasSavedUiCursor() { return uiCursorSaved; }
-
-void ResetFrameDriver() { uiCursorSaved = false; }
+bool HasSavedUiCursor() { return frameInput.uiCursorSaved; }
 
 }  // namespace pexaro

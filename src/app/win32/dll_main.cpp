@@ -1,37 +1,37 @@
 // Library entry point and the start-up thread: the thin Windows side of start-up.
 #include <windows.h>
 
+#include "app/startup.h"
+#include "app/tool_state.h"
+#include "app/win32/detours.h"
 #include "hook/hook.h"
 #include "hook/hook_os.h"
 #include "host/host_game.h"
-#include "host/startup.h"
-#include "host/win32/detours.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
-
-namespace pexaro {
-HMODULE moduleHandle = nullptr;
-}
 
 namespace {
 
 using namespace pexaro;
 
 void SleepMs(uint32_t ms) { Sleep(ms); }
-void InitializeHooks() { hook::Initialize(); }
-void CreateHookAt(void* target, void* detour, void** trampoline) { hook::CreateHook(target, detour, trampoline); }
-void EnableHooks() { hook::EnableAllHooks(); }
+hook::Status InitializeHooks() { return hook::Initialize(); }
+hook::Status CreateHookAt(void* target, void* detour, void** trampoline) {
+    return hook::CreateHook(target, detour, trampoline);
+}
+hook::Status EnableHooks() { return hook::EnableAllHooks(); }
 
 // The HUD operand sits in the host's code pages, which are normally not writable: the hooking
 // kit's memory layer lifts the protection around the store and flushes the instruction cache.
-void WriteHostCode(uint8_t* at, const uint8_t* bytes, uint32_t count) {
+bool WriteHostCode(uint8_t* at, const uint8_t* bytes, uint32_t count) {
     const hook::MemoryOps memory = hook::NativeMemoryOps();
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(at));
     uint32_t previous = 0;
     const bool lifted = memory.makeWritable(memory.context, address, count, &previous);
-    memory.write(memory.context, address, bytes, count);
+    const bool written = memory.write(memory.context, address, bytes, count);
     if (lifted) memory.restoreProtection(memory.context, address, count, previous);
     memory.flush(memory.context, address, count);
+    return written;
 }
 
 DWORD WINAPI StartupThread(LPVOID) {
@@ -52,13 +52,15 @@ DWORD WINAPI StartupThread(LPVOID) {
 
 BOOL Attach(HINSTANCE instance) {
     const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
-    if (!IsSupportedHost(image)) {
+    const GameBuild* build = CheckHostBuild(image);
+    if (!build) {
         platform::ShowErrorBox(kUnsupportedBuildText, kUnsupportedBuildCaption);
         return FALSE;
     }
 
-    moduleHandle = instance;
-    host = FixedHostGame();
+    ResetToolState();
+    platform::SetToolModule(instance);
+    host = HostGameFor(*build);
     OpenSettingsFile();
     DisableThreadLibraryCalls(instance);
     if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) CloseHandle(thread);

@@ -1,4 +1,4 @@
-#include "host/frame_driver.h"
+#include "app/frame_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
         SCOPED_TRACE(cameraOn ? "mouse look off" : "camera off");
         SetUp();
         EnableCamera();
-        overlayFlags.cameraEnabled = cameraOn;
+        cameraState.enabled = cameraOn;
         toolSettings.useMouseToRotate = false;
         const FreeCamera before = freeCamera;
         MoveCursor(0, 0);  // even at the edge nothing re-centres it
@@ -139,7 +139,7 @@ TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
         EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
         ExpectNotTurned(before);
         // Switching it back on measures from where the cursor already is.
-        overlayFlags.cameraEnabled = true;
+        cameraState.enabled = true;
         toolSettings.useMouseToRotate = true;
         Frame();
         ExpectNotTurned(before);
@@ -233,7 +233,7 @@ TEST_F(FrameDriverTest, EachFrameStaysWithinTwoCursorReadsOneMoveAndOnePadPoll) 
             trackPlayer.play();
         }
         if (c.cameraOn) EnableCamera();
-        overlayFlags.cameraEnabled = c.cameraOn;
+        cameraState.enabled = c.cameraOn;
         overlayFlags.uiVisible = c.uiVisible;
         SetPad(true);
         for (int frame = 0; frame < 4; ++frame) {
@@ -346,7 +346,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     MakeTwoNodeTrack();
     Frame();
     auto& s = platform::Sim();
-    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied && overlayFlags.windowHooked);
+    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
     // Building the fixture's overlay may have released one left by an earlier test.
     const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls, shutdowns = s.backendsShutdownCalls;
@@ -372,11 +372,10 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EXPECT_EQ(resets[0].params, &params);
     EXPECT_EQ(resets[0].backendShutdownsSoFar, shutdowns + 1);  // released before the device reset
     EXPECT_FALSE(overlayFlags.overlayReady);
-    EXPECT_FALSE(overlayFlags.styleApplied);
 
     // Everything but the overlay is as it was.
     EXPECT_TRUE(overlayFlags.uiVisible);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_TRUE(overlayFlags.windowHooked);
     EXPECT_EQ(overlayFlags.currentTab, 2);
     EXPECT_EQ(keyStates.down['W'], 1);
@@ -392,7 +391,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     // The next frame builds the overlay again, without a second window procedure.
     overlayFlags.uiVisible = false;
     Frame();
-    EXPECT_TRUE(overlayFlags.overlayReady && overlayFlags.styleApplied);
+    EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_EQ(s.backendsInitCalls, inits + 1);
     EXPECT_EQ(s.installWndProcCalls, 1);
     EXPECT_EQ(s.backendsRenderCalls, drawn);  // hidden: not drawn
@@ -427,6 +426,27 @@ TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
     for (int i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(playback.Count(), 0u);
     EXPECT_TRUE(trackPlayer.playing);
+}
+
+}  // namespace
+}  // namespace pexaro
+
+namespace pexaro {
+namespace {
+
+TEST_F(FrameDriverTest, SkippedHostWritesReachTheLogAtPowersOfTen) {
+    auto logged = [] { return platform::Sim().logLines.size(); };
+    const size_t before = logged();
+    Frame();
+    EXPECT_EQ(logged(), before);  // nothing skipped, nothing logged
+    for (const auto& [skipped, lines] : std::vector<std::pair<uint32_t, size_t>>{
+             {1, 1}, {2, 1}, {9, 1}, {10, 2}, {99, 2}, {250, 3}, {4000000000u, 4}}) {
+        skippedHostWrites = skipped;
+        Frame();
+        Frame();
+        EXPECT_EQ(logged(), before + lines) << skipped;
+    }
+    EXPECT_NE(platform::Sim().logLines.back().find("4000000000 writes to the game skipped"), std::string::npos);
 }
 
 }  // namespace

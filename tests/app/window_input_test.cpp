@@ -1,4 +1,4 @@
-#include "host/window_input.h"
+#include "app/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -114,13 +114,13 @@ TEST_F(WindowInputTest, BindingsFireOnlyForFreshKeyDownsOfTheirCode) {
 TEST_F(WindowInputTest, DuringPlaybackOnlyStopAndTheNonTrackKeysWork) {
     MakeTwoNodeTrack();
     trackPlayer.play();
-    trackPlayer.updatePlayback();
+    StepPlayback();
     const float elapsed = Elapsed();
     ASSERT_GT(elapsed, 0.0f);
     sim.gameSpeed = 1.0f;
 
     for (int32_t key : {kF2, kPause, kF5, kF6}) Press(key);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_EQ(sim.gameSpeed, 1.0f);
     EXPECT_EQ(NodeCount(), 2u);
     EXPECT_EQ(Elapsed(), elapsed);  // not restarted
@@ -163,7 +163,7 @@ TEST_F(WindowInputTest, SharedKeyActionsSeeTheFlagsEarlierActionsLeft) {
     SetUp();
     hotkeys.AddCameraNode = kF2;
     Press(kF2);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_EQ(NodeCount(), 1u);
 }
 
@@ -172,17 +172,17 @@ TEST_F(WindowInputTest, FirstToggleCameraResetsTheFreeCameraLaterOnesOnlyFlip) {
     GameCameraWorld.m[3][1] = -6.0f;
     GameCameraWorld.m[3][2] = 7.0f;
     Press(kF2);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
-    EXPECT_FALSE(overlayFlags.firstEnablePending);
+    EXPECT_TRUE(cameraState.enabled);
+    EXPECT_FALSE(cameraState.firstEnablePending);
     EXPECT_EQ(freeCamera.position, (Float3{5.0f, -6.0f, 7.0f}));
     EXPECT_NEAR(freeCamera.orientation.x, -0.5f, 1e-6f);
     EXPECT_NEAR(freeCamera.orientation.w, 0.5f, 1e-6f);
 
     freeCamera.position = {1.0f, 1.0f, 1.0f};
     Press(kF2);
-    EXPECT_FALSE(overlayFlags.cameraEnabled);
+    EXPECT_FALSE(cameraState.enabled);
     Press(kF2);
-    EXPECT_TRUE(overlayFlags.cameraEnabled);
+    EXPECT_TRUE(cameraState.enabled);
     EXPECT_EQ(freeCamera.position, (Float3{1.0f, 1.0f, 1.0f}));
 }
 
@@ -274,7 +274,7 @@ TEST_F(WindowInputTest, ShowingTheOverlayPutsTheCursorBackWhereTheOverlayLeftIt)
 
     // With the camera off nothing moves the cursor.
     Press(kF1);
-    overlayFlags.cameraEnabled = false;
+    cameraState.enabled = false;
     Press(kF1);
     EXPECT_EQ(platform::Sim().setCursorCalls.size(), 1u);
 }

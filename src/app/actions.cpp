@@ -1,0 +1,101 @@
+#include "app/actions.h"
+
+#include "app/frame_driver.h"
+#include "app/window_input.h"
+#include "camera/free_camera.h"
+#include "host/host_game.h"
+#include "host/input_types.h"
+#include "platform/platform.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+
+namespace pexaro {
+
+namespace {
+
+constexpr float kPausedGameSpeed = 0.01f;
+
+void ToggleOverlay() {
+    overlayFlags.uiVisible = !overlayFlags.uiVisible;
+    // Mouse look has been dragging the cursor around; give the overlay back the spot it was
+    // left at. Before the overlay was ever shown there is no such spot.
+    if (overlayFlags.uiVisible && cameraState.enabled && HasSavedUiCursor()) {
+        platform::SetCursor(frameInput.savedUiCursor.x, frameInput.savedUiCursor.y);
+    }
+}
+
+void ToggleCamera() {
+    // Only the very first enable starts from the reset pose; later ones resume where it was.
+    if (cameraState.firstEnablePending) {
+        freeCamera.Reset();
+        cameraState.firstEnablePending = false;
+    }
+    cameraState.enabled = !cameraState.enabled;
+}
+
+void PauseGame() {
+    // Any speed other than exactly normal (a slow-motion value too) goes back to normal.
+    *host.gameSpeed = *host.gameSpeed == 1.0f ? kPausedGameSpeed : 1.0f;
+}
+
+void PlayTrack() { trackPlayer.play(); }
+void StopTrack() { trackPlayer.stop(); }
+void AddCameraNode() { trackPlayer.addNode(); }
+
+void ToggleMouseLook() {
+    toolSettings.useMouseToRotate = !toolSettings.useMouseToRotate;
+    SaveUseMouseToRotate();
+}
+
+void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }
+
+const ActionRow* Find(Action action) {
+    for (const ActionRow& row : kActions)
+        if (row.action == action) return &row;
+    return nullptr;
+}
+
+bool KeyMayRun(const ActionRow& row) {
+    if (row.keyWaitsForPlayback && trackPlayer.playing) return false;
+    return !(row.keyTypedInOverlay && overlayFlags.uiVisible);
+}
+
+}  // namespace
+
+// Play runs before Stop, so A and B on one pad frame leave the track stopped.
+const ActionRow kActions[8] = {
+    {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, ToggleOverlay},
+    {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, ToggleCamera},
+    {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, PauseGame},
+    {Action::PlayTrack, &HotkeyBindings::PlayTrack, PadButtons::A, true, true, PlayTrack},
+    {Action::StopTrack, &HotkeyBindings::StopTrack, PadButtons::B, false, false, StopTrack},
+    {Action::AddCameraNode, &HotkeyBindings::AddCameraNode, PadButtons::X, true, true, AddCameraNode},
+    {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, ToggleMouseLook},
+    {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, ToggleHud},
+};
+
+bool RunAction(Action action, ActionSource source) {
+    const ActionRow* row = Find(action);
+    if (!row) return false;
+    if (source == ActionSource::Key && !KeyMayRun(*row)) return false;
+    if (source == ActionSource::Pad && toolSettings.ignoreGamepad) return false;
+    row->run();
+    return true;
+}
+
+void RunKeyActions(uintptr_t code) {
+    for (const ActionRow& row : kActions) {
+        if (row.key && IsFreshPress(hotkeys.*row.key, code)) RunAction(row.action, ActionSource::Key);
+    }
+}
+
+void RunPadActions() {
+    const uint16_t now = gamepadState.current.Gamepad.wButtons;
+    const uint16_t before = gamepadState.previous.Gamepad.wButtons;
+    for (const ActionRow& row : kActions) {
+        const bool pressed = row.padButton != 0 && (now & row.padButton) != 0 && (before & row.padButton) == 0;
+        if (pressed) RunAction(row.action, ActionSource::Pad);
+    }
+}
+
+}  // namespace pexaro

@@ -1,0 +1,44 @@
+// Every single-press action of the tool, once: its hotkey, its pad button and when it may run.
+// The keyboard, the pad and the overlay's buttons all go through RunAction.
+#pragma once
+#include <cstdint>
+
+#include "settings/tool_settings.h"
+
+namespace pexaro {
+
+enum class Action : int32_t {
+    ToggleOverlay,
+    ToggleCamera,
+    PauseGame,
+    PlayTrack,
+    StopTrack,
+    AddCameraNode,
+    ToggleMouseLook,
+    ToggleHud,
+};
+
+enum class ActionSource { Key, Pad, Button };
+
+struct ActionRow {
+    Action action;
+    int32_t HotkeyBindings::*key;  // the binding that fires it, or null
+    uint16_t padButton;            // the PadButtons bit that fires it, or 0
+    bool keyWaitsForPlayback;      // its key does nothing while a track plays
+    bool keyTypedInOverlay;        // its key does nothing while the overlay is shown: it may be typed there
+    void (*run)();
+};
+
+// In the order a key-down or a pad frame runs them when one press fires several.
+extern const ActionRow kActions[8];
+
+// Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
+bool RunAction(Action action, ActionSource source);
+
+// Key-down of `code`: every action whose binding this is, as a fresh press.
+void RunKeyActions(uintptr_t code);
+
+// Every pad button pressed since the previous poll (nothing while the pad is ignored).
+void RunPadActions();
+
+}  // namespace pexaro

@@ -1,0 +1,23 @@
+// The camera step of each frame, which chooses between the free camera and track playback:
+// the camera-update detour's logic and the playback step that applies what playback computed.
+#pragma once
+
+#include "tracks/track_player.h"
+
+namespace pexaro {
+
+// A copy of the track camera whose world is replaced by the view under the current mode.
+TrackCamera PlaybackView();
+
+// The host's own camera-update function, reached through the trampoline on Windows.
+using CameraUpdateFn = void* (*)(void* camera, float* view, float value, void* context);
+
+// The camera-update detour's logic: `callHost(camera, view, value, context)` runs the host's own
+// function and its result is returned unchanged.
+void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHost, void* context);
+
+// One frame of playback over the host's frame time: the game speed playback asks for goes to
+// the host, and the free camera takes the last pose when the track ends.
+void StepPlayback();
+
+}  // namespace pexaro

@@ -1,0 +1,41 @@
+// The tool's whole state: one record, one instance for the process. Each layer keeps its own
+// records (input, settings, camera, tracks, overlay) and refers to them by name; this record holds
+// them all, so putting the tool back to its start-up state is one assignment. The product's
+// start-up and every test fixture do exactly that.
+#pragma once
+#include <cstdint>
+
+#include "camera/free_camera.h"
+#include "host/input_types.h"
+#include "settings/settings_file.h"
+#include "settings/tool_settings.h"
+#include "tracks/track_exchange.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+
+namespace pexaro {
+
+struct ToolState {
+    // Shared input.
+    FrameInputState frameInput;
+    GamepadState gamepad;
+    KeyStates keys;
+    uint8_t hudVisible = 1;
+    uint32_t skippedHostWrites = 0;
+    // Settings.
+    SettingsFile settingsFile;
+    ToolSettings settings;
+    HotkeyBindings hotkeys;
+    // Camera, tracks, overlay.
+    CameraState camera;
+    TrackPlayer tracks;
+    OverlayState overlay;
+    TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
+};
+
+extern ToolState toolState;
+
+// Every record back to its start-up value.
+void ResetToolState();
+
+}  // namespace pexaro
