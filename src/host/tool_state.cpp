@@ -6,10 +6,11 @@ OverlayFlags overlayFlags;
 FrameInputState frameInput;
 GamepadState gamepadState;
 KeyStates keyStates;
+KeyCapture keyCapture;
 uint8_t hudVisible = 1;
 
 bool IsHeld(int32_t binding) {
-    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1;
+    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1 && !keyCapture.waiting();
 }
 
 void ResetToolState() {
@@ -17,6 +18,7 @@ void ResetToolState() {
     frameInput = FrameInputState{};
     gamepadState = GamepadState{};
     keyStates = KeyStates{};
+    keyCapture = KeyCapture{};
     hudVisible = 1;
 }
 

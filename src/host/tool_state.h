@@ -73,15 +73,26 @@ struct KeyStates {
     uint8_t down[kCount] = {};
 };
 
+// The KEYS tab's rebinding. While `action` (an index of kHotkeyKeys) waits for its new key, the
+// window procedure gives the next key press to it instead of to the hotkeys, and no key counts
+// as held. `refused` is set when a key that never reaches the tool as a hotkey was pressed.
+struct KeyCapture {
+    int32_t action = -1;
+    bool refused = false;
+    bool waiting() const { return action >= 0; }
+};
+
 extern OverlayFlags overlayFlags;
 extern FrameInputState frameInput;
 extern GamepadState gamepadState;
 extern KeyStates keyStates;
+extern KeyCapture keyCapture;
 
 // The host tests this byte as its HUD-visible flag once the HUD operand is patched.
 extern uint8_t hudVisible;
 
-// The held test the free camera's keyboard step uses: bound code at most 254 and marked down.
+// The held test the free camera's keyboard step uses: bound code at most 254 and marked down,
+// and no rebinding waiting for a key.
 bool IsHeld(int32_t binding);
 
 // Puts every record of this file back to its start-up value (tests and the stand-in host only).

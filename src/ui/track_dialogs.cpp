@@ -12,13 +12,11 @@ namespace pexaro {
 
 namespace {
 
-constexpr ImU32 kRed = 0xFF0000FF;
-
 ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
 
 void DrawDialogMessage() {
     if (!dialogMessage) return;
-    ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+    ImGui::PushStyleColor(ImGuiCol_Text, kWarningTextColour);
     ImGui::Text("%s", dialogMessage);
     ImGui::PopStyleColor();
 }
