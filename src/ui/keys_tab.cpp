@@ -150,7 +150,7 @@ void DrawKeysTab() {
 
     // The list scrolls; the restore row stays below it.
     const float restoreRow = 30.0f * s + ImGui::GetStyle().ItemSpacing.y + ImGui::GetStyle().WindowPadding.y;
-    if (ImGui::BeginChild("KeysList", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - restoreRow),
+    if (ImGui::BeginChild(ImGui::GetID("KeysList"), ImVec2(0.0f, ImGui::GetContentRegionAvail().y - restoreRow),
                           ImGuiChildFlags_None)) {
         if (ImGui::BeginTable("KeysTable", 4, ImGuiTableFlags_SizingFixedFit)) {
             ImGui::TableSetupColumn("##Action", ImGuiTableColumnFlags_WidthFixed, 190.0f * s);
