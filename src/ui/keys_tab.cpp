@@ -96,7 +96,12 @@ void DrawActionRow(std::size_t action) {
     ImGui::TableSetColumnIndex(3);
     const bool waiting = keyCapture.action == static_cast<int32_t>(action);
     const std::string button = std::string(waiting ? "PRESS A KEY" : "REBIND") + "###Rebind" + key.name;
-    if (ImGui::Button(button.c_str(), ImVec2(-1.0f, 0.0f))) {
+    // The waiting button is white, like the selected tab.
+    ImGui::PushStyleColor(ImGuiCol_Button, waiting ? 0xFFFFFFFF : ImGui::GetColorU32(ImGuiCol_Button));
+    ImGui::PushStyleColor(ImGuiCol_Text, waiting ? 0xFF000000 : ImGui::GetColorU32(ImGuiCol_Text));
+    const bool pressed = ImGui::Button(button.c_str(), ImVec2(-1.0f, 0.0f));
+    ImGui::PopStyleColor(2);
+    if (pressed) {
         // A second click on the waiting button gives up, as Escape does.
         keyCapture = waiting ? KeyCapture{} : KeyCapture{static_cast<int32_t>(action), false};
         restoreDefaultsPending = false;

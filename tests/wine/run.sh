@@ -27,7 +27,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full rebind rebound}; do
   rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)

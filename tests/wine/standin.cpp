@@ -5,8 +5,8 @@
 //
 // Usage: standin.exe <scenario> [shots folder]; prints one line per check and a closing
 // "N passed, M failed" line; exit code 0 only when every check passed.
-#include <windows.h>
 #include <d3d9.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "settings/key_names.h"
 
 // The host's fixed-address memory: an uninitialised, writable and executable section placed
 // at 0x440000 by the linker (--section-start), covering 0x447280 to 0x8A1D38.
@@ -134,7 +136,8 @@ void PatchEntryPoint(uint32_t entryPoint) {
 int passed = 0, failed = 0;
 void Check(bool ok, const char* name, std::string detail = {}) {
     (ok ? passed : failed)++;
-    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at)) detail.replace(at, 1, "\\n");
+    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at))
+        detail.replace(at, 1, "\\n");
     std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name, detail.empty() ? "" : ": ", detail.c_str());
     std::fflush(stdout);
 }
@@ -290,8 +293,8 @@ Shot Capture() {
     if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return shot;
     D3DSURFACE_DESC desc;
     back->GetDesc(&desc);
-    if (SUCCEEDED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                 nullptr)) &&
+    if (SUCCEEDED(
+            d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
         SUCCEEDED(d->GetRenderTargetData(back, copy))) {
         D3DLOCKED_RECT locked;
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
@@ -374,10 +377,18 @@ void SavePng(const Shot& shot, const std::string& path) {
     };
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     std::fwrite(signature, 1, 8, f);
-    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24), uint8_t(shot.width >> 16), uint8_t(shot.width >> 8),
-                                 uint8_t(shot.width),       uint8_t(shot.height >> 24), uint8_t(shot.height >> 16),
-                                 uint8_t(shot.height >> 8), uint8_t(shot.height),       8,
-                                 2,                         0,                          0,
+    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24),
+                                 uint8_t(shot.width >> 16),
+                                 uint8_t(shot.width >> 8),
+                                 uint8_t(shot.width),
+                                 uint8_t(shot.height >> 24),
+                                 uint8_t(shot.height >> 16),
+                                 uint8_t(shot.height >> 8),
+                                 uint8_t(shot.height),
+                                 8,
+                                 2,
+                                 0,
+                                 0,
                                  0};
     chunk("IHDR", ihdr);
     chunk("IDAT", z);
@@ -451,8 +462,42 @@ void Key(UINT vk, int holdFrames = 1) {
     Frames(1);
 }
 
+constexpr const char* kIniPath = ".\\scripts\\HalvexPexaro.ini";
+
+// A HOTKEYS value as the file holds it, its trailing comment included.
+std::string HotkeyText(const char* key) {
+    char text[256] = {};
+    GetPrivateProfileStringA("HOTKEYS", key, "", text, sizeof text, kIniPath);
+    return text;
+}
+
+// The line of a HOTKEYS key in the settings file as it stands on disk ("" when there is none).
+std::string IniLine(const char* key) {
+    std::string text;
+    if (FILE* f = std::fopen(kIniPath, "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    const std::string start = std::string(key) + "=";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, start.size(), start) == 0) return line;
+        at = end + 1;
+    }
+    return "";
+}
+
+// The key of an action in the settings file, read with the plug-in's own key-name table.
 int Binding(const char* key) {
-    return int(GetPrivateProfileIntA("HOTKEYS", key, 0, ".\\scripts\\HalvexPexaro.ini"));
+    std::string text = HotkeyText(key);
+    text = text.substr(0, text.find(';'));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return int(std::strtol(text.c_str(), nullptr, 0));
+    return pexaro::KeyCodeOf(text).value_or(0);
 }
 
 std::string shotsFolder;
@@ -479,7 +524,8 @@ std::vector<uint8_t> ReadFileBytes(const char* path) {
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path, "rb")) {
         uint8_t buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(f);
     }
     return bytes;
@@ -535,7 +581,8 @@ void UnsupportedBuild() {
           "unsupported build: the message text", boxText);
 }
 
-void FullSession() {
+// The supported build's entry point and the host memory a running race leaves.
+void StartHost() {
     PatchEntryPoint(0x35BCC7);
     std::memset(reinterpret_cast<void*>(kPlayerCamera), 0, 64);
     At<uint8_t>(kOwnHudFlag) = 1;
@@ -549,6 +596,81 @@ void FullSession() {
     FrameTime() = 1.0f / 60.0f;
     WriteThunk(kCameraUpdate, reinterpret_cast<const void*>(&HostCameraUpdate));
     WriteThunk(kLookAt, reinterpret_cast<const void*>(&HostLookAt));
+}
+
+// Where the overlay's main window (at 60, 60 on first use) has its tab buttons and the KEYS
+// tab the REBIND button of "Toggle camera", its second row.
+constexpr POINT kTracksTab = {273, 138};
+constexpr POINT kKeysTab = {547, 138};
+constexpr POINT kRebindToggleCamera = {677, 258};
+constexpr UINT kF11 = 0x7A;
+
+// The plug-in loaded into the supported build, its hooks and window procedure in place.
+bool StartHooked() {
+    StartHost();
+    if (!LoadLibraryW(L"scripts\\HalvexPexaro.asi") || !CreateGame()) return false;
+    auto** vtable = *reinterpret_cast<uint8_t***>(Device());
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
+    Frames(5);
+    return IsJump(vtable[42]);
+}
+
+bool ToolCameraOn() { return FovUnits() == int16_t(45.0 / 360.0 * 65535.0); }
+
+// ToggleCamera moved to F11 in the KEYS tab with real clicks and key presses; a bound key
+// pressed while the tab waits for the new one fires nothing.
+void RebindSession() {
+    if (!StartHooked()) {
+        Check(false, "rebind: the plug-in starts in the stand-in game");
+        return;
+    }
+    const int pauseKey = Binding("PauseGame");
+    Check(Binding("ToggleCamera") == 0x75 && pauseKey == 0x78, "rebind: the shipped file binds F6 and F9 by name",
+          IniLine("ToggleCamera"));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kKeysTab.x, kKeysTab.y);
+    Click(kRebindToggleCamera.x, kRebindToggleCamera.y);
+    Key(UINT(pauseKey));
+    Frames(2);
+    Check(GameSpeed() == 1.0f, "rebind: PauseGame's key pressed while waiting does not pause", Fmt("%g", GameSpeed()));
+    Check(IniLine("ToggleCamera") == "ToggleCamera=F9 ; 0x78", "rebind: it becomes ToggleCamera's key in the file",
+          IniLine("ToggleCamera"));
+    SavePng(DrawAndCapture(), ShotPath("10-keys-tab-conflict"));
+
+    Click(kRebindToggleCamera.x, kRebindToggleCamera.y);
+    SavePng(DrawAndCapture(), ShotPath("11-keys-tab-waiting"));
+    Key(kF11);
+    Frames(2);
+    Check(!ToolCameraOn(), "rebind: the new key pressed while waiting does not switch the camera on");
+    Check(IniLine("ToggleCamera") == "ToggleCamera=F11 ; 0x7A", "rebind: the file now holds F11 with its code",
+          IniLine("ToggleCamera"));
+    Check(IniLine("ToggleHUD") == "ToggleHUD=F7             ; 0x76", "rebind: the other lines are as they were",
+          IniLine("ToggleHUD"));
+    SavePng(DrawAndCapture(), ShotPath("12-keys-tab-rebound"));
+}
+
+// After a restart the new key comes from the file; the old one does nothing.
+void ReboundSession() {
+    if (!StartHooked()) {
+        Check(false, "rebound: the plug-in starts in the stand-in game");
+        return;
+    }
+    Check(Binding("ToggleCamera") == int(kF11), "rebound: the file binds ToggleCamera to F11", IniLine("ToggleCamera"));
+    Key(0x75);
+    Frames(2);
+    Check(!ToolCameraOn(), "rebound: F6 no longer switches the tool camera on");
+    Key(kF11);
+    Frames(2);
+    Check(ToolCameraOn(), "rebound: F11 switches the tool camera on", Fmt("%d", FovUnits()));
+    Key(kF11);
+    Frames(2);
+    Check(!ToolCameraOn(), "rebound: and off again");
+}
+
+void FullSession() {
+    StartHost();
 
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
     Check(plugin != nullptr, "supported build: the plug-in stays loaded");
@@ -572,8 +694,7 @@ void FullSession() {
     Frames(5);
     Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
           "the game window's procedure is replaced");
-    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES,
-          "the Tracks folder is created");
+    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES, "the Tracks folder is created");
     Check(HudOperand() != kOwnHudFlag && *reinterpret_cast<uint8_t*>(uintptr_t{HudOperand()}) == 1,
           "the HUD operand points at the tool's flag, set");
     const int callsBefore = cameraUpdateCalls;
@@ -663,7 +784,7 @@ void FullSession() {
     // Saving the track from the overlay: TRACKS tab, SAVE, then the dialog's Save button.
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
-    Click(324, 138);
+    Click(kTracksTab.x, kTracksTab.y);
     SavePng(DrawAndCapture(), ShotPath("06-tracks-tab"));
     Click(680, 279);
     SavePng(DrawAndCapture(), ShotPath("07-save-dialog"));
@@ -673,7 +794,8 @@ void FullSession() {
     int32_t header[2] = {-1, -1};
     if (bytes.size() >= 8) std::memcpy(header, bytes.data(), 8);
     Check(bytes.size() == 8 + 48 * 2 && header[0] == 2 && header[1] == 0,
-          "SAVE writes the two-node track as Track 0.bin", Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
+          "SAVE writes the two-node track as Track 0.bin",
+          Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
     // Saving again replaces the file in one step and leaves no temporary file behind.
     Click(680, 279);
     Click(127, 167);
@@ -715,6 +837,10 @@ int main(int argc, char** argv) {
         UnsupportedBuild();
     } else if (scenario == "full") {
         FullSession();
+    } else if (scenario == "rebind") {
+        RebindSession();
+    } else if (scenario == "rebound") {
+        ReboundSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;
