@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -87,6 +88,26 @@ TEST(KeyNames, EveryNameAndEveryCodeRoundTrips) {
     // The keys the shipped layout and the README speak of are all there.
     for (const char* name : {"F5", "Numpad8", "NumpadPlus", "NumpadMinus", "J", "Home", "Insert", "Digit0", "F24"})
         EXPECT_TRUE(KeyCodeOf(name).has_value()) << name;
+}
+
+// The README's table of key names is the players' documentation: every name with its code.
+TEST(KeyNames, TheReadmeListsExactlyTheTable) {
+    std::ifstream in(std::string(PEXARO_RESOURCES_DIR) + "/../README.md");
+    ASSERT_TRUE(in);
+    std::set<std::pair<std::string, int32_t>> documented, table;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#", 0) == 0) inSection = line == "### Key names";
+        if (!inSection || line.rfind("| `", 0) != 0) continue;
+        for (size_t at = line.find('`'); at != std::string::npos; at = line.find('`', at)) {
+            const size_t close = line.find('`', at + 1);
+            const size_t bar = line.find('|', close);
+            documented.emplace(line.substr(at + 1, close - at - 1), std::stoi(line.substr(bar + 1), nullptr, 16));
+            at = close + 1;
+        }
+    }
+    for (const KeyName& key : KeyNames()) table.emplace(key.name, key.code);
+    EXPECT_EQ(documented, table);
 }
 
 TEST(KeyNames, ValuesReadAsNamesOrNumbers) {
