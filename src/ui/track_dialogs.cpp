@@ -12,11 +12,13 @@ namespace pexaro {
 
 namespace {
 
+constexpr ImU32 kRed = 0xFF0000FF;
+
 ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
 
 void DrawDialogMessage() {
     if (!dialogMessage) return;
-    ImGui::PushStyleColor(ImGuiCol_Text, kWarningTextColour);
+    ImGui::PushStyleColor(ImGuiCol_Text, kRed);
     ImGui::Text("%s", dialogMessage);
     ImGui::PopStyleColor();
 }

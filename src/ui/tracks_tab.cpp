@@ -17,6 +17,7 @@ int32_t selectedNodeIndex = -1;
 
 namespace {
 
+constexpr ImU32 kRed = 0xFF0000FF;
 constexpr const char* kModeNames[] = {"Free", "Attach to car", "Look at car"};
 
 ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
@@ -193,7 +194,7 @@ void DrawTracksTab() {
     const bool modeMatches = track && (track->mode == -1 || track->mode == cameraMode);
 
     if (track && track->mode != -1 && track->mode != cameraMode) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kWarningTextColour);
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("Camera mode does not match! Intended mode:");
         ImGui::SameLine();
         ImGui::Text("%s", ModeName(track->mode));
