@@ -1,27 +1,19 @@
 // Cost of the camera's per-frame steps: keyboard, gamepad, mouse rotation and view output.
-#include <benchmark/benchmark.h>
-
+#include "bench_cases.h"
 #include "camera/camera_math.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
 #include "host/tool_state.h"
 #include "settings/tool_settings.h"
-#include "simulated_host.h"
 #include "tracks/track_player.h"
 
+namespace pexaro::bench {
 namespace {
-
-using namespace pexaro;
-
-testing::SimulatedHost benchHost;
 
 // Every camera key held and every stick deflected, so each step takes its longest path.
 void PrepareCamera(CameraMode mode) {
-    ResetToolState();
-    ResetCameraState();
-    toolSettings = ToolSettings{};
+    ResetTool();
     benchHost.frameTime = 1.0f / 60.0f;
-    testing::PointHostAt(benchHost);
 
     int code = 'A';
     for (int32_t* binding :
@@ -48,58 +40,59 @@ void PrepareCamera(CameraMode mode) {
     freeCamera.Reset();
 }
 
-void BM_KeyboardStep(benchmark::State& state) {
-    PrepareCamera(Free);
-    for (auto _ : state) {
-        freeCamera.UpdateFromKeyboard();
-        benchmark::DoNotOptimize(freeCamera.world);
-    }
-}
-BENCHMARK(BM_KeyboardStep);
+float mouseDx = 3.0f;
+Matrix4 view;
+Matrix4 pose;
+volatile float sink;
 
-void BM_GamepadStep(benchmark::State& state) {
-    PrepareCamera(Free);
-    for (auto _ : state) {
-        freeCamera.UpdateFromGamepad();
-        benchmark::DoNotOptimize(freeCamera.world);
-    }
-}
-BENCHMARK(BM_GamepadStep);
+void* PassToHost(void*, float* out, float, void*) { return out; }
 
-void BM_MouseRotation(benchmark::State& state) {
-    PrepareCamera(Free);
-    float dx = 3.0f;
-    for (auto _ : state) {
-        freeCamera.Rotate(dx, -2.0f, true);
-        dx = -dx;
-        benchmark::DoNotOptimize(freeCamera.world);
+const bool registered = [] {
+    AddBenchCase({.name = "camera/keyboard step",
+                  .prepare = [] { PrepareCamera(Free); },
+                  .call = [] { freeCamera.UpdateFromKeyboard(); },
+                  .countedCalls = 1000,
+                  .guarded = true});
+    AddBenchCase({.name = "camera/gamepad step",
+                  .prepare = [] { PrepareCamera(Free); },
+                  .call = [] { freeCamera.UpdateFromGamepad(); },
+                  .countedCalls = 1000,
+                  .guarded = true});
+    AddBenchCase({.name = "camera/mouse rotation",
+                  .prepare = [] { PrepareCamera(Free); },
+                  .call =
+                      [] {
+                          freeCamera.Rotate(mouseDx, -2.0f, true);
+                          mouseDx = -mouseDx;
+                      },
+                  .countedCalls = 1000,
+                  .guarded = true});
+    const char* modeNames[] = {"free", "attach to car", "look at car"};
+    for (CameraMode mode : {Free, AttachToCar, LookAtCar}) {
+        AddBenchCase({.name = std::string("camera update/") + modeNames[mode],
+                      .prepare =
+                          [mode] {
+                              PrepareCamera(mode);
+                              view = IdentityMatrix();
+                          },
+                      .call =
+                          [] {
+                              view.m[3][0] = -5;
+                              CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
+                          },
+                      .finish = [] { overlayFlags.cameraEnabled = false; },
+                      .countedCalls = 1000,
+                      .guarded = true});
     }
-}
-BENCHMARK(BM_MouseRotation);
-
-void* PassToHost(void*, float* view, float, void*) { return view; }
-
-// Argument: the camera mode (0 Free, 1 AttachToCar, 2 LookAtCar).
-void BM_ViewOutput(benchmark::State& state) {
-    PrepareCamera(static_cast<CameraMode>(state.range(0)));
-    Matrix4 view = IdentityMatrix();
-    view.m[3][0] = -5;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr));
-        view.m[3][0] = -5;
-    }
-    overlayFlags.cameraEnabled = false;
-}
-BENCHMARK(BM_ViewOutput)->Arg(Free)->Arg(AttachToCar)->Arg(LookAtCar);
-
-void BM_MatrixInverse(benchmark::State& state) {
-    Matrix4 pose = CameraWorldMatrix(QuaternionNormalize({0.3f, -0.2f, 0.5f, 0.8f}), {4, -5, 6});
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(pose);
-        Matrix4 inverse = MatrixInverse(pose);
-        benchmark::DoNotOptimize(inverse);
-    }
-}
-BENCHMARK(BM_MatrixInverse);
+    AddBenchCase({.name = "camera/matrix inverse",
+                  .prepare =
+                      [] {
+                          pose = CameraWorldMatrix(QuaternionNormalize({0.3f, -0.2f, 0.5f, 0.8f}), {4, -5, 6});
+                      },
+                  .call = [] { sink = MatrixInverse(pose).m[3][0]; },
+                  .countedCalls = 1000});
+    return true;
+}();
 
 }  // namespace
+}  // namespace pexaro::bench

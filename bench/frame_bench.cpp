@@ -1,72 +1,78 @@
 // Cost of a whole frame as the host sees it: the EndScene step (overlay hidden, camera on, mouse
-// look) followed by the camera-update step, in free flight and while a long track plays.
-#include <benchmark/benchmark.h>
+// look) followed by the camera-update step, in free flight and while a track plays.
+#include <algorithm>
+#include <iterator>
+#include <string>
 
+#include "bench_cases.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
 #include "host/frame_driver.h"
 #include "host/tool_state.h"
 #include "platform/simulated/simulated_platform.h"
-#include "settings/tool_settings.h"
-#include "simulated_host.h"
 #include "tracks/track_player.h"
 
+namespace pexaro::bench {
 namespace {
-
-using namespace pexaro;
-
-testing::SimulatedHost frameHost;
 
 int32_t HostEndScene(void*, void*) { return 0; }
 void* HostCameraUpdate(void* camera, float*, float, void*) { return camera; }
 
+alignas(16) float view[16];
+
 void PrepareFrame() {
-    ResetToolState();
-    ResetCameraState();
-    ResetTrackPlayer();
-    ResetFrameDriver();
-    platform::ResetSim();
-    toolSettings = ToolSettings{};
-    frameHost.frameTime = 1.0f / 60.0f;
-    testing::PointHostAt(frameHost);
+    ResetTool();
+    benchHost.frameTime = 1.0f / 60.0f;
     frameInput.windowWidth = 1280;
     frameInput.windowHeight = 720;
     platform::Sim().cursor = {640, 360};
+    // The simulated platform records every SetCursor; that list is not the tool's allocation.
+    platform::Sim().setCursorCalls.reserve(4096);
     overlayFlags.cameraEnabled = true;
     freeCamera.Reset();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(identity), std::end(identity), view);
 }
 
-void RunFrame(float* view) {
+void RunFrame() {
     platform::Sim().cursor.x += 1;  // a slowly moving mouse
     EndSceneStep(nullptr, HostEndScene, nullptr);
-    CameraUpdate(frameHost.playerCamera, view, 1.0f, HostCameraUpdate, nullptr);
+    CameraUpdate(benchHost.playerCamera, view, 1.0f, HostCameraUpdate, nullptr);
 }
 
-void BM_FreeFlightFrame(benchmark::State& state) {
+// The segment search resumes where it stopped, so the frame should cost the same for any length.
+void PreparePlayback(int nodes) {
     PrepareFrame();
-    alignas(16) float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (auto _ : state) {
-        RunFrame(view);
-        benchmark::DoNotOptimize(view);
-    }
-}
-BENCHMARK(BM_FreeFlightFrame);
-
-// The segment search resumes where it stopped, so the frame costs the same for any track length.
-void BM_PlaybackFrame(benchmark::State& state) {
-    PrepareFrame();
-    for (int64_t i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < nodes; ++i) {
         freeCamera.Move(1.0f, 0.0f);
         trackPlayer.addNode();
     }
-    alignas(16) float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     trackPlayer.play();
-    for (auto _ : state) {
-        if (!trackPlayer.playing) trackPlayer.play();
-        RunFrame(view);
-        benchmark::DoNotOptimize(view);
-    }
 }
-BENCHMARK(BM_PlaybackFrame)->Arg(2)->Arg(100)->Arg(10000);
+
+void PlaybackFrame() {
+    if (!trackPlayer.playing) trackPlayer.play();
+    RunFrame();
+}
+
+const bool registered = [] {
+    AddBenchCase({.name = "frame/free flight",
+                  .prepare = PrepareFrame,
+                  .call = RunFrame,
+                  .warmupCalls = 10,
+                  .countedCalls = 1000,
+                  .guarded = true});
+    for (int nodes : {2, 100000}) {
+        AddBenchCase({.name = "frame/playback, " + std::to_string(nodes) + " nodes",
+                      .prepare = [nodes] { PreparePlayback(nodes); },
+                      .call = PlaybackFrame,
+                      .finish = ResetTool,
+                      .warmupCalls = 10,
+                      .countedCalls = 1000,
+                      .guarded = true});
+    }
+    return true;
+}();
 
 }  // namespace
+}  // namespace pexaro::bench

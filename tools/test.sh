@@ -25,3 +25,6 @@ done
 
 echo "== native tests"
 ctest --preset native -j "$jobs"
+
+echo "== instruction-count guard (Release benchmarks under callgrind)"
+tools/bench.sh --guard bench/instructions.baseline

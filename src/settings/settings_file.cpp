@@ -147,7 +147,9 @@ bool ByteLess::operator()(const std::string& a, const std::string& b) const {
     return a.size() < b.size();
 }
 
-std::string TrimText(std::string_view text, bool atStart, bool atEnd) {
+namespace {
+
+std::string_view TrimView(std::string_view text, bool atStart, bool atEnd) {
     while (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
            static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         text.remove_prefix(3);
@@ -155,7 +157,13 @@ std::string TrimText(std::string_view text, bool atStart, bool atEnd) {
         while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
     if (atEnd)
         while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
-    return std::string(text);
+    return text;
+}
+
+}  // namespace
+
+std::string TrimText(std::string_view text, bool atStart, bool atEnd) {
+    return std::string(TrimView(text, atStart, atEnd));
 }
 
 std::string TextModeContent(std::string_view bytes) {
@@ -199,24 +207,22 @@ void SettingsFile::Parse(std::string_view text) {
 
         if (const std::size_t semicolon = line.find(';'); semicolon != line.npos) line = line.substr(0, semicolon);
         if (const std::size_t slashes = line.rfind(" //"); slashes != line.npos) line = line.substr(0, slashes);
-        const std::string trimmed = TrimText(line, true, true);
+        // Views until the key and value are stored: a copy per line made parsing a long file slow.
+        const std::string_view trimmed = TrimView(line, true, true);
         if (trimmed.empty()) continue;
 
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-            const std::string name = TrimText(std::string_view(trimmed).substr(1, trimmed.size() - 2), true, true);
-            current = &sections[name];
+            current = &sections[std::string(TrimView(trimmed.substr(1, trimmed.size() - 2), true, true))];
             continue;
         }
 
-        std::string key, value;
-        if (const std::size_t equals = trimmed.find('='); equals != std::string::npos) {
-            key = TrimText(std::string_view(trimmed).substr(0, equals), false, true);
-            value = TrimText(std::string_view(trimmed).substr(equals + 1), true, false);
-        } else {
-            key = trimmed;
+        std::string_view key = trimmed, value;
+        if (const std::size_t equals = trimmed.find('='); equals != std::string_view::npos) {
+            key = TrimView(trimmed.substr(0, equals), false, true);
+            value = TrimView(trimmed.substr(equals + 1), true, false);
         }
         if (!current) current = &sections[std::string()];
-        current->emplace(std::move(key), std::move(value));  // the first occurrence of a key wins
+        current->try_emplace(std::string(key), value);  // the first occurrence of a key wins
     }
 }
 

@@ -75,7 +75,8 @@ std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
 }
 
 // Reads and checks the whole file before anything is built into the player. Nodes are held
-// only as records actually arrive, so a claimed count alone never costs memory.
+// only as records actually arrive, so a claimed count alone never costs memory. Records are read
+// a block at a time: one library call per record made loading a long track slow.
 std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name) {
     uint8_t header[kHeaderBytes];
     if (std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes) return nullptr;
@@ -87,21 +88,27 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name)
     track->name = name;
     track->mode = mode;
     int32_t highestNumber = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        uint8_t record[kRecordBytes];
-        if (std::fread(record, 1, kRecordBytes, file) != kRecordBytes) return nullptr;
-        auto node = std::make_unique<CameraNode>();
-        node->number = GetI32(record);
-        node->position = {GetF32(record + 4), GetF32(record + 8), GetF32(record + 12)};
-        node->orientation = {GetF32(record + 16), GetF32(record + 20), GetF32(record + 24), GetF32(record + 28)};
-        node->fov = GetF32(record + 32);
-        node->time = GetF32(record + 36);
-        node->gameSpeed = GetF32(record + 40);
-        for (size_t offset = 4; offset < 44; offset += 4) {
-            if (!std::isfinite(GetF32(record + offset))) return nullptr;
+    constexpr int32_t kBlockRecords = 256;
+    std::vector<uint8_t> block(kRecordBytes * kBlockRecords);
+    for (int32_t done = 0; done < count;) {
+        const int32_t records = count - done < kBlockRecords ? count - done : kBlockRecords;
+        const size_t bytes = kRecordBytes * static_cast<size_t>(records);
+        if (std::fread(block.data(), 1, bytes, file) != bytes) return nullptr;
+        for (const uint8_t* record = block.data(); record < block.data() + bytes; record += kRecordBytes) {
+            for (size_t offset = 4; offset < 44; offset += 4) {
+                if (!std::isfinite(GetF32(record + offset))) return nullptr;
+            }
+            auto node = std::make_unique<CameraNode>();
+            node->number = GetI32(record);
+            node->position = {GetF32(record + 4), GetF32(record + 8), GetF32(record + 12)};
+            node->orientation = {GetF32(record + 16), GetF32(record + 20), GetF32(record + 24), GetF32(record + 28)};
+            node->fov = GetF32(record + 32);
+            node->time = GetF32(record + 36);
+            node->gameSpeed = GetF32(record + 40);
+            if (node->number > highestNumber) highestNumber = node->number;
+            track->nodes.push_back(std::move(node));
         }
-        if (node->number > highestNumber) highestNumber = node->number;
-        track->nodes.push_back(std::move(node));
+        done += records;
     }
     // Trailing bytes mean the count does not describe this file.
     uint8_t extra;

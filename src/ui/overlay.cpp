@@ -72,6 +72,36 @@ void ApplyColours() {
 
 void* HostWindow() { return host.window ? *host.window : nullptr; }
 
+// Set on every new context: the layout file and the cursor handling.
+void ApplyIoOptions() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // ImGui keeps the pointer, so the text must outlive every context.
+    static const std::string layoutFile = platform::NativePath(kLayoutFile);
+    io.IniFilename = layoutFile.c_str();
+    io.MouseDrawCursor = true;
+}
+
+// The font atlas outlives the GUI contexts. Rasterising five faces at 8x oversampling is by far
+// the costliest step of the set-up, and a device reset changes nothing the atlas is made from, so
+// each new context takes this one as a shared atlas and the renderer backend only uploads its
+// kept pixels to a new texture. It is built again only when the scale or the font bytes differ.
+struct AtlasSource {
+    float scale = 0.0f;
+    std::span<const uint8_t> body;
+    std::span<const uint8_t> banner;
+};
+
+bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    return a.data() == b.data() && a.size() == b.size();
+}
+bool SameSource(const AtlasSource& a, const AtlasSource& b) {
+    return a.scale == b.scale && SameBytes(a.body, b.body) && SameBytes(a.banner, b.banner);
+}
+
+ImFontAtlas* sharedAtlas = nullptr;
+AtlasSource sharedAtlasSource;
+
 }  // namespace
 
 float UiScale() {
@@ -86,21 +116,12 @@ ImFont* Font(OverlayFont font) {
     return index < atlas->Fonts.Size ? atlas->Fonts[index] : nullptr;
 }
 
-void LoadOverlayFonts() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-    // ImGui keeps the pointer, so the text must outlive every context.
-    static const std::string layoutFile = platform::NativePath(kLayoutFile);
-    io.IniFilename = layoutFile.c_str();
-
+void LoadOverlayFonts(ImFontAtlas& atlas, float scale, std::span<const uint8_t> body, std::span<const uint8_t> banner) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;  // the bytes belong to the module's resources
     config.OversampleH = 8;
     config.OversampleV = 8;
 
-    const float scale = UiScale();
-    const std::span<const uint8_t> body = platform::LoadResourceBytes(kBodyFontResource);
-    const std::span<const uint8_t> banner = platform::LoadResourceBytes(kBannerFontResource);
     const bool bodyUsable = IsUsableTrueType(body);
     const bool bannerUsable = IsUsableTrueType(banner);
     for (const FontSlot& slot : kFontSlots) {
@@ -108,19 +129,36 @@ void LoadOverlayFonts() {
         const bool isBody = slot.resource == kBodyFontResource;
         const std::span<const uint8_t> data = isBody ? body : banner;
         if (isBody ? bodyUsable : bannerUsable) {
-            io.Fonts->AddFontFromMemoryTTF(const_cast<uint8_t*>(data.data()), static_cast<int>(data.size()), size,
-                                           &config);
+            atlas.AddFontFromMemoryTTF(const_cast<uint8_t*>(data.data()), static_cast<int>(data.size()), size, &config);
         } else {
             // The built-in bitmap face keeps the slot, so every index the tabs push stays valid.
             ImFontConfig fallback;
             fallback.SizePixels = size;
             fallback.OversampleH = fallback.OversampleV = 1;
             fallback.PixelSnapH = true;
-            io.Fonts->AddFontDefault(&fallback);
+            atlas.AddFontDefault(&fallback);
         }
     }
-    FitAtlas(*io.Fonts, scale);
-    io.MouseDrawCursor = true;
+    FitAtlas(atlas, scale);
+}
+
+ImFontAtlas* OverlayFontAtlas() {
+    const AtlasSource source{UiScale(), platform::LoadResourceBytes(kBodyFontResource),
+                             platform::LoadResourceBytes(kBannerFontResource)};
+    if (sharedAtlas && SameSource(source, sharedAtlasSource)) return sharedAtlas;
+    ReleaseOverlayFonts();
+    sharedAtlas = IM_NEW(ImFontAtlas)();
+    LoadOverlayFonts(*sharedAtlas, source.scale, source.body, source.banner);
+    sharedAtlasSource = source;
+    return sharedAtlas;
+}
+
+void ReleaseOverlayFonts() {
+    if (!sharedAtlas) return;
+    if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().Fonts == sharedAtlas) ShutdownOverlay();
+    sharedAtlas->Locked = false;  // left set by a context destroyed inside a frame
+    IM_DELETE(sharedAtlas);
+    sharedAtlas = nullptr;
 }
 
 void DrawFullWidthBar(ImU32 colour, float height) {
@@ -134,9 +172,9 @@ void SetupOverlay(void* device) {
     // A context left behind without a shutdown would keep its backends alive; start clean.
     if (ImGui::GetCurrentContext() != nullptr) ShutdownOverlay();
 
-    ImGui::CreateContext();
+    ImGui::CreateContext(OverlayFontAtlas());
     if (!overlayFlags.styleApplied) {
-        LoadOverlayFonts();
+        ApplyIoOptions();
         ApplyColours();
         overlayFlags.styleApplied = true;
     }

@@ -36,8 +36,15 @@ float UiScale();
 // A TrueType (glyf) face that ImGui's rasterizer can build; anything else gets the built-in face.
 bool IsUsableTrueType(std::span<const uint8_t> data);
 
-// Adds the five fonts to the current context's atlas and sets the layout file and cursor options.
-void LoadOverlayFonts();
+// Adds the five fonts at `scale` to `atlas` and builds it, from the two TrueType resources
+// (the built-in face stands in for one that is not usable).
+void LoadOverlayFonts(ImFontAtlas& atlas, float scale, std::span<const uint8_t> body, std::span<const uint8_t> banner);
+// The atlas every GUI context of the overlay shares: built on first use and again only when the
+// scale or the font resources have changed since.
+ImFontAtlas* OverlayFontAtlas();
+// Frees the shared atlas (shutting down an overlay that still uses it); the next set-up builds it
+// again. For tests that change the font resources in place.
+void ReleaseOverlayFonts();
 ImFont* Font(OverlayFont font);
 
 // A filled bar from the cursor across the window's content width; moves no cursor, adds no item.

@@ -18,7 +18,7 @@
 namespace pexaro {
 namespace {
 
-// Set by the build: __FILE__ may be relative to the build folder (compiler caches rewrite it).
+// From CMake: __FILE__ is relative to the build folder when ccache rewrites paths under its base.
 const std::filesystem::path kResources = PEXARO_RESOURCES_DIR;
 
 class ShippedSettings : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_driver.h"
 #include "host/tool_state.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
@@ -201,6 +202,41 @@ TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {
     SetupOverlay(&device);
     EXPECT_EQ(frameInput.windowWidth, 1920);
     EXPECT_EQ(frameInput.windowHeight, 1080);
+}
+
+// Rasterising the atlas is nearly all of a set-up's cost: a reset must not do it again. A pixel
+// changed by hand survives only if the atlas is not built again.
+TEST_F(OverlaySetup, DeviceResetKeepsTheRasterisedAtlasUntilTheScaleChanges) {
+    auto hostReset = [](void*, void*, void*) { return 0; };
+    StartOverlay(1.0f);
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ASSERT_TRUE(atlas->IsBuilt());
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+    const size_t last = static_cast<size_t>(width) * height - 1;
+    const unsigned char marker = static_cast<unsigned char>(pixels[last] ^ 0xFF);
+    pixels[last] = marker;
+
+    for (int reset = 0; reset < 2; ++reset) {
+        ResetStep(&device, nullptr, hostReset, nullptr);
+        EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+        SetupOverlay(&device);
+        ui.Frame();
+        ASSERT_EQ(ImGui::GetIO().Fonts, atlas) << "every new context shares the one atlas";
+        atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+        EXPECT_EQ(pixels[last], marker) << "the atlas was rasterised again";
+        EXPECT_EQ(FontSizes(), (std::vector<float>{10, 30, 22, 18, 16}));
+        EXPECT_TRUE(ui.HasText("PEXARO"));
+    }
+
+    // A new scale needs new glyphs.
+    toolSettings.uiScale = 1.5f;
+    ResetStep(&device, nullptr, hostReset, nullptr);
+    SetupOverlay(&device);
+    ui.Frame();
+    EXPECT_EQ(FontSizes(), (std::vector<float>{15, 45, 33, 27, 24}));
+    EXPECT_TRUE(ui.HasText("PEXARO"));
 }
 
 TEST_F(OverlaySetup, ShutdownWithoutAnOverlayIsHarmless) {

@@ -17,10 +17,10 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tool_reset.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
-#include "tool_reset.h"
 #include "ui/overlay_ui.h"
 
 // ---- ImGui's item hooks (compiled in for native builds) --------------------------------------
@@ -290,6 +290,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 void LoadFontResources() {
     platform::Sim().resources[kBodyFontResource] = ReadFileBytes(PEXARO_FONT_TEXT);
     platform::Sim().resources[kBannerFontResource] = ReadFileBytes(PEXARO_FONT_BANNER);
+    // The shared atlas knows its source by address and size only; new bytes mean a new atlas.
+    ReleaseOverlayFonts();
 }
 
 // ---- the driver ------------------------------------------------------------------------------

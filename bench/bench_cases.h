@@ -1,0 +1,39 @@
+// The benchmark cases: one table that the timing run (Google Benchmark), the instruction count
+// (callgrind) and the CI guard all walk, so every figure in the report belongs to the same code.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "simulated_host.h"
+
+namespace pexaro::bench {
+
+struct BenchCase {
+    std::string name = {};
+    std::function<void()> prepare = nullptr;     // once per run, never measured
+    std::function<void()> call = nullptr;        // the measured call
+    std::function<void()> beforeCall = nullptr;  // before every call, never measured (may be empty)
+    std::function<void()> finish = nullptr;      // once after the last call (may be empty)
+    int warmupCalls = 0;                         // unmeasured calls after prepare (caches, first frames)
+    int countedCalls = 100;                      // calls run under callgrind
+    bool guarded = false;                        // part of the CI instruction-count guard
+};
+
+void AddBenchCase(BenchCase c);
+const std::vector<BenchCase>& BenchCases();
+
+// Heap allocations so far: operator new plus Dear ImGui's own allocator.
+uint64_t HeapAllocations();
+// Routes Dear ImGui's allocations through the counter (before any context exists).
+void CountImGuiAllocations();
+
+// The simulated host every case points the tool at.
+extern testing::SimulatedHost benchHost;
+
+// Every tool record back to its start-up value, no overlay, the host table on benchHost and the
+// two font resources loaded from the files the product embeds.
+void ResetTool();
+
+}  // namespace pexaro::bench

@@ -1,0 +1,90 @@
+// Cost of the file work a player waits for: reading a settings file of the largest size still
+// accepted, and saving and loading a track of the largest node count a file may hold.
+#include <cstdio>
+#include <string>
+
+#include "bench_cases.h"
+#include "camera/free_camera.h"
+#include "host/tool_state.h"
+#include "platform/simulated/simulated_platform.h"
+#include "settings/settings_file.h"
+#include "tracks/track_files.h"
+#include "tracks/track_player.h"
+
+namespace pexaro::bench {
+namespace {
+
+// Beside the simulated module, where the product looks for its settings file.
+constexpr const char* kBigSettings = "big.ini";
+
+// Sections of plausible keys, repeated until the file is exactly at the size limit.
+void WriteBigSettingsFile() {
+    std::string text;
+    for (int section = 0; text.size() < kSettingsFileMaxBytes; ++section) {
+        text += "[SECTION_" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 20; ++key) {
+            text += "MoveSpeed" + std::to_string(key) + " = " + std::to_string(section * 0.25 + key) + "\r\n";
+        }
+        text += "; a comment line\r\n\r\n";
+    }
+    text.resize(kSettingsFileMaxBytes);
+    std::FILE* file = std::fopen((std::string("scripts/") + kBigSettings).c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+void PrepareLongTrack() {
+    ResetTool();
+    platform::MakeDirectory("scripts\\Pexaro");
+    platform::MakeDirectory(kTracksFolder);
+    overlayFlags.cameraEnabled = true;
+    freeCamera.Reset();
+    for (int32_t i = 0; i < kMaxTrackFileNodes; ++i) {
+        freeCamera.Move(1.0f, 0.5f);
+        freeCamera.Rotate(0.5f, 0.25f, true);
+        trackPlayer.addNode();
+    }
+}
+
+const bool registered = [] {
+    AddBenchCase({.name = "files/settings file, 1 MiB",
+                  .prepare =
+                      [] {
+                          ResetTool();
+                          platform::Sim().modulePath = "scripts\\HalvexPexaro.asi";
+                          WriteBigSettingsFile();
+                      },
+                  .call = [] { settingsFile.Open(kBigSettings); },
+                  // The product opens its settings once, into an empty record.
+                  .beforeCall = [] { settingsFile = SettingsFile{}; },
+                  .finish = ResetTool,
+                  .warmupCalls = 1,
+                  .countedCalls = 2});
+    AddBenchCase({.name = "files/save a 100000-node track",
+                  .prepare = PrepareLongTrack,
+                  .call = [] { saveCurrentTrack("long"); },
+                  .finish = ResetTool,
+                  .warmupCalls = 1,
+                  .countedCalls = 2});
+    AddBenchCase({.name = "files/load a 100000-node track",
+                  .prepare =
+                      [] {
+                          PrepareLongTrack();
+                          saveCurrentTrack("long");
+                          listTrackFiles();
+                          selectedFileIndex = 0;
+                      },
+                  .call = [] { loadTrackFile(); },
+                  // The loaded copy goes again, so every call starts from the same player.
+                  .beforeCall =
+                      [] {
+                          if (trackPlayer.tracks.size() > 1) trackPlayer.tracks.pop_back();
+                      },
+                  .finish = ResetTool,
+                  .warmupCalls = 1,
+                  .countedCalls = 2});
+    return true;
+}();
+
+}  // namespace
+}  // namespace pexaro::bench

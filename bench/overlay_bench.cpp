@@ -1,0 +1,106 @@
+// Cost of the overlay: one frame of each tab drawn headless (real Dear ImGui, no renderer), Dear
+// ImGui's own demo window in the same context as the yardstick, and the first frame after a
+// device reset, which builds a new context around the fonts.
+#include "bench_cases.h"
+#include "camera/free_camera.h"
+#include "host/frame_driver.h"
+#include "host/tool_state.h"
+#include "imgui.h"
+#include "settings/tool_settings.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+#include "ui/overlay_ui.h"
+
+namespace pexaro::bench {
+namespace {
+
+int device = 0;  // stands in for the IDirect3DDevice9
+
+// What the Win32 and DX9 backends do at their new-frame calls, then the overlay's own frame.
+void OverlayFrame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    DrawOverlayFrame();
+}
+
+void PrepareOverlay(int32_t tab) {
+    ResetTool();
+    toolSettings.uiScale = 1.0f;
+    overlayFlags.uiVisible = true;
+    overlayFlags.cameraEnabled = true;
+    overlayFlags.currentTab = tab;
+    SetupOverlay(&device);
+    // The mouse rests over the window, so hover tests run as they do for a player.
+    ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
+}
+
+// A track of `nodes` nodes, the middle one selected, then the TRACKS tab.
+void PrepareTracksTab(int nodes) {
+    PrepareOverlay(1);
+    for (int i = 0; i < nodes; ++i) {
+        freeCamera.Move(1.0f, 0.0f);
+        trackPlayer.addNode();
+    }
+    selectedNodeIndex = nodes / 2;
+}
+
+void DemoFrame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::ShowDemoWindow();
+    ImGui::Render();
+}
+
+const bool registered = [] {
+    const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "ABOUT"};
+    for (int32_t tab : {0, 2, 3}) {
+        AddBenchCase({.name = std::string("overlay/") + tabs[tab] + " tab",
+                      .prepare = [tab] { PrepareOverlay(tab); },
+                      .call = OverlayFrame,
+                      .finish = ResetTool,
+                      .warmupCalls = 10,
+                      .countedCalls = 20,
+                      .guarded = true});
+    }
+    // More node counts go in this list; the guard takes those it has a baseline for.
+    for (int nodes : {50}) {
+        AddBenchCase({.name = "overlay/TRACKS tab, " + std::to_string(nodes) + " nodes",
+                      .prepare = [nodes] { PrepareTracksTab(nodes); },
+                      .call = OverlayFrame,
+                      .finish = ResetTool,
+                      .warmupCalls = 10,
+                      .countedCalls = 20,
+                      .guarded = nodes <= 1000});
+    }
+    AddBenchCase({.name = "overlay/Dear ImGui demo window",
+                  .prepare = [] { PrepareOverlay(0); },
+                  .call = DemoFrame,
+                  .finish = ResetTool,
+                  .warmupCalls = 10,
+                  .countedCalls = 20,
+                  .guarded = true});
+    // Reset, then the next EndScene: a new context, fonts, style and backends, and its first frame.
+    AddBenchCase({.name = "overlay/first frame after a device reset",
+                  .prepare = [] { PrepareOverlay(0); },
+                  .call =
+                      [] {
+                          SetupOverlay(&device);
+                          OverlayFrame();
+                      },
+                  .beforeCall =
+                      [] {
+                          ResetStep(
+                              &device, nullptr, [](void*, void*, void*) { return 0; }, nullptr);
+                      },
+                  .finish = ResetTool,
+                  .warmupCalls = 2,
+                  .countedCalls = 5,
+                  .guarded = true});
+    return true;
+}();
+
+}  // namespace
+}  // namespace pexaro::bench
