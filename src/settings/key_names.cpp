@@ -201,15 +201,15 @@ std::optional<int32_t> KeyCodeOf(std::string_view name) {
     return std::nullopt;
 }
 
-std::string KeyLabel(int32_t code) {
-    if (code == 0) return "none";
+const char* KeyLabel(int32_t code, KeyLabelBuffer& buffer) {
     if (const char* name = KeyNameOf(code)) return name;
-    char text[16];
-    if (code > 0 && code <= 0xFF)
-        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+    if (code == 0)
+        std::snprintf(buffer.text, sizeof buffer.text, "none");
+    else if (code > 0 && code <= 0xFF)
+        std::snprintf(buffer.text, sizeof buffer.text, "0x%02X", static_cast<unsigned>(code));
     else
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(code));
-    return text;
+        std::snprintf(buffer.text, sizeof buffer.text, "%d", static_cast<int>(code));
+    return buffer.text;
 }
 
 bool IsSystemKey(int32_t code) { return code == 0x79 || code == 0x12 || code == 0xA4 || code == 0xA5; }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace pexaro {
@@ -28,7 +27,11 @@ const char* KeyNameOf(int32_t code);
 std::optional<int32_t> KeyCodeOf(std::string_view name);
 
 // How a binding reads to a player: its name, "0x.." for a code without one, "none" for 0.
-std::string KeyLabel(int32_t code);
+// Drawn every frame, so the text goes into the caller's buffer when it is not a name.
+struct KeyLabelBuffer {
+    char text[16];
+};
+const char* KeyLabel(int32_t code, KeyLabelBuffer& buffer);
 
 // F10 and the Alt keys arrive as system key messages, which the tool does not take as hotkeys.
 bool IsSystemKey(int32_t code);

@@ -2,7 +2,7 @@
 // actions called out, the shipped layout one confirmation away, and the gamepad's fixed controls.
 // The key itself is taken by the window procedure (OnCaptureKeyDown); this tab only starts and
 // cancels the wait and shows its outcome.
-#include <string>
+#include <cstdio>
 
 #include "host/tool_state.h"
 #include "imgui.h"
@@ -34,22 +34,26 @@ constexpr PadControl kPadControls[] = {
 
 int32_t Binding(std::size_t action) { return hotkeys.*kHotkeyKeys[action].field; }
 
-// The labels of the other actions on the same key, "" when the key is the action's alone.
-std::string SharedWith(std::size_t action) {
-    std::string others;
+// "Also " and the labels of the other actions on the same key; empty when the key is the
+// action's alone. Drawn every frame, so built in place rather than allocated.
+void SharedWith(std::size_t action, char (&text)[256]) {
+    text[0] = '\0';
     const int32_t code = Binding(action);
-    if (code == 0) return others;
+    if (code == 0) return;
+    std::size_t used = 0;
     for (std::size_t other = 0; other < kHotkeyKeys.size(); ++other) {
         if (other == action || Binding(other) != code) continue;
-        others += others.empty() ? "Also " : ", ";
-        others += kHotkeyKeys[other].label;
+        const int wrote = std::snprintf(text + used, sizeof text - used, "%s%s", used == 0 ? "Also " : ", ",
+                                        kHotkeyKeys[other].label);
+        if (wrote < 0) break;
+        used += static_cast<std::size_t>(wrote);
+        if (used >= sizeof text) break;  // cut short; the row is not that wide anyway
     }
-    return others;
 }
 
-void WarningText(const std::string& text) {
+void WarningText(const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, kWarningTextColour);
-    ImGui::TextUnformatted(text.c_str());
+    ImGui::TextUnformatted(text);
     ImGui::PopStyleColor();
 }
 
@@ -70,36 +74,41 @@ void DrawStatusLines() {
 void DrawActionRow(std::size_t action) {
     const HotkeyKey& key = kHotkeyKeys[action];
     const int32_t code = Binding(action);
-    const std::string shared = SharedWith(action);
+    char shared[256];
+    SharedWith(action, shared);
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::TextUnformatted(key.label);
 
     ImGui::TableSetColumnIndex(1);
-    const std::string label = KeyLabel(code);
-    if (shared.empty()) {
-        ImGui::TextUnformatted(label.c_str());
+    KeyLabelBuffer buffer;
+    const char* name = KeyLabel(code, buffer);
+    if (shared[0] == '\0') {
+        ImGui::TextUnformatted(name);
     } else {
-        WarningText(label);
+        WarningText(name);
     }
 
     ImGui::TableSetColumnIndex(2);
-    if (!shared.empty()) {
+    if (shared[0] != '\0') {
         WarningText(shared);
     } else if (!unknownHotkeyNames[action].empty()) {
-        WarningText("No key is named \"" + unknownHotkeyNames[action] + "\"");
+        ImGui::PushStyleColor(ImGuiCol_Text, kWarningTextColour);
+        ImGui::Text("No key is named \"%s\"", unknownHotkeyNames[action].c_str());
+        ImGui::PopStyleColor();
     } else if (IsSystemKey(code)) {
         WarningText("Never reaches the tool");
     }
 
     ImGui::TableSetColumnIndex(3);
     const bool waiting = keyCapture.action == static_cast<int32_t>(action);
-    const std::string button = std::string(waiting ? "PRESS A KEY" : "REBIND") + "###Rebind" + key.name;
+    char button[64];
+    std::snprintf(button, sizeof button, "%s###Rebind%s", waiting ? "PRESS A KEY" : "REBIND", key.name);
     // The waiting button is white, like the selected tab.
     ImGui::PushStyleColor(ImGuiCol_Button, waiting ? 0xFFFFFFFF : ImGui::GetColorU32(ImGuiCol_Button));
     ImGui::PushStyleColor(ImGuiCol_Text, waiting ? 0xFF000000 : ImGui::GetColorU32(ImGuiCol_Text));
-    const bool pressed = ImGui::Button(button.c_str(), ImVec2(-1.0f, 0.0f));
+    const bool pressed = ImGui::Button(button, ImVec2(-1.0f, 0.0f));
     ImGui::PopStyleColor(2);
     if (pressed) {
         // A second click on the waiting button gives up, as Escape does.

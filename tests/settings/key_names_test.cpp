@@ -79,7 +79,8 @@ TEST(KeyNames, EveryNameAndEveryCodeRoundTrips) {
     }
     // Every code a key message can carry, named or not, reads back from the label a player sees.
     for (int32_t code = 0; code <= 255; ++code) {
-        const std::string label = KeyLabel(code);
+        KeyLabelBuffer buffer;
+        const std::string label = KeyLabel(code, buffer);
         const HotkeyValue value = ParseHotkeyValue(label);
         EXPECT_TRUE(value.known) << label;
         EXPECT_EQ(value.code, code) << label;
