@@ -7,6 +7,7 @@
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_exchange_ui.h"
 
 namespace pexaro {
 
@@ -86,7 +87,7 @@ void DrawMainWindow() {
 
     // An open dialog makes the whole main window inert, which is what makes the dialogs modal.
     ImGui::BeginDisabled(overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen ||
-                         overlayFlags.removeTrackDialogOpen);
+                         overlayFlags.removeTrackDialogOpen || TrackExchangeDialogOpen());
 
     DrawFullWidthBar(kWhite, 50.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, kBlack);
@@ -140,6 +141,7 @@ void DrawMainWindow() {
     DrawDialogFrame("Save", overlayFlags.saveDialogOpen, drawSaveDialog, 480.0f, 150.0f);
     DrawDialogFrame("Load", overlayFlags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
     DrawDialogFrame("Remove track", overlayFlags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f, 170.0f);
+    DrawTrackExchangeDialogs();
 
     ImGui::End();
     ImGui::EndFrame();

@@ -10,6 +10,7 @@
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_exchange_ui.h"
 
 namespace pexaro {
 
@@ -106,6 +107,8 @@ void DrawTrackListCommands(bool playing) {
     }
     DrawTrackSelector();
     ImGui::EndDisabled();
+
+    DrawTrackExchangeCommands(playing, track != nullptr);
 }
 
 // Returns how many nodes the list showed.
@@ -214,6 +217,7 @@ void DrawTracksTab() {
     const int32_t count = DrawNodeList(track);
     DrawNodeButtons(track, count, playing, modeMatches);
     DrawNodeSettings(track, playing);
+    DrawTrackExchangeMessage();
 }
 
 void DrawTrackSelector() {

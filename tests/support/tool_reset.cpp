@@ -6,6 +6,7 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_exchange.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
@@ -20,6 +21,7 @@ void ResetAllToolState(SimulatedHost& sim) {
     ResetCameraState();
     ResetTrackPlayer();
     ResetTrackFiles();
+    ResetTrackExchange();
     ResetFrameDriver();
     ResetOverlayUi();
     PointHostAt(sim);
