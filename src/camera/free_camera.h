@@ -15,11 +15,15 @@ struct FreeCamera {
     const Matrix4* target = nullptr;  // car pose, set only during one view computation
     Matrix4 world;
 
+    // Position and orientation stay finite: a step that would leave the finite floats is dropped.
     void Move(float right, float backward);
+    void Lift(float amount);  // along world (or car) +Z
     void Rotate(float yaw, float pitch, bool rebuild);
     void Roll(float angle);
     void StepFov(bool increase, bool decrease);
     void RebuildWorld();
+    // Takes a track pose: the rotation normalised (PoseRotation), the field of view held to
+    // kMinFov..kMaxFov, a position that is not finite ignored.
     void SetPose(Float3 position, const Quaternion& orientation, float fov);
     void Reset();
     void UpdateFromKeyboard();

@@ -21,15 +21,15 @@ namespace {
 constexpr int32_t kStateNoCar = 3;
 constexpr int32_t kStatePlayerCar = 6;
 
-bool IsFinite(const Matrix4& m) {
-    for (const auto& row : m.m) {
-        for (float e : row) {
-            if (!std::isfinite(e)) {
-                return false;
-            }
-        }
-    }
-    return true;
+// Rows that are not finite or span no volume (an all-zero car before the host fills it in, say)
+// form no rotation: the car-relative views would divide by a zero determinant.
+bool IsUsableCarPose(const Matrix4& pose) {
+    if (!IsFinite(pose)) return false;
+    const float(&r)[4][4] = pose.m;
+    const float determinant = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                              r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                              r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    return determinant != 0.0f && IsFinite(determinant);
 }
 
 void RefreshCarTarget() {
@@ -49,7 +49,8 @@ void RefreshCarTarget() {
         pose.m[3][1] = position[1];
         pose.m[3][2] = position[2];
         pose.m[3][3] = 1.0f;
-        CarTargetMatrix = pose;
+        // Like the host without a car object: the last usable pose stays.
+        if (IsUsableCarPose(pose)) CarTargetMatrix = pose;
     }
 }
 
@@ -125,17 +126,25 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
         }
 
         Matrix4 toolView;
+        float fov = 0.0f;
+        bool writeFov = true;
         if (trackPlayer.playing) {
             const TrackCamera playback = PlaybackView();
             toolView = playback.world;
-            *host.fovUnits = FovUnits(playback.fov);
+            fov = playback.fov;
         } else {
             toolView = freeCamera.ViewMatrix();
-            if (toolSettings.fovOverride) {
-                *host.fovUnits = FovUnits(freeCamera.fov);
-            }
+            fov = freeCamera.fov;
+            writeFov = toolSettings.fovOverride;
         }
-        std::memcpy(view, toolView.m, sizeof toolView.m);
+        // The one place the tool's camera reaches the host: a view or field of view that is not
+        // finite would stay in the host's camera, so for that frame the host keeps its own.
+        if (IsFinite(toolView) && (!writeFov || IsFinite(fov))) {
+            if (writeFov) *host.fovUnits = FovUnits(LimitFov(fov));
+            std::memcpy(view, toolView.m, sizeof toolView.m);
+        } else {
+            ++skippedHostWrites;
+        }
 
         freeCamera.target = nullptr;
         trackPlayer.trackCamera.target = nullptr;

@@ -1,5 +1,9 @@
 #include "host/host_game.h"
 
+#include <cmath>
+
+#include "host/tool_state.h"
+
 namespace pexaro {
 
 namespace {
@@ -30,6 +34,15 @@ HostGame FixedHostGame() {
     h.steerAngle = At<float*>(0x7F45A4);
     h.hudFlagOperand = At<uint8_t*>(0x5378C1);
     return h;
+}
+
+bool WriteGameSpeed(float speed) {
+    if (!std::isfinite(speed)) {
+        ++skippedHostWrites;
+        return false;
+    }
+    *host.gameSpeed = speed;
+    return true;
 }
 
 }  // namespace pexaro

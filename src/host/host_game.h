@@ -47,4 +47,8 @@ extern HostGame host;
 // The table of the supported build's fixed addresses (only meaningful inside the host).
 HostGame FixedHostGame();
 
+// Stores `speed` as the host's game speed unless it is not finite; a refused write leaves the
+// host's value and is counted in skippedHostWrites. Returns whether it wrote.
+bool WriteGameSpeed(float speed);
+
 }  // namespace pexaro

@@ -48,4 +48,13 @@ void RunStartupWorker(const StartupServices& s) {
     PatchHudOperand(s);
 }
 
+bool RunStartupWorkerSafely(const StartupServices& s) noexcept {
+    try {
+        RunStartupWorker(s);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace pexaro

@@ -38,6 +38,10 @@ struct StartupServices {
 // The start-up worker: settings, wait for the device, the three hooks, the HUD operand patch.
 void RunStartupWorker(const StartupServices& services);
 
+// The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
+// allocation failure ends the worker and leaves the game running. Returns whether it finished.
+bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
+
 // Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
 void PatchHudOperand(const StartupServices& services);
 

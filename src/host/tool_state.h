@@ -88,6 +88,10 @@ extern GamepadState gamepadState;
 extern KeyStates keyStates;
 extern KeyCapture keyCapture;
 
+// Writes into the host (view matrix, field of view, game speed) left out because the value was
+// not finite: the host kept its own value for that frame. Shown on the MISC tab.
+extern uint32_t skippedHostWrites;
+
 // The host tests this byte as its HUD-visible flag once the HUD operand is patched.
 extern uint8_t hudVisible;
 

@@ -1,7 +1,9 @@
 #include "settings/tool_settings.h"
 
 #include <cstdio>
+#include <string>
 
+#include "camera/camera_math.h"
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
 
@@ -15,13 +17,32 @@ namespace {
 constexpr const char* kCameraSection = "CAMERA_SETTINGS";
 constexpr const char* kGeneralSection = "GENERAL";
 constexpr const char* kHotkeySection = "HOTKEYS";
+
+float HeldMoveSpeed(float speed) { return ClampFinite(speed, 0.0f, kMaxMoveSpeed, kDefaultCameraSpeed); }
+float HeldTurnSpeed(float speed) { return ClampFinite(speed, -kMaxTurnSpeed, kMaxTurnSpeed, kDefaultCameraSpeed); }
+
+// "inf" or "nan" (any case, signed or not): what older builds wrote for a speed that was not a
+// number. The number parser reads such text as 0, which would leave the camera unable to move.
+bool NamesNonFinite(const std::string& value) {
+    std::string text = TrimText(value, true, true);
+    size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    if (text.size() < i + 3) return false;
+    std::string word = text.substr(i, 3);
+    for (char& c : word) c = static_cast<char>(c | 0x20);
+    return word == "inf" || word == "nan";
+}
+
+float ReadSpeed(const char* key, float (*hold)(float)) {
+    if (NamesNonFinite(settingsFile.Lookup(kCameraSection, key, ""))) return kDefaultCameraSpeed;
+    return hold(settingsFile.ReadFloat(kCameraSection, key, kDefaultCameraSpeed));
+}
 }  // namespace
 
 void LoadToolSettings() {
-    toolSettings.moveSpeed = settingsFile.ReadFloat(kCameraSection, "MoveSpeed", 10.0f);
-    toolSettings.rotationSpeed = settingsFile.ReadFloat(kCameraSection, "RotationSpeed", 10.0f);
-    toolSettings.rollSpeed = settingsFile.ReadFloat(kCameraSection, "RollSpeed", 10.0f);
-    toolSettings.fovSpeed = settingsFile.ReadFloat(kCameraSection, "FovSpeed", 10.0f);
+    toolSettings.moveSpeed = ReadSpeed("MoveSpeed", HeldMoveSpeed);
+    toolSettings.rotationSpeed = ReadSpeed("RotationSpeed", HeldTurnSpeed);
+    toolSettings.rollSpeed = ReadSpeed("RollSpeed", HeldTurnSpeed);
+    toolSettings.fovSpeed = ReadSpeed("FovSpeed", HeldTurnSpeed);
     // Only exactly 1 switches an option on; 2 or -1 do not.
     toolSettings.useMouseToRotate = settingsFile.ReadInteger(kGeneralSection, "UseMouseToRotate", 1) == 1;
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
@@ -83,15 +104,19 @@ void SaveCameraSetting(CameraSetting setting) {
     switch (setting) {
         case CameraSetting::MoveSpeed:
             if (!(toolSettings.moveSpeed >= 0.0f)) toolSettings.moveSpeed = 0.0f;
+            toolSettings.moveSpeed = HeldMoveSpeed(toolSettings.moveSpeed);
             settingsFile.WriteFloat(kCameraSection, "MoveSpeed", toolSettings.moveSpeed);
             break;
         case CameraSetting::RotationSpeed:
+            toolSettings.rotationSpeed = HeldTurnSpeed(toolSettings.rotationSpeed);
             settingsFile.WriteFloat(kCameraSection, "RotationSpeed", toolSettings.rotationSpeed);
             break;
         case CameraSetting::RollSpeed:
+            toolSettings.rollSpeed = HeldTurnSpeed(toolSettings.rollSpeed);
             settingsFile.WriteFloat(kCameraSection, "RollSpeed", toolSettings.rollSpeed);
             break;
         case CameraSetting::FovSpeed:
+            toolSettings.fovSpeed = HeldTurnSpeed(toolSettings.fovSpeed);
             settingsFile.WriteFloat(kCameraSection, "FovSpeed", toolSettings.fovSpeed);
             break;
         case CameraSetting::GamepadInvert:

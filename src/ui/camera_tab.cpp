@@ -18,7 +18,7 @@ void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() 
 bool SpeedInput(const char* caption, const char* id, float* value) {
     ImGui::Text("%s", caption);
     ImGui::PushItemWidth(200.0f * UiScale());
-    const bool changed = ImGui::InputFloat(id, value, 1.0f, 3.0f, "%.3f");
+    const bool changed = FiniteInputFloat(id, value, 1.0f, 3.0f, "%.3f");
     ImGui::PopItemWidth();
     return changed;
 }
@@ -27,11 +27,6 @@ bool SpeedInput(const char* caption, const char* id, float* value) {
 bool OptionBox(const char* label, bool* value) {
     ImGui::Text(" ");
     return ImGui::Checkbox(label, value);
-}
-
-float LimitFov(float fov) {
-    if (fov > 120.0f) return 120.0f;
-    return fov >= 5.0f ? fov : 5.0f;  // also catches a value that is not a number
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ void ResetOverlayUi() {
     forceLodIndex = 0;
     selectedNodeIndex = -1;
     restoreDefaultsPending = false;
+    communityLink = kBuiltCommunityLink;
 }
 
 }  // namespace pexaro

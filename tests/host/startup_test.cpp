@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "host/startup.h"
 #include "host/tool_state.h"
+#include "settings/settings_file.h"
+#include "settings/tool_settings.h"
 #include "simulated_host.h"
 
 namespace pexaro {
@@ -41,6 +44,7 @@ struct WorkerTrace {
     std::vector<std::string> events;
     int sleeps = 0;
     int deviceAfterSleeps = 0;  // the host stores its device after this many sleeps
+    float moveSpeedAtFirstHook = 0.0f;
     void* device = nullptr;
     testing::SimulatedHost* sim = nullptr;
 };
@@ -54,6 +58,7 @@ void FakeSleep(uint32_t ms) {
 }
 void FakeInit() { trace.events.push_back("init"); }
 void FakeCreate(void* target, void*, void**) {
+    if (trace.events.back() == "init") trace.moveSpeedAtFirstHook = toolSettings.moveSpeed;
     trace.events.push_back("create:" + std::to_string(reinterpret_cast<uintptr_t>(target)));
 }
 void FakeEnable() { trace.events.push_back("enable"); }
@@ -63,9 +68,14 @@ void FakeWrite(uint8_t* at, const uint8_t* bytes, uint32_t count) {
 }
 
 class StartupWorker : public ::testing::Test {
-protected:
+  protected:
+    void TearDown() override {
+        settingsFile = SettingsFile{};
+        ResetToolSettings();
+    }
     void SetUp() override {
         ResetToolState();
+        ResetToolSettings();
         testing::PointHostAt(sim);
         host.cameraUpdate = reinterpret_cast<void*>(uintptr_t{0x447280});
         device.vtable[kResetSlot] = reinterpret_cast<void*>(uintptr_t{16});
@@ -87,8 +97,8 @@ protected:
 TEST_F(StartupWorker, DeviceAlreadySetStillWaitsOneSecondThenHooksInOrderAndPatchesLast) {
     sim.device = &device.vptr;
     RunStartupWorker(services);
-    const std::vector<std::string> expected = {"sleep", "init", "create:16", "create:42",
-                                               "create:" + std::to_string(0x447280), "enable", "patch"};
+    const std::vector<std::string> expected = {
+        "sleep", "init", "create:16", "create:42", "create:" + std::to_string(0x447280), "enable", "patch"};
     EXPECT_EQ(trace.events, expected);
     uint32_t operand = 0;
     std::memcpy(&operand, sim.hudCode, 4);
@@ -102,6 +112,24 @@ TEST_F(StartupWorker, LateDeviceIsUsedAfterTheNextSleep) {
     // that first sees the device: hooks come between one and two seconds after it appears.
     EXPECT_EQ(trace.sleeps, 4);
     EXPECT_EQ(trace.events[4], "init");
+}
+
+TEST_F(StartupWorker, SettingsAreLoadedBeforeAnyHook) {
+    settingsFile = SettingsFile{};
+    settingsFile.Parse("[CAMERA_SETTINGS]\nMoveSpeed=3.5\n");
+    sim.device = &device.vptr;
+    RunStartupWorker(services);
+    EXPECT_EQ(trace.moveSpeedAtFirstHook, 3.5f);
+}
+
+// The thread's catch-all: an allocation failure anywhere in the worker ends it quietly.
+TEST_F(StartupWorker, AnExceptionEndsTheWorkerNotTheProcess) {
+    sim.device = &device.vptr;
+    EXPECT_TRUE(RunStartupWorkerSafely(services));
+    services.createHook = [](void*, void*, void**) { throw std::bad_alloc(); };
+    trace.events.clear();
+    EXPECT_FALSE(RunStartupWorkerSafely(services));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"sleep", "init"})) << "nothing after the failure ran";
 }
 
 }  // namespace

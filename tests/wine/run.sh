@@ -25,9 +25,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w 2>/dev/null || true
 fi
+# One server for the whole run: a server left to time out between two programs can drop the
+# next program's connection as it exits.
+/usr/lib/wine/wineserver -p 2>/dev/null || true
 
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full rebind rebound}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow rebind rebound}; do
   rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)

@@ -5,14 +5,15 @@
 //
 // Usage: standin.exe <scenario> [shots folder]; prints one line per check and a closing
 // "N passed, M failed" line; exit code 0 only when every check passed.
-#include <d3d9.h>
 #include <windows.h>
+#include <d3d9.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,8 +137,7 @@ void PatchEntryPoint(uint32_t entryPoint) {
 int passed = 0, failed = 0;
 void Check(bool ok, const char* name, std::string detail = {}) {
     (ok ? passed : failed)++;
-    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at))
-        detail.replace(at, 1, "\\n");
+    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at)) detail.replace(at, 1, "\\n");
     std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name, detail.empty() ? "" : ": ", detail.c_str());
     std::fflush(stdout);
 }
@@ -293,8 +293,8 @@ Shot Capture() {
     if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return shot;
     D3DSURFACE_DESC desc;
     back->GetDesc(&desc);
-    if (SUCCEEDED(
-            d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+    if (SUCCEEDED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                 nullptr)) &&
         SUCCEEDED(d->GetRenderTargetData(back, copy))) {
         D3DLOCKED_RECT locked;
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
@@ -377,18 +377,10 @@ void SavePng(const Shot& shot, const std::string& path) {
     };
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     std::fwrite(signature, 1, 8, f);
-    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24),
-                                 uint8_t(shot.width >> 16),
-                                 uint8_t(shot.width >> 8),
-                                 uint8_t(shot.width),
-                                 uint8_t(shot.height >> 24),
-                                 uint8_t(shot.height >> 16),
-                                 uint8_t(shot.height >> 8),
-                                 uint8_t(shot.height),
-                                 8,
-                                 2,
-                                 0,
-                                 0,
+    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24), uint8_t(shot.width >> 16), uint8_t(shot.width >> 8),
+                                 uint8_t(shot.width),       uint8_t(shot.height >> 24), uint8_t(shot.height >> 16),
+                                 uint8_t(shot.height >> 8), uint8_t(shot.height),       8,
+                                 2,                         0,                          0,
                                  0};
     chunk("IHDR", ihdr);
     chunk("IDAT", z);
@@ -524,8 +516,7 @@ std::vector<uint8_t> ReadFileBytes(const char* path) {
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path, "rb")) {
         uint8_t buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(f);
     }
     return bytes;
@@ -581,8 +572,11 @@ void UnsupportedBuild() {
           "unsupported build: the message text", boxText);
 }
 
-// The supported build's entry point and the host memory a running race leaves.
-void StartHost() {
+WNDPROC ownWndProc = nullptr;
+
+// The supported build's memory, the plug-in loaded, the device created and the hooks in place:
+// what every scenario after start-up begins with. Returns false when the game could not start.
+bool StartGame() {
     PatchEntryPoint(0x35BCC7);
     std::memset(reinterpret_cast<void*>(kPlayerCamera), 0, 64);
     At<uint8_t>(kOwnHudFlag) = 1;
@@ -596,6 +590,26 @@ void StartHost() {
     FrameTime() = 1.0f / 60.0f;
     WriteThunk(kCameraUpdate, reinterpret_cast<const void*>(&HostCameraUpdate));
     WriteThunk(kLookAt, reinterpret_cast<const void*>(&HostLookAt));
+
+    HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
+    Check(plugin != nullptr, "supported build: the plug-in stays loaded");
+    if (!plugin) return false;
+    if (!CreateGame()) {
+        Check(false, "the stand-in creates its Direct3D 9 device");
+        return false;
+    }
+    auto** vtable = *reinterpret_cast<uint8_t***>(Device());
+    ownWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC));
+
+    // Hooks come one to two seconds after the device is stored; the window procedure and the
+    // folders on the first EndScene after that.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
+    const DWORD hookedAfter = GetTickCount() - start;
+    Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured", Fmt("%lu ms", hookedAfter));
+    Check(hookedAfter >= 900 && hookedAfter <= 2600, "hooks follow the device within one to two seconds",
+          Fmt("%lu ms", hookedAfter));
+    return IsJump(vtable[42]);
 }
 
 // Where the overlay's main window (at 60, 60 on first use) has its tab buttons and the KEYS
@@ -605,26 +619,13 @@ constexpr POINT kKeysTab = {547, 138};
 constexpr POINT kRebindToggleCamera = {677, 258};
 constexpr UINT kF11 = 0x7A;
 
-// The plug-in loaded into the supported build, its hooks and window procedure in place.
-bool StartHooked() {
-    StartHost();
-    if (!LoadLibraryW(L"scripts\\HalvexPexaro.asi") || !CreateGame()) return false;
-    auto** vtable = *reinterpret_cast<uint8_t***>(Device());
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
-    Frames(5);
-    return IsJump(vtable[42]);
-}
-
 bool ToolCameraOn() { return FovUnits() == int16_t(45.0 / 360.0 * 65535.0); }
 
 // ToggleCamera moved to F11 in the KEYS tab with real clicks and key presses; a bound key
 // pressed while the tab waits for the new one fires nothing.
 void RebindSession() {
-    if (!StartHooked()) {
-        Check(false, "rebind: the plug-in starts in the stand-in game");
-        return;
-    }
+    if (!StartGame()) return;
+    Frames(5);
     const int pauseKey = Binding("PauseGame");
     Check(Binding("ToggleCamera") == 0x75 && pauseKey == 0x78, "rebind: the shipped file binds F6 and F9 by name",
           IniLine("ToggleCamera"));
@@ -653,10 +654,8 @@ void RebindSession() {
 
 // After a restart the new key comes from the file; the old one does nothing.
 void ReboundSession() {
-    if (!StartHooked()) {
-        Check(false, "rebound: the plug-in starts in the stand-in game");
-        return;
-    }
+    if (!StartGame()) return;
+    Frames(5);
     Check(Binding("ToggleCamera") == int(kF11), "rebound: the file binds ToggleCamera to F11", IniLine("ToggleCamera"));
     Key(0x75);
     Frames(2);
@@ -670,31 +669,14 @@ void ReboundSession() {
 }
 
 void FullSession() {
-    StartHost();
-
-    HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
-    Check(plugin != nullptr, "supported build: the plug-in stays loaded");
-    if (!plugin) return;
-    if (!CreateGame()) {
-        Check(false, "the stand-in creates its Direct3D 9 device");
-        return;
-    }
-    auto** vtable = *reinterpret_cast<uint8_t***>(Device());
-    const WNDPROC ownProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC));
-
-    // Hooks come one to two seconds after the device is stored; the window procedure and the
-    // folders on the first EndScene after that.
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
-    const DWORD hookedAfter = GetTickCount() - start;
-    Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured", Fmt("%lu ms", hookedAfter));
-    Check(hookedAfter >= 900 && hookedAfter <= 2600, "hooks follow the device within one to two seconds",
-          Fmt("%lu ms", hookedAfter));
+    if (!StartGame()) return;
+    const WNDPROC ownProc = ownWndProc;
     Check(IsJump(reinterpret_cast<uint8_t*>(kCameraUpdate)), "the camera-update function is detoured");
     Frames(5);
     Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
           "the game window's procedure is replaced");
-    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES, "the Tracks folder is created");
+    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES,
+          "the Tracks folder is created");
     Check(HudOperand() != kOwnHudFlag && *reinterpret_cast<uint8_t*>(uintptr_t{HudOperand()}) == 1,
           "the HUD operand points at the tool's flag, set");
     const int callsBefore = cameraUpdateCalls;
@@ -794,8 +776,7 @@ void FullSession() {
     int32_t header[2] = {-1, -1};
     if (bytes.size() >= 8) std::memcpy(header, bytes.data(), 8);
     Check(bytes.size() == 8 + 48 * 2 && header[0] == 2 && header[1] == 0,
-          "SAVE writes the two-node track as Track 0.bin",
-          Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
+          "SAVE writes the two-node track as Track 0.bin", Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
     // Saving again replaces the file in one step and leaves no temporary file behind.
     Click(680, 279);
     Click(127, 167);
@@ -822,6 +803,102 @@ void FullSession() {
     SavePng(DrawAndCapture(), ShotPath("05-back-to-game"));
 }
 
+// Overlay controls in client coordinates, with the main window where ImGui first puts it.
+struct Point {
+    int x, y;
+};
+constexpr Point kMoveSpeedField{140, 256};  // CAMERA tab
+constexpr Point kFovField{370, 312};
+constexpr Point kSecondNode{168, 274};  // TRACKS tab: the node list's second entry
+constexpr Point kNodeSpeedField{370, 483};
+
+// Characters typed into the focused overlay field, then Enter.
+void Type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        SendMessageW(GameWindow(), WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 1);
+        Frames(1);
+    }
+    Key(VK_RETURN);
+}
+
+bool IsFiniteView(const Mat& v) {
+    for (const auto& row : v.m)
+        for (float e : row)
+            if (!std::isfinite(e)) return false;
+    return true;
+}
+
+// What a player could type to break the camera: "1e39" (past the largest float) into the
+// Movement speed field and a node's Game speed (and "nan" into the field of view), then the track
+// played. The game must only ever see finite values, and the fields keep what they held.
+void TypedOverflow() {
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleCamera")));
+    Key(UINT(Binding("AddCameraNode")));
+    Key(UINT(Binding("MoveCameraRight")), 30);
+    Key(UINT(Binding("AddCameraNode")));
+    const Mat lastNodeView = renderedView;
+
+    Key(UINT(Binding("ToggleUI")));
+    Frames(3);
+    Click(kMoveSpeedField.x, kMoveSpeedField.y);
+    Type("1e39");
+    Click(kFovField.x, kFovField.y);
+    Type("nan");
+    SavePng(DrawAndCapture(), ShotPath("10-typed-overflow-camera-tab"));
+    Click(kTracksTab.x, kTracksTab.y);
+    Click(kSecondNode.x, kSecondNode.y);
+    Click(kNodeSpeedField.x, kNodeSpeedField.y);
+    Type("0.5");
+    Click(kNodeSpeedField.x, kNodeSpeedField.y);
+    Type("1e39");
+    SavePng(DrawAndCapture(), ShotPath("11-typed-overflow-tracks-tab"));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+
+    // Typed key by key, "1" and "1e3" were stored on the way; "1e39" put back the 10 the field
+    // held before.
+    char stored[64] = {};
+    GetPrivateProfileStringA("CAMERA_SETTINGS", "MoveSpeed", "", stored, sizeof stored, ".\\scripts\\HalvexPexaro.ini");
+    Check(std::strtod(stored, nullptr) == 10.0, "typed 1e39: the settings file keeps the movement speed of 10",
+          stored);
+    Check(FovUnits() == int16_t(45.0 / 360.0 * 65535.0), "typed nan: the field of view stays 45 degrees",
+          Fmt("%d", FovUnits()));
+
+    FrameTime() = 0.25f;
+    Key(UINT(Binding("PlayTrack")));
+    bool finite = true, fovInRange = true, speedFinite = true;
+    float lowestSpeed = 1.0f, highestSpeed = 1.0f;
+    for (int i = 0; i < 40; ++i) {
+        GameFrame();
+        finite = finite && IsFiniteView(renderedView);
+        fovInRange = fovInRange && FovUnits() >= int16_t(5.0 / 360.0 * 65535.0) &&
+                     FovUnits() <= int16_t(120.0 / 360.0 * 65535.0);
+        speedFinite = speedFinite && std::isfinite(GameSpeed());
+        lowestSpeed = std::min(lowestSpeed, GameSpeed());
+        highestSpeed = std::max(highestSpeed, GameSpeed());
+    }
+    FrameTime() = 1.0f / 60.0f;
+    Frames(2);
+    Check(finite, "typed 1e39, track played: every view the game rendered is finite");
+    Check(fovInRange, "typed 1e39, track played: the field of view stays within 5 to 120 degrees",
+          Fmt("%d", FovUnits()));
+    // Node 2 kept the 0.5 typed before the refused 1e39: playback slows from 1.0 towards it.
+    Check(speedFinite && lowestSpeed > 0.49f && lowestSpeed < 0.55f && highestSpeed == 1.0f,
+          "typed 1e39, track played: the game speed follows the nodes' 1.0 and 0.5",
+          Fmt("%g..%g", lowestSpeed, highestSpeed));
+    Check(GameSpeed() == 1.0f, "after the track the game runs at normal speed", Fmt("%g", GameSpeed()));
+    Check(MaxDiff(renderedView, lastNodeView) < 1e-3f, "the track still ends on its last node",
+          Fmt("%.5f", MaxDiff(renderedView, lastNodeView)));
+
+    // The movement speed is still the shipped 10 units per second.
+    const float x0 = InverseRigid(renderedView).m[3][0];
+    Key(UINT(Binding("MoveCameraForward")), 30);
+    const float moved = InverseRigid(renderedView).m[3][0] - x0;
+    Check(moved > 4.5f && moved < 5.6f, "typed 1e39: the camera still flies at its old speed", Fmt("%.3f", moved));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -837,6 +914,8 @@ int main(int argc, char** argv) {
         UnsupportedBuild();
     } else if (scenario == "full") {
         FullSession();
+    } else if (scenario == "typed-overflow") {
+        TypedOverflow();
     } else if (scenario == "rebind") {
         RebindSession();
     } else if (scenario == "rebound") {
