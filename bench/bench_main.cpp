@@ -223,6 +223,13 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
                            Fmt("frame/playback: 100000 nodes cost %.3f times 2 nodes (at most 1.10)", *many / *few)});
         }
     }
+    if (auto few = Get(m.instructions, "overlay/TRACKS tab, 100 nodes")) {
+        if (auto many = Get(m.instructions, "overlay/TRACKS tab, 100000 nodes")) {
+            out.push_back(
+                {*many <= *few * 1.10,
+                 Fmt("overlay/TRACKS tab: 100000 nodes cost %.3f times 100 nodes (at most 1.10)", *many / *few)});
+        }
+    }
     if (auto demo = Get(m.instructions, "overlay/Dear ImGui demo window")) {
         std::string busiest;
         double most = 0;
@@ -233,7 +240,7 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
             }
         }
         if (!busiest.empty()) {
-            // Open: the node list formats every node's label and lays out every entry each frame.
+            // Open: the busiest tab still costs more than the demo window's frame.
             out.push_back({most <= *demo,
                            busiest + Fmt(", the busiest tab: %.2f times the demo window's frame "
                                          "(%.0f instructions; at most 1)",

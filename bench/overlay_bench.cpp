@@ -66,15 +66,16 @@ const bool registered = [] {
                       .countedCalls = 20,
                       .guarded = true});
     }
-    // More node counts go in this list; the guard takes those it has a baseline for.
-    for (int nodes : {50}) {
+    // More node counts go in this list; the guard takes those it has a baseline for. The node
+    // list draws only the rows in view, so the longest track the tool allows costs as a short one.
+    for (int nodes : {50, 100, kMaxTrackNodes}) {
         AddBenchCase({.name = "overlay/TRACKS tab, " + std::to_string(nodes) + " nodes",
                       .prepare = [nodes] { PrepareTracksTab(nodes); },
                       .call = OverlayFrame,
                       .finish = ResetTool,
                       .warmupCalls = 10,
                       .countedCalls = 20,
-                      .guarded = nodes <= 1000});
+                      .guarded = true});
     }
     AddBenchCase({.name = "overlay/Dear ImGui demo window",
                   .prepare = [] { PrepareOverlay(0); },

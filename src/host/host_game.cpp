@@ -1,5 +1,6 @@
 #include "host/host_game.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/tool_state.h"
@@ -41,7 +42,7 @@ bool WriteGameSpeed(float speed) {
         ++skippedHostWrites;
         return false;
     }
-    *host.gameSpeed = speed;
+    *host.gameSpeed = std::clamp(speed, kMinHostGameSpeed, kMaxHostGameSpeed);
     return true;
 }
 

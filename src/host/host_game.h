@@ -37,6 +37,12 @@ struct HostGame {
     uint8_t* hudFlagOperand = nullptr;  // 4-byte absolute operand in host code (unaligned)
 };
 
+// The game speeds the tool writes into the host: a track node may hold any value (files keep
+// their bytes), but the game only gets 0 (frozen) to ten times normal speed. Below 0 the
+// simulation runs backwards; far above, it skips whole seconds per frame.
+inline constexpr float kMinHostGameSpeed = 0.0f;
+inline constexpr float kMaxHostGameSpeed = 10.0f;
+
 // Offsets inside the player car object.
 inline constexpr uint32_t kCarPositionOffset = 0x50;  // three floats (x, y, z)
 inline constexpr uint32_t kCarRowsOffset = 0x90;      // three 16-byte orientation rows
@@ -47,8 +53,9 @@ extern HostGame host;
 // The table of the supported build's fixed addresses (only meaningful inside the host).
 HostGame FixedHostGame();
 
-// Stores `speed` as the host's game speed unless it is not finite; a refused write leaves the
-// host's value and is counted in skippedHostWrites. Returns whether it wrote.
+// Stores `speed` as the host's game speed, held to kMinHostGameSpeed .. kMaxHostGameSpeed, unless
+// it is not finite; a refused write leaves the host's value and is counted in skippedHostWrites.
+// Returns whether it wrote.
 bool WriteGameSpeed(float speed);
 
 }  // namespace pexaro

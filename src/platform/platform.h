@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,13 +16,19 @@
 // ReplaceFile, ...), which would otherwise rename them on one side of the seam.
 namespace pexaro::platform {
 
+// Every path and file name crossing this seam is UTF-8; the Windows side converts it to UTF-16
+// for the wide-character functions (text_encoding.h), and a name that does not convert fails
+// the call as a missing file would.
+
 // --- module -----------------------------------------------------------------------------------
-// Full path of the module holding the tool's code, as GetModuleFileNameA gives it (260 chars max).
+// Full path of the module holding the tool's code, as GetModuleFileNameW gives it (260 UTF-16
+// units max).
 std::string ModuleFilePath();
 
 // --- settings file ------------------------------------------------------------------------------
-// WritePrivateProfileStringA: the section and key are found regardless of case, a value is
-// replaced in place, a missing key or section is added and a missing file created.
+// WritePrivateProfileStringW: the section and key are found regardless of case, a value is
+// replaced in place, a missing key or section is added and a missing file created. A file that
+// begins with a UTF-16 byte-order mark stays UTF-16.
 void WriteIniValue(const char* section, const char* key, const char* value, const char* path);
 
 // --- cursor and pad -----------------------------------------------------------------------------
@@ -45,13 +52,17 @@ bool PasteFromClipboard(std::string& text, size_t limit);
 // Tool paths are written with backslashes ("scripts\\Pexaro\\Tracks"); this maps them to the
 // host's separator. The one place that knows the separator.
 std::string NativePath(const std::string& toolPath);
-bool MakeDirectory(const char* toolPath);  // CreateDirectoryA; false if it fails or exists
+bool MakeDirectory(const char* toolPath);  // CreateDirectoryW; false if it fails or exists
 // The entries of a folder (files and sub-folders, "." and ".." skipped) in the order the file
-// system gives them, as narrow names. A folder that cannot be listed gives an empty list; an
-// entry whose name cannot be converted is left out.
+// system gives them, as UTF-8 names. A folder that cannot be listed gives an empty list; an
+// entry whose name is not valid UTF-16 (an unpaired surrogate) is left out.
 std::vector<std::string> ListFolder(const char* toolPath);
-// Replaces `toPath` with `fromPath` in one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING).
+// Replaces `toPath` with `fromPath` in one step (MoveFileExW with MOVEFILE_REPLACE_EXISTING).
 bool MoveFileOver(const char* fromPath, const char* toPath);
+// _wfopen with a C library mode ("rb", "wb"); null when it cannot be opened. Any path that
+// Windows can list can be opened: the Windows side passes long paths in their "\\?\" form.
+std::FILE* OpenFileStream(const char* toolPath, const char* mode);
+bool RemoveFile(const char* toolPath);  // DeleteFileW
 
 // --- resources ----------------------------------------------------------------------------------
 // The bytes of an RCDATA resource of the tool's module; empty when missing.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 
 namespace pexaro {
 
@@ -36,8 +37,8 @@ int DigitValue(char c) {
 
 // Reads the whole file in binary; false when it cannot be opened or read, or is too large to be
 // a settings file. Reading stops just past the limit, so even an endless device cannot hang us.
-bool ReadWholeFile(const std::string& nativePath, std::string& out) {
-    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) return false;
     bool ok = true;
     char chunk[16384];
@@ -193,7 +194,10 @@ void SettingsFile::Open(const std::string& name) {
         }
     }
     std::string bytes;
-    if (!ReadWholeFile(platform::NativePath(path), bytes)) return;
+    if (!ReadWholeFile(path, bytes)) return;
+    // Notepad's "Unicode" saves UTF-16 with a byte-order mark; its text reads like any other.
+    std::string text;
+    if (platform::DecodeUtf16Text(bytes, text)) bytes = std::move(text);
     Parse(TextModeContent(bytes));
 }
 

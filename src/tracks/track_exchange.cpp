@@ -38,14 +38,13 @@ void AddTrack(std::unique_ptr<CameraTrack> track) {
 
 bool WriteWhole(const std::string& path, const std::string& bytes) {
     const std::string tempPath = TrackPath(kExportTempFileName);
-    const std::string nativeTemp = platform::NativePath(tempPath);
-    std::FILE* file = std::fopen(nativeTemp.c_str(), "wb");
+    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
     if (!file) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) std::remove(nativeTemp.c_str());
+    if (!written) platform::RemoveFile(tempPath.c_str());
     return written;
 }
 
@@ -57,19 +56,11 @@ bool exportCurrentTrack(const char* name, std::string& error) {
         error = "There is no track to export";
         return false;
     }
-    if (!name || !*name) {
-        error = kMsgEnterFileName;
-        return false;
-    }
-    if (std::strpbrk(name, "\\/")) {
-        error = "The file name cannot hold \\ or /";
+    if (const char* problem = FileNameProblem(name, ".json")) {
+        error = problem;
         return false;
     }
     const std::string path = TrackPath(name) + ".json";
-    if (path.size() > kMaxTrackPathLength) {
-        error = "The file name is too long";
-        return false;
-    }
     std::string text;
     if (!TrackToText(*track, text, error)) {
         error = "Unable to export: " + error;
@@ -97,8 +88,7 @@ bool importJsonTrackFile(std::string& error) {
     }
     const std::string& fileName = names[static_cast<size_t>(index)];
     const std::string path = TrackPath(fileName);
-    std::FILE* file =
-        path.size() <= kMaxTrackPathLength ? std::fopen(platform::NativePath(path).c_str(), "rb") : nullptr;
+    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) {
         error = "Unable to open " + fileName;
         return false;

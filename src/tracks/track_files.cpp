@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_player.h"
 
@@ -19,55 +20,84 @@ namespace {
 
 std::string TrackPath(const std::string& fileName) { return std::string(kTracksFolder) + "\\" + fileName; }
 
-std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name) {
-    std::unique_ptr<CameraTrack> track =
-        DecodeTrack([file](uint8_t* out, size_t size) { return std::fread(out, 1, size, file); }, name);
-    return std::ferror(file) ? nullptr : std::move(track);
+// `problem` says why a file was refused: more nodes than a track may hold, or not a track.
+std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name, const char*& problem) {
+    int64_t claimed = -1;
+    std::unique_ptr<CameraTrack> track = DecodeTrack(
+        [file, &claimed](uint8_t* out, size_t size) {
+            const size_t got = std::fread(out, 1, size, file);
+            // The first read is the header, whose first word is the node count.
+            if (claimed < 0 && got >= 4)
+                claimed =
+                    static_cast<int32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
+            return got;
+        },
+        name);
+    if (std::ferror(file)) track.reset();
+    problem = track ? nullptr : claimed > kMaxTrackNodes ? kMsgTooManyNodes : kMsgUnableToLoad;
+    return track;
 }
+
+bool HasAny(const char* text, const char* characters) { return std::strpbrk(text, characters) != nullptr; }
 
 }  // namespace
 
 void listTrackFiles() { trackFileNames = platform::ListFolder(kTracksFolder); }
 
-bool saveCurrentTrack(const char* name) {
+const char* FileNameProblem(const char* name, const char* extension) {
+    if (!name || !*name) return kMsgEnterFileName;
+    // The file must land in the Tracks folder, where the Load dialog can find it again; on NTFS
+    // a ':' would write a hidden stream of another file that no listing shows.
+    if (HasAny(name, "\\/:*?\"<>|")) return kMsgNameCharacters;
+    const std::string fileName = std::string(name) + extension;
+    if (platform::IsDeviceFileName(fileName)) return kMsgReservedName;
+    if (!platform::IsWindowsFileName(fileName)) return kMsgUnableToSave;
+    return nullptr;
+}
+
+const char* SaveNameProblem(const char* name) { return FileNameProblem(name, ".bin"); }
+
+const char* SaveCurrentTrackAs(const char* name) {
     const CameraTrack* track = trackPlayer.current();
-    if (!track || !name || !*name) return false;
-    // The file must land in the Tracks folder, where the Load dialog can find it again.
-    if (std::strpbrk(name, "\\/")) return false;
-    const std::string path = TrackPath(name) + ".bin";
-    if (path.size() > kMaxTrackPathLength || !FitsInAFile(*track)) return false;
+    if (!track) return kMsgUnableToSave;
+    if (const char* problem = SaveNameProblem(name)) return problem;
+    if (!FitsInAFile(*track)) return kMsgUnableToSave;
 
     const std::vector<uint8_t> bytes = EncodeTrack(*track);
+    const std::string path = TrackPath(name) + ".bin";
     const std::string tempPath = TrackPath(kSaveTempFileName);
-    const std::string nativeTemp = platform::NativePath(tempPath);
-    std::FILE* file = std::fopen(nativeTemp.c_str(), "wb");
-    if (!file) return false;
+    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
+    if (!file) return kMsgUnableToSave;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     // The old file of that name stays untouched until a complete new one replaces it.
     if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) std::remove(nativeTemp.c_str());
-    return written;
+    if (!written) platform::RemoveFile(tempPath.c_str());
+    return written ? nullptr : kMsgUnableToSave;
 }
 
-bool loadTrackFile() {
-    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size()) return false;
-    const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
-    const std::string path = TrackPath(fileName);
-    if (path.size() > kMaxTrackPathLength) return false;
+bool saveCurrentTrack(const char* name) { return SaveCurrentTrackAs(name) == nullptr; }
 
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
-    if (!file) return false;
-    std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName);
+const char* LoadSelectedTrackFile() {
+    if (selectedFileIndex == -1) return kMsgChooseFile;
+    if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
+        return kMsgUnableToLoad;
+    const std::string& fileName = trackFileNames[static_cast<size_t>(selectedFileIndex)];
+    std::FILE* file = platform::OpenFileStream(TrackPath(fileName).c_str(), "rb");
+    if (!file) return kMsgUnableToLoad;
+    const char* problem = nullptr;
+    std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName, problem);
     std::fclose(file);
-    if (!track) return false;
+    if (!track) return problem;
 
     track->owner = &trackPlayer;
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
-    return true;
+    return nullptr;
 }
+
+bool loadTrackFile() { return LoadSelectedTrackFile() == nullptr; }
 
 void ResetTrackFiles() {
     std::memset(fileNameBuffer, 0, sizeof fileNameBuffer);

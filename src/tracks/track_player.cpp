@@ -34,6 +34,7 @@ void TrackPlayer::addNode() {
     if (!track) return;
     if (track->mode == -1) track->mode = cameraMode;
     if (track->mode != cameraMode) return;
+    if (track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) return;  // the Tracks tab says why
 
     // A loaded track can carry any number; the last one is reused rather than overflowing.
     if (track->nodeCounter < std::numeric_limits<int32_t>::max()) ++track->nodeCounter;

@@ -11,6 +11,12 @@ namespace pexaro {
 
 struct TrackPlayer;
 
+// The most nodes a track holds. Adding and loading keep to it, so every track can be saved and
+// loaded again; it also bounds what a stray file can make the loader hold.
+inline constexpr int32_t kMaxTrackNodes = 100000;
+// Shown by the Tracks tab while the current track holds kMaxTrackNodes nodes.
+inline constexpr const char* kMsgTrackFull = "The track is full: 100000 nodes at most";
+
 struct alignas(16) CameraNode {
     int32_t number = 0;
     Float3 position;

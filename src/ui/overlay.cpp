@@ -83,6 +83,11 @@ void ApplyIoOptions() {
     io.MouseDrawCursor = true;
 }
 
+// Track names are the players' own: the body face also carries the letters it has beyond
+// Latin-1 (Latin extended, Greek, Cyrillic), merged in at the library's default oversampling so
+// the atlas grows little. Scripts the face lacks draw as ImGui's fallback glyph.
+constexpr ImWchar kPlayersLetters[] = {0x0100, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF, 0};
+
 // The font atlas outlives the GUI contexts. Rasterising five faces at 8x oversampling is by far
 // the costliest step of the set-up, and a device reset changes nothing the atlas is made from, so
 // each new context takes this one as a shared atlas and the renderer backend only uploads its
@@ -108,6 +113,7 @@ AtlasSource sharedAtlasSource;
 float UiScale() {
     const float scale = toolSettings.uiScale;
     if (!std::isfinite(scale) || scale <= 0.0f) return 1.0f;
+    if (scale < kMinUiScale) return kMinUiScale;
     return scale < kMaxUiScale ? scale : kMaxUiScale;
 }
 
@@ -131,6 +137,14 @@ void LoadOverlayFonts(ImFontAtlas& atlas, float scale, std::span<const uint8_t> 
         const std::span<const uint8_t> data = isBody ? body : banner;
         if (isBody ? bodyUsable : bannerUsable) {
             atlas.AddFontFromMemoryTTF(const_cast<uint8_t*>(data.data()), static_cast<int>(data.size()), size, &config);
+            if (isBody) {
+                ImFontConfig letters = config;
+                letters.MergeMode = true;
+                letters.OversampleH = 2;
+                letters.OversampleV = 1;
+                atlas.AddFontFromMemoryTTF(const_cast<uint8_t*>(data.data()), static_cast<int>(data.size()), size,
+                                           &letters, kPlayersLetters);
+            }
         } else {
             // The built-in bitmap face keeps the slot, so every index the tabs push stays valid.
             ImFontConfig fallback;

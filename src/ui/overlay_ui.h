@@ -32,8 +32,10 @@ inline constexpr const char* kBuiltCommunityLink = PEXARO_COMMUNITY_LINK;
 extern const char* communityLink;
 inline constexpr const char* kNoCommunityLinkTip = "This build has no community link.";
 
-// uiScale as the layout uses it: zero, negative or not finite counts as 1.0, and it is
-// limited to 4.0 so the font atlas and windows stay within what a device can hold.
+// uiScale as the layout uses it: zero, negative or not finite counts as 1.0; it is held to at
+// least kMinUiScale, below which text is no longer readable and the window a speck, and to at
+// most 4.0 so the font atlas and windows stay within what a device can hold.
+inline constexpr float kMinUiScale = 0.5f;
 float UiScale();
 
 // A TrueType (glyf) face that ImGui's rasterizer can build; anything else gets the built-in face.

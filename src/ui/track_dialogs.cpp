@@ -34,14 +34,10 @@ void drawSaveDialog() {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale());
 
     if (ImGui::Button("Save", ButtonSize())) {
-        dialogMessage = nullptr;
-        if (fileNameBuffer[0] == '\0') {
-            dialogMessage = kMsgEnterFileName;
-        } else if (saveCurrentTrack(fileNameBuffer)) {
+        dialogMessage = SaveCurrentTrackAs(fileNameBuffer);
+        if (!dialogMessage) {
             overlayFlags.saveDialogOpen = false;
             if (CameraTrack* track = trackPlayer.current()) track->name = fileNameBuffer;
-        } else {
-            dialogMessage = kMsgUnableToSave;
         }
     }
     DrawDialogMessage();
@@ -64,14 +60,8 @@ void drawLoadDialog() {
     const bool pressed = ImGui::Button("Load", ButtonSize());
     ImGui::EndDisabled();
     if (pressed) {
-        dialogMessage = nullptr;
-        if (selectedFileIndex == -1) {
-            dialogMessage = kMsgChooseFile;
-        } else if (loadTrackFile()) {
-            overlayFlags.loadDialogOpen = false;
-        } else {
-            dialogMessage = kMsgUnableToLoad;
-        }
+        dialogMessage = LoadSelectedTrackFile();
+        if (!dialogMessage) overlayFlags.loadDialogOpen = false;
     }
     DrawDialogMessage();
 }

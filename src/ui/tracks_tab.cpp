@@ -73,7 +73,9 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     ImGui::TableSetColumnIndex(1);
     if (CommandButton("STOP", !playing)) trackPlayer.stop();
     ImGui::TableSetColumnIndex(2);
-    if (CommandButton("ADD NODE", playing || !overlayFlags.cameraEnabled || !modeMatches)) trackPlayer.addNode();
+    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    if (CommandButton("ADD NODE", playing || !overlayFlags.cameraEnabled || !modeMatches || full))
+        trackPlayer.addNode();
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("REMOVE NODE", playing || selectedNodeIndex < 0)) {
         if (track) track->removeNode(static_cast<uint32_t>(selectedNodeIndex));
@@ -118,14 +120,21 @@ int32_t DrawNodeList(CameraTrack* track) {
     if (!ImGui::BeginListBox("##NodesListBox", ImVec2(200.0f * s, 200.0f * s))) return 0;
     int32_t count = 0;
     if (track) {
-        for (auto& node : track->nodes) {
-            WriteNodeLabel(*node);
-            // Loaded tracks can repeat a node number, and with it a label: the position keeps
-            // the entries apart.
-            ImGui::PushID(count);
-            if (ImGui::Selectable(node->label, count == selectedNodeIndex)) selectedNodeIndex = count;
-            ImGui::PopID();
-            ++count;
+        // Only the rows in view are labelled and drawn, so a track of any length costs the same
+        // per frame; the clipper spaces out the rest. Every row is one line of the same height.
+        count = static_cast<int32_t>(track->nodes.size());
+        ImGuiListClipper clipper;
+        clipper.Begin(count);
+        while (clipper.Step()) {
+            for (int32_t i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                CameraNode& node = *track->nodes[static_cast<size_t>(i)];
+                WriteNodeLabel(node);
+                // Loaded tracks can repeat a node number, and with it a label: the position keeps
+                // the entries apart.
+                ImGui::PushID(i);
+                if (ImGui::Selectable(node.label, i == selectedNodeIndex)) selectedNodeIndex = i;
+                ImGui::PopID();
+            }
         }
     }
     ImGui::EndListBox();
@@ -205,6 +214,11 @@ void DrawTracksTab() {
         ImGui::Text("Camera mode does not match! Intended mode:");
         ImGui::SameLine();
         ImGui::Text("%s", ModeName(track->mode));
+        ImGui::PopStyleColor();
+    } else if (track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) {
+        // Why ADD NODE is disabled, and why the add-node key and the pad do nothing.
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("%s", kMsgTrackFull);
         ImGui::PopStyleColor();
     } else {
         ImGui::Text("%s", "");  // keeps the grid below at the same height

@@ -111,6 +111,16 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
           {{2, 0, 0}, {0, 0, 0, 1}, 45, 1, big},
           {{3, 0, 0}, {0, 0, 0, 1}, 45, 1, -big}},
          true},
+        // The files players met: a field of view of 0, -45 or 720 degrees, a game speed of 1e30
+        // or -5. The host gets 5 to 120 degrees and 0 to ten times normal speed.
+        {"fields of view 0, -45 and 720",
+         {{{0, 0, 0}, {0, 0, 0, 1}, 0.0f}, {{1, 0, 0}, {0, 0, 0, 1}, -45.0f}, {{2, 0, 0}, {0, 0, 0, 1}, 720.0f}},
+         true},
+        {"game speeds 1e30 and -5",
+         {{{0, 0, 0}, {0, 0, 0, 1}, 45, 1, 1e30f},
+          {{1, 0, 0}, {0, 0, 0, 1}, 45, 1, -5.0f},
+          {{2, 0, 0}, {0, 0, 0, 1}, 45, 1, 1e30f}},
+         true},
         {"node times near the float limit",
          {{{0, 0, 0}, {0, 0, 0, 1}, 45, big}, {{1, 0, 0}, {0, 0, 0, 1}, 45, big}, {{2, 0, 0}, {0, 0, 0, 1}, 45, big}},
          false},
@@ -139,7 +149,8 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
                 for (float e : row) ASSERT_TRUE(std::isfinite(e));
             ASSERT_GE(sim.fovUnits, FovUnits(5.0f));
             ASSERT_LE(sim.fovUnits, FovUnits(120.0f));
-            ASSERT_TRUE(std::isfinite(sim.gameSpeed));
+            ASSERT_GE(sim.gameSpeed, kMinHostGameSpeed);
+            ASSERT_LE(sim.gameSpeed, kMaxHostGameSpeed);
             ASSERT_TRUE(IsFinite(freeCamera.position));
             ASSERT_TRUE(IsFinite(freeCamera.orientation));
         }

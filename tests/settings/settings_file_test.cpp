@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -299,6 +301,57 @@ TEST_F(SettingsFolderTest, FileBeyondTheSizeLimitIsIgnoredWhole) {
     OpenWith(atLimit + "\n");
     EXPECT_TRUE(settingsFile.sections.empty());
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0);
+}
+
+// The text as a UTF-16 file with its byte-order mark, as Notepad saves "Unicode" files.
+std::string Utf16File(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? hi : lo;
+        bytes += bigEndian ? lo : hi;
+    }
+    return bytes;
+}
+
+TEST_F(SettingsFolderTest, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
+    const std::u16string text =
+        u"; \u0433\u043E\u0440\u044F\u0447\u0438\u0435 \U0001F697\r\n[HOTKEYS]\r\n"
+        u"ToggleUI=0x74\r\nToggleCamera=117 ; F6\r\n[GENERAL]\r\nUIScale=1.5";
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        OpenWith(Utf16File(text, bigEndian));
+        EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x74);
+        EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleCamera", 0), 117);
+        EXPECT_EQ(settingsFile.ReadFloat("GENERAL", "UIScale", 0.0f), 1.5f);
+
+        // A value written back goes in as UTF-16 too, and the comment's letters survive.
+        settingsFile.WriteInteger("HOTKEYS", "ToggleUI", 0x70);
+        std::u16string expected = text;
+        expected.replace(expected.find(u"ToggleUI=0x74"), 13, u"ToggleUI= 112");
+        EXPECT_EQ(ReadIni(), Utf16File(expected, bigEndian));
+        OpenSettingsFile();
+        EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x70);
+    }
+
+    // Bytes after the mark that are no text (an unpaired surrogate, an odd last byte) do not
+    // stop the rest from reading.
+    OpenWith(Utf16File(u"[A]\nK=1\n", false) + std::string("\x00\xD8", 2) + Utf16File(u"L=2\n", false).substr(2) +
+             "\x41");
+    EXPECT_EQ(settingsFile.ReadInteger("A", "K", 0), 1);
+    EXPECT_EQ(settingsFile.Lookup("A", "\xEF\xBF\xBDL", kMissing), "2") << "U+FFFD stands for the surrogate";
+}
+
+TEST_F(SettingsFolderTest, GameFolderWithANonAsciiNameIsFound) {
+    const std::filesystem::path game = folder / "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";  // "Игра"
+    std::filesystem::create_directory(game);
+    std::ofstream(game / kSettingsFileName, std::ios::binary) << "[HOTKEYS]\r\nToggleUI=0x74\r\n";
+    platform::Sim().modulePath = game.string() + "\\HalvexPexaro.asi";
+    OpenSettingsFile();
+    EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x74);
+    settingsFile.WriteInteger("HOTKEYS", "ToggleUI", 0x70);
+    OpenSettingsFile();
+    EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x70);
 }
 
 // --- writing ------------------------------------------------------------------------------------

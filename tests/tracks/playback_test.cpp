@@ -147,14 +147,38 @@ TEST_F(Playback, GameSpeedFollowsTheOvershootingCubic) {
     float lowest = 1.0f;
     for (float t : {0.1f, 0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 0.9f}) {
         trackPlayer.play();
-        Frame(1.0f + t);  // between nodes 1 and 2
+        sim.frameTime = 1.0f + t;  // between nodes 1 and 2
+        const float speed = track.evaluate().gameSpeed;
         ASSERT_EQ(track.segment, 1u);
         const double expected = -0.5 * t * (t - 1.0) * (t - 1.0);
-        EXPECT_NEAR(sim.gameSpeed, expected, 2e-7) << "t = " << t;
-        EXPECT_LT(sim.gameSpeed, 0.0f) << "t = " << t;
-        lowest = std::min(lowest, sim.gameSpeed);
+        EXPECT_NEAR(speed, expected, 2e-7) << "t = " << t;
+        EXPECT_LT(speed, 0.0f) << "t = " << t;
+        lowest = std::min(lowest, speed);
+
+        // The game never runs backwards: the dip below zero reaches the host as 0.
+        trackPlayer.play();
+        Frame(1.0f + t);
+        EXPECT_EQ(sim.gameSpeed, 0.0f) << "t = " << t;
     }
     EXPECT_NEAR(lowest, -2.0 / 27.0, 1e-6);  // at t = 1/3
+}
+
+TEST_F(Playback, GameSpeedReachesTheHostHeldToWhatTheGameCanUse) {
+    struct Case {
+        float nodeSpeed, hostSpeed;
+    };
+    const Case cases[] = {{1e30f, kMaxHostGameSpeed}, {-5.0f, 0.0f}, {10.0f, 10.0f}, {0.25f, 0.25f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nodeSpeed);
+        ResetTrackPlayer();
+        CameraTrack& track = Current();
+        track.mode = Free;
+        for (int i = 0; i < 3; ++i) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, c.nodeSpeed);
+        trackPlayer.play();
+        Frame(0.5f);
+        EXPECT_EQ(sim.gameSpeed, c.hostSpeed);
+        EXPECT_EQ(track.nodes[1]->gameSpeed, c.nodeSpeed) << "the node keeps its value";
+    }
 }
 
 TEST_F(Playback, PositionBlendsTheFourSplinePoints) {

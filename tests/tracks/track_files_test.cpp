@@ -297,27 +297,112 @@ TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
     EXPECT_EQ(trackPlayer.currentTrack, 0);
 }
 
-TEST_F(TrackFiles, OverLongPathsAreRefusedNeverCut) {
-    // "scripts\Pexaro\Tracks\" is 22 characters: a 73-character name plus ".bin" makes 99.
-    const std::string longest(73, 'a');
-    ASSERT_TRUE(saveCurrentTrack(longest.c_str()));
-    EXPECT_TRUE(fs::exists(tracks_ / (longest + ".bin")));
-    const std::string tooLong(74, 'b');
-    EXPECT_FALSE(saveCurrentTrack(tooLong.c_str()));
+TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
+    // No path limit of the tool's own: whatever Windows holds in a folder (255 UTF-16 units)
+    // saves, lists and loads; the Windows side reaches long paths in their "\\?\" form.
+    const std::string longest(251, 'a');  // 255 units with ".bin"
+    ASSERT_EQ(SaveCurrentTrackAs(longest.c_str()), nullptr);
+    EXPECT_TRUE(Load(longest + ".bin"));
+    EXPECT_EQ(Current().name, longest + ".bin");
+    const std::string tooLong(252, 'b');
+    EXPECT_STREQ(SaveCurrentTrackAs(tooLong.c_str()), kMsgUnableToSave);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
 
-    // The name box holds 63 characters, which always fit.
-    const std::string boxFull(63, 'c');
-    EXPECT_TRUE(saveCurrentTrack(boxFull.c_str()));
+    // A listed name of any length loads: 78 characters were refused once.
+    const std::string listed(200, 'd');
+    WriteAll(tracks_ / listed, Header(0, Free));
+    EXPECT_TRUE(Load(listed));
+    EXPECT_EQ(Current().name, listed);
+}
 
-    // Listed names: 77 characters make a 99-character path, 78 are refused.
-    const std::string loadable(77, 'd'), unloadable(78, 'e');
-    WriteAll(tracks_ / loadable, Header(0, Free));
-    WriteAll(tracks_ / unloadable, Header(0, Free));
-    EXPECT_TRUE(Load(loadable));
-    const size_t count = trackPlayer.tracks.size();
-    EXPECT_FALSE(Load(unloadable));
-    EXPECT_EQ(trackPlayer.tracks.size(), count);
+TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
+    struct Case {
+        const char* name;
+        const char* refusal;  // null: saved as name + ".bin", listed and loaded by that name
+    };
+    const Case cases[] = {
+        {"\xD1\x82\xD1\x80\xD0\xB5\xD0\xBA", nullptr},  // Cyrillic
+        {"\xE8\xBD\xA8\xE9\x81\x93", nullptr},          // CJK
+        {"\xF0\x9F\x9A\x97"
+         "car",
+         nullptr},  // emoji, outside the BMP
+        {"tr\xC3\xA4"
+         "ck",
+         nullptr},                         // accented Latin
+        {"  dots..and blanks.", nullptr},  // "...blanks..bin" is fine
+        {"a:b", kMsgNameCharacters},       // an NTFS stream of "a", listed nowhere
+        {"a*b", kMsgNameCharacters},
+        {"why?", kMsgNameCharacters},
+        {"say \"hi\"", kMsgNameCharacters},
+        {"<a|b>", kMsgNameCharacters},
+        {"CON", kMsgReservedName},
+        {"nul", kMsgReservedName},
+        {"Com1", kMsgReservedName},
+        {"LPT\xC2\xB9", kMsgReservedName},  // LPT and a superscript one
+        {"aux.old", kMsgReservedName},      // the extension does not help
+        {"PRN .x", kMsgReservedName},       // nor blanks before it
+        {"CONOUT$", kMsgReservedName},
+        {"\xC3\x28", kMsgUnableToSave},  // not UTF-8: no UTF-16 name to give Windows
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t tracksBefore = trackPlayer.tracks.size();
+        const char* result = SaveCurrentTrackAs(c.name);
+        if (c.refusal) {
+            EXPECT_STREQ(result, c.refusal);
+            EXPECT_EQ(FolderEntries(), expected) << "nothing written";
+            continue;
+        }
+        ASSERT_EQ(result, nullptr);
+        const std::string fileName = std::string(c.name) + ".bin";
+        expected.push_back(fileName);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderEntries(), expected) << "exactly this name on disk";
+        ASSERT_TRUE(Load(fileName)) << "listed and loaded";
+        EXPECT_EQ(trackPlayer.tracks.size(), tracksBefore + 1);
+        EXPECT_EQ(Current().name, fileName);
+    }
+    listTrackFiles();
+    std::vector<std::string> listed = trackFileNames;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(TrackFiles, EntriesWithoutAUtf16NameAreLeftOutOfTheList) {
+    // On Windows an unpaired surrogate has no UTF-8 form; here bytes that are not UTF-8 stand
+    // for it. Such an entry cannot be named to the file functions, so it is not offered.
+    WriteAll(tracks_ / "ok.bin", Header(0, Free));
+    WriteAll(tracks_ / "bad\xFF.bin", Header(0, Free));
+    listTrackFiles();
+    EXPECT_EQ(trackFileNames, std::vector<std::string>{"ok.bin"});
+}
+
+TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
+    overlayFlags.cameraEnabled = true;
+    CameraTrack& track = Current();
+    track.mode = Free;
+    for (int32_t i = 0; i < kMaxTrackNodes - 1; ++i) Push(track, {0, 0, 0});
+    trackPlayer.addNode();
+    ASSERT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "the last node that fits";
+    trackPlayer.addNode();
+    EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "refused past the limit";
+    EXPECT_EQ(track.nodeCounter, 1) << "a refused node takes no number";
+
+    // A full track still saves and loads; one node more is refused with its reason.
+    ASSERT_EQ(SaveCurrentTrackAs("full"), nullptr);
+    ASSERT_TRUE(Load("full.bin"));
+    EXPECT_EQ(Current().nodes.size(), static_cast<size_t>(kMaxTrackNodes));
+    Bytes over = ReadAll(tracks_ / "full.bin");
+    over[0] = static_cast<uint8_t>(over[0] + 1);  // the count, little-endian: 100000 = 0x186A0
+    Record(over, 1, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
+    WriteAll(tracks_ / "over.bin", over);
+    listTrackFiles();
+    selectedFileIndex = static_cast<int32_t>(std::find(trackFileNames.begin(), trackFileNames.end(), "over.bin") -
+                                             trackFileNames.begin());
+    const size_t tracks = trackPlayer.tracks.size();
+    EXPECT_STREQ(LoadSelectedTrackFile(), kMsgTooManyNodes);
+    EXPECT_EQ(trackPlayer.tracks.size(), tracks);
 }
 
 TEST_F(TrackFiles, SaveRefusals) {

@@ -52,7 +52,8 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
     struct Case {
         float uiScale, width, height, tracksHeight;
     };
-    for (const Case& c : {Case{1.0f, 700, 380, 450}, Case{1.5f, 1050, 570, 675}}) {
+    // A scale below the readable minimum is held at half size, not shrunk to a speck.
+    for (const Case& c : {Case{1.0f, 700, 380, 450}, Case{1.5f, 1050, 570, 675}, Case{0.01f, 350, 190, 225}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay();
         ResetToolState();

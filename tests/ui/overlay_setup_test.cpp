@@ -69,7 +69,8 @@ TEST_F(OverlaySetup, AtlasHoldsTheFiveFontsAtTheScaledSizes) {
     const Case cases[] = {
         {1.0f, {10, 30, 22, 18, 16}},   {1.5f, {15, 45, 33, 27, 24}}, {0.0f, {10, 30, 22, 18, 16}},
         {-2.0f, {10, 30, 22, 18, 16}},  {nan, {10, 30, 22, 18, 16}},  {inf, {10, 30, 22, 18, 16}},
-        {10.0f, {40, 120, 88, 72, 64}},
+        {10.0f, {40, 120, 88, 72, 64}}, {0.5f, {5, 15, 11, 9, 8}},    {0.01f, {5, 15, 11, 9, 8}},
+        {1e-30f, {5, 15, 11, 9, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uiScale);
@@ -88,14 +89,35 @@ TEST_F(OverlaySetup, AtlasHoldsTheFiveFontsAtTheScaledSizes) {
 
 TEST_F(OverlaySetup, FontsUseTheirConfigurationAtNormalScale) {
     StartOverlay(1.0f);
+    int merged = 0;
     for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
         // Handed over as not owned, so the atlas copied the bytes rather than taking the module's.
         EXPECT_NE(config.FontData, Sim().resources[kBodyFontResource].data());
         EXPECT_NE(config.FontData, Sim().resources[kBannerFontResource].data());
-        EXPECT_EQ(config.OversampleH, 8);
-        EXPECT_EQ(config.OversampleV, 8);
-        EXPECT_FALSE(config.MergeMode);
         EXPECT_FALSE(config.PixelSnapH);
+        if (config.MergeMode) {
+            // The letters beyond Latin-1, merged into a body face at the library's default.
+            ++merged;
+            EXPECT_TRUE(HoldsResource(config, kBodyFontResource));
+            EXPECT_EQ(config.OversampleH, 2);
+            EXPECT_EQ(config.OversampleV, 1);
+        } else {
+            EXPECT_EQ(config.OversampleH, 8);
+            EXPECT_EQ(config.OversampleV, 8);
+        }
+    }
+    EXPECT_EQ(merged, 4) << "one for each face of the body font";
+}
+
+TEST_F(OverlaySetup, BodyFacesDrawTheLettersPlayersNameTracksIn) {
+    StartOverlay(1.0f);
+    for (OverlayFont face : {OverlayFont::Base, OverlayFont::Tab, OverlayFont::Body, OverlayFont::Caption}) {
+        const ImFont* font = Font(face);
+        ASSERT_NE(font, nullptr);
+        for (ImWchar letter : {0x00E4, 0x0142, 0x03A9, 0x0442, 0x0416, 0x1EA1})  // ä ł Ω т Ж ạ
+            EXPECT_NE(font->FindGlyphNoFallback(letter), nullptr)
+                << static_cast<int>(face) << " U+" << std::hex << letter;
+        EXPECT_EQ(font->FindGlyphNoFallback(0x8F68), nullptr) << "no CJK in this face";
     }
 }
 

@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kRed = 0xFF0000FF;
-const char* const kMessages[] = {kMsgEnterFileName, kMsgUnableToSave, kMsgChooseFile, kMsgUnableToLoad};
+const char* const kMessages[] = {kMsgEnterFileName,  kMsgUnableToSave, kMsgChooseFile,  kMsgUnableToLoad,
+                                 kMsgNameCharacters, kMsgReservedName, kMsgTooManyNodes};
 const std::string kTracks = "scripts/Pexaro/Tracks/";
 
 // A track file of `count` nodes in `mode`, node k numbered k + 1 with time k + 1.
@@ -191,19 +192,23 @@ TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
 
     struct Case {
         const char* name;
+        const char* message;
         const char* why;
     };
     const Case cases[] = {
-        {"a/b", "a path, not a name"},
-        {"..\\up", "a path, not a name"},
+        {"a/b", kMsgNameCharacters, "a path, not a name"},
+        {"..\\up", kMsgNameCharacters, "a path, not a name"},
+        {"a:b", kMsgNameCharacters, "a hidden stream of the file a"},
+        {"con", kMsgReservedName, "a device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TypeName(c.name);
         Press("Save", "Save");
         EXPECT_TRUE(overlayFlags.saveDialogOpen) << c.why;
-        EXPECT_EQ(Message(), kMsgUnableToSave) << c.why;
+        EXPECT_EQ(Message(), c.message) << c.why;
         EXPECT_EQ(trackPlayer.current()->name, "Track 0");
+        EXPECT_TRUE(FilesOnDisk().empty());
     }
 
     // The folder gone: a name that would do otherwise cannot be written either.
@@ -220,6 +225,29 @@ TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
     EXPECT_FALSE(overlayFlags.saveDialogOpen);
     EXPECT_EQ(dialogMessage, nullptr);
     EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
+}
+
+TEST_F(TrackDialogs, NameTypedInCyrillicIsTheNameOnDiskAndInTheList) {
+    Open();
+    AddNodes(1);
+    OpenSave();
+    const std::string name = "\xD0\xBC\xD0\xBE\xD0\xB9 \xD1\x82\xD1\x80\xD0\xB5\xD0\xBA";  // "мой трек"
+    TypeName(name.c_str());
+    EXPECT_EQ(std::string(fileNameBuffer), name);
+    Press("Save", "Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{name + ".bin"});
+    EXPECT_EQ(trackPlayer.current()->name, name);
+
+    OpenLoad();
+    EXPECT_EQ(trackFileNames, std::vector<std::string>{name + ".bin"});
+    ui.MoveMouseAway();
+    EXPECT_TRUE(ui.HasText(name + ".bin")) << "drawn in its own letters";
+    Choose(name + ".bin");
+    Press("Load", "Load");
+    EXPECT_FALSE(overlayFlags.loadDialogOpen);
+    EXPECT_EQ(trackPlayer.current()->name, name + ".bin");
+    EXPECT_EQ(trackPlayer.current()->nodes.size(), 1u);
 }
 
 TEST_F(TrackDialogs, LoadMessagesAndTheMessageSharedByBothDialogs) {
@@ -253,6 +281,17 @@ TEST_F(TrackDialogs, LoadMessagesAndTheMessageSharedByBothDialogs) {
         EXPECT_TRUE(overlayFlags.loadDialogOpen);
         EXPECT_EQ(trackPlayer.tracks.size(), 1u) << "no track added";
     }
+
+    // One node more than a track may hold: refused with the reason, nothing added.
+    WriteTrackFile("huge.bin", kMaxTrackNodes + 1, 0);
+    ui.Click(UiItem(*InDialog("Load", "X")));
+    OpenLoad();
+    Choose("huge.bin");
+    Press("Load", "Load");
+    EXPECT_EQ(Message(), kMsgTooManyNodes);
+    EXPECT_TRUE(overlayFlags.loadDialogOpen);
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    fs::remove(kTracks + "huge.bin");
 
     Choose("good.bin");
     Press("Load", "Load");

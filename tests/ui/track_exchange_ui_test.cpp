@@ -15,6 +15,7 @@
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_exchange.h"
+#include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "tracks/track_text.h"
 #include "ui/overlay_ui.h"
@@ -244,10 +245,9 @@ TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) 
         const char* name;
         const char* message;
     } exports[] = {
-        {"", "Enter the file name"},
-        {"a/b", "The file name cannot hold \\ or /"},
-        {"..\\up", "The file name cannot hold \\ or /"},
-        {"taken", "Unable to write taken.json"},  // a folder of that name is in the way
+        {"", "Enter the file name"},    {"a/b", kMsgNameCharacters},
+        {"..\\up", kMsgNameCharacters}, {"a:b", kMsgNameCharacters},              // a hidden stream of the file "a"
+        {"NUL", kMsgReservedName},      {"taken", "Unable to write taken.json"},  // a folder of that name is in the way
     };
     for (const auto& e : exports) {
         SCOPED_TRACE(e.name);

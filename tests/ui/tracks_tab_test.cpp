@@ -1,6 +1,7 @@
 // The TRACKS tab driven the way a player does: the command grid and its disabled states, the
 // node list and node buttons, the node fields, the track selector and the Remove-track dialog.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,49 @@ TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     ui.Click(NodeEntries()[0]);
     EXPECT_EQ(selectedNodeIndex, 0);
     EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
+    Open();
+    CameraTrack& track = Current();
+    track.mode = cameraMode;
+    for (int32_t i = 1; i <= kMaxTrackNodes; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = i;
+        track.nodes.push_back(std::move(node));
+    }
+    ui.Frames(2);
+    std::vector<UiItem> entries = NodeEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_LT(entries.size(), 20u) << "only what the 200-pixel list can show";
+    EXPECT_EQ(entries.front().label, Label(1));
+    EXPECT_STREQ(track.nodes[100]->label, "") << "rows out of view are not even labelled";
+
+    // The clipper keeps the whole length scrollable: the last node is there to pick.
+    ui.MoveMouse(ui.ChildRect(kMainWindowName, "##NodesListBox").GetCenter());
+    ui.Frame();
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, -1e6f);
+    ui.Frames(2);
+    entries = NodeEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().label, Label(kMaxTrackNodes));
+    ui.Click(entries.back());
+    EXPECT_EQ(selectedNodeIndex, kMaxTrackNodes - 1);
+    EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node of the track, not of the rows drawn";
+    EXPECT_FALSE(Disabled("MOVE UP"));
+
+    // Full: ADD NODE is disabled and the line above the grid says why.
+    EnableCamera();
+    EXPECT_TRUE(Disabled("ADD NODE"));
+    const TextRun* full = ui.FindText(kMsgTrackFull);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->colour, kRed);
+    ui.Click("REMOVE NODE");
+    ui.Frame();
+    EXPECT_FALSE(Disabled("ADD NODE"));
+    EXPECT_FALSE(ui.HasText(kMsgTrackFull));
+    ui.Click("ADD NODE");
+    EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes));
 }
 
 TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {

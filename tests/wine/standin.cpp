@@ -5,8 +5,8 @@
 //
 // Usage: standin.exe <scenario> [shots folder]; prints one line per check and a closing
 // "N passed, M failed" line; exit code 0 only when every check passed.
-#include <windows.h>
 #include <d3d9.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +137,8 @@ void PatchEntryPoint(uint32_t entryPoint) {
 int passed = 0, failed = 0;
 void Check(bool ok, const char* name, std::string detail = {}) {
     (ok ? passed : failed)++;
-    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at)) detail.replace(at, 1, "\\n");
+    for (size_t at = detail.find('\n'); at != std::string::npos; at = detail.find('\n', at))
+        detail.replace(at, 1, "\\n");
     std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name, detail.empty() ? "" : ": ", detail.c_str());
     std::fflush(stdout);
 }
@@ -293,8 +294,8 @@ Shot Capture() {
     if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return shot;
     D3DSURFACE_DESC desc;
     back->GetDesc(&desc);
-    if (SUCCEEDED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                 nullptr)) &&
+    if (SUCCEEDED(
+            d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
         SUCCEEDED(d->GetRenderTargetData(back, copy))) {
         D3DLOCKED_RECT locked;
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
@@ -377,10 +378,18 @@ void SavePng(const Shot& shot, const std::string& path) {
     };
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     std::fwrite(signature, 1, 8, f);
-    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24), uint8_t(shot.width >> 16), uint8_t(shot.width >> 8),
-                                 uint8_t(shot.width),       uint8_t(shot.height >> 24), uint8_t(shot.height >> 16),
-                                 uint8_t(shot.height >> 8), uint8_t(shot.height),       8,
-                                 2,                         0,                          0,
+    std::vector<uint8_t> ihdr = {uint8_t(shot.width >> 24),
+                                 uint8_t(shot.width >> 16),
+                                 uint8_t(shot.width >> 8),
+                                 uint8_t(shot.width),
+                                 uint8_t(shot.height >> 24),
+                                 uint8_t(shot.height >> 16),
+                                 uint8_t(shot.height >> 8),
+                                 uint8_t(shot.height),
+                                 8,
+                                 2,
+                                 0,
+                                 0,
                                  0};
     chunk("IHDR", ihdr);
     chunk("IDAT", z);
@@ -403,6 +412,9 @@ LRESULT CALLBACK GameWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     }
     return DefWindowProcW(w, m, wp, lp);
 }
+
+// The device the game has made but not yet stored at its fixed address (see RecordingSleep).
+IDirect3DDevice9* createdDevice = nullptr;
 
 bool CreateGame() {
     WNDCLASSW wc{};
@@ -432,7 +444,7 @@ bool CreateGame() {
                                  &presentParams, &device)))
         return false;
     GameWindow() = w;
-    Device() = device;
+    createdDevice = device;
     return true;
 }
 
@@ -516,7 +528,8 @@ std::vector<uint8_t> ReadFileBytes(const char* path) {
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path, "rb")) {
         uint8_t buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(f);
     }
     return bytes;
@@ -532,6 +545,103 @@ std::vector<std::string> ListTracksFolder() {
     } while (FindNextFileA(find, &data));
     FindClose(find);
     return names;
+}
+
+// The wide names in the Tracks folder, exactly as the file system holds them.
+std::vector<std::wstring> ListTracksFolderW() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(L"scripts\\Pexaro\\Tracks\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::wcscmp(data.cFileName, L".") && std::wcscmp(data.cFileName, L"..")) names.emplace_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+std::vector<uint8_t> ReadFileBytesW(const wchar_t* path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = _wfopen(path, L"rb")) {
+        uint8_t buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The start-up worker's sleeps. The plug-in's import of Sleep is pointed at RecordingSleep, so
+// every sleep of a thread other than the game's is recorded with what the game had done by
+// then. The device is stored inside one of those sleeps, as a game storing it at any moment
+// while the worker waits would. What the worker promises is then measured in its own polls,
+// not in wall-clock time, which a loaded machine stretches at will.
+struct SleepCall {
+    DWORD ms;
+    bool hooked;  // EndScene was already detoured when the sleep began
+};
+constexpr int kMaxSleeps = 256;
+SleepCall workerSleeps[kMaxSleeps];
+volatile LONG workerSleepCount = 0;
+volatile LONG deviceStoredInSleep = -1;  // index of the sleep during which the device was stored
+DWORD gameThreadId = 0;
+using SleepFn = VOID(WINAPI*)(DWORD);
+SleepFn realSleep = nullptr;
+
+bool IsJump(const uint8_t* code);
+
+VOID WINAPI RecordingSleep(DWORD ms) {
+    if (GetCurrentThreadId() != gameThreadId) {
+        const LONG n = workerSleepCount;
+        if (n < kMaxSleeps) {
+            IDirect3DDevice9* stored = Device();
+            workerSleeps[n] = {ms, stored && IsJump((*reinterpret_cast<uint8_t***>(stored))[42])};
+            if (!stored && createdDevice) {
+                InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&Device()), createdDevice);
+                InterlockedExchange(&deviceStoredInSleep, n);
+            }
+            InterlockedExchange(&workerSleepCount, n + 1);
+        }
+    }
+    realSleep(ms);
+}
+
+// Points `module`'s import of `dll`!`function` at `replacement`; the old target in `original`.
+bool PatchImport(HMODULE module, const char* dll, const char* function, void* replacement, void** original) {
+    auto* base = reinterpret_cast<uint8_t*>(module);
+    const auto* nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress) return false;
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+        if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+        auto* names =
+            reinterpret_cast<IMAGE_THUNK_DATA*>(base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+            DWORD old;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+            *original = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pumps the window's messages without drawing: there is no device at its address yet.
+void WaitWithoutFrames(DWORD ms) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    Sleep(ms);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,10 +682,8 @@ void UnsupportedBuild() {
           "unsupported build: the message text", boxText);
 }
 
-WNDPROC ownWndProc = nullptr;
-
-// The supported build's memory, the plug-in loaded, the device created and the hooks in place:
-// what every scenario after start-up begins with. Returns false when the game could not start.
+// Loads the plug-in into a game claiming the supported build, creates the device and lets the
+// worker find it. False when the session cannot go on.
 bool StartGame() {
     PatchEntryPoint(0x35BCC7);
     std::memset(reinterpret_cast<void*>(kPlayerCamera), 0, 64);
@@ -591,24 +699,43 @@ bool StartGame() {
     WriteThunk(kCameraUpdate, reinterpret_cast<const void*>(&HostCameraUpdate));
     WriteThunk(kLookAt, reinterpret_cast<const void*>(&HostLookAt));
 
+    gameThreadId = GetCurrentThreadId();
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
     Check(plugin != nullptr, "supported build: the plug-in stays loaded");
     if (!plugin) return false;
+    // The worker may already be in its first sleep; it is recorded from the next one on.
+    void* original = nullptr;
+    const bool patched =
+        PatchImport(plugin, "kernel32.dll", "Sleep", reinterpret_cast<void*>(&RecordingSleep), &original);
+    realSleep = reinterpret_cast<SleepFn>(original);
+    Check(patched, "the plug-in's sleeps can be recorded");
+    if (!patched) return false;
     if (!CreateGame()) {
         Check(false, "the stand-in creates its Direct3D 9 device");
         return false;
     }
-    auto** vtable = *reinterpret_cast<uint8_t***>(Device());
-    ownWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC));
+    auto** vtable = *reinterpret_cast<uint8_t***>(createdDevice);
 
-    // Hooks come one to two seconds after the device is stored; the window procedure and the
-    // folders on the first EndScene after that.
+    // The time limits here only end a run that would otherwise hang; nothing is measured by them.
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 8000 && !IsJump(vtable[42])) GameFrame();
-    const DWORD hookedAfter = GetTickCount() - start;
-    Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured", Fmt("%lu ms", hookedAfter));
-    Check(hookedAfter >= 900 && hookedAfter <= 2600, "hooks follow the device within one to two seconds",
-          Fmt("%lu ms", hookedAfter));
+    while (GetTickCount() - start < 30000 && !*reinterpret_cast<IDirect3DDevice9* volatile*>(&Device()))
+        WaitWithoutFrames(5);
+    while (GetTickCount() - start < 60000 && !IsJump(vtable[42])) GameFrame();
+    Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured");
+    Frames(5);
+    const LONG stored = deviceStoredInSleep, sleeps = workerSleepCount;
+    bool everySecond = sleeps > 0, hookedWhileWaiting = false;
+    std::string record;
+    for (LONG i = 0; i < sleeps && i < kMaxSleeps; ++i) {
+        everySecond = everySecond && workerSleeps[i].ms == 1000;
+        hookedWhileWaiting = hookedWhileWaiting || workerSleeps[i].hooked;
+        record += Fmt("%s%lu%s", i ? " " : "", workerSleeps[i].ms, i == stored ? "*" : "");
+    }
+    Check(everySecond, "the worker polls for the device once a second", record + " ms (* device stored)");
+    // The poll before the sleep the device was stored in saw nothing; the next one sees it, and
+    // the hooks follow its one sleep: one to two seconds after the store, whenever it happens.
+    Check(stored >= 0 && sleeps == stored + 2 && !hookedWhileWaiting,
+          "hooks follow the device after exactly one more poll and its sleep", record);
     return IsJump(vtable[42]);
 }
 
@@ -670,13 +797,11 @@ void ReboundSession() {
 
 void FullSession() {
     if (!StartGame()) return;
-    const WNDPROC ownProc = ownWndProc;
     Check(IsJump(reinterpret_cast<uint8_t*>(kCameraUpdate)), "the camera-update function is detoured");
     Frames(5);
-    Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
+    Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != &GameWndProc,
           "the game window's procedure is replaced");
-    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES,
-          "the Tracks folder is created");
+    Check(GetFileAttributesA("scripts\\Pexaro\\Tracks") != INVALID_FILE_ATTRIBUTES, "the Tracks folder is created");
     Check(HudOperand() != kOwnHudFlag && *reinterpret_cast<uint8_t*>(uintptr_t{HudOperand()}) == 1,
           "the HUD operand points at the tool's flag, set");
     const int callsBefore = cameraUpdateCalls;
@@ -776,7 +901,8 @@ void FullSession() {
     int32_t header[2] = {-1, -1};
     if (bytes.size() >= 8) std::memcpy(header, bytes.data(), 8);
     Check(bytes.size() == 8 + 48 * 2 && header[0] == 2 && header[1] == 0,
-          "SAVE writes the two-node track as Track 0.bin", Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
+          "SAVE writes the two-node track as Track 0.bin",
+          Fmt("%zu bytes, n=%d, mode=%d", bytes.size(), header[0], header[1]));
     // Saving again replaces the file in one step and leaves no temporary file behind.
     Click(680, 279);
     Click(127, 167);
@@ -801,6 +927,64 @@ void FullSession() {
     Check(MaxDiff(renderedView, gameView) == 0 && FovUnits() == int16_t(60.0 / 360.0 * 65535.0),
           "camera off again: the game's own view returns");
     SavePng(DrawAndCapture(), ShotPath("05-back-to-game"));
+}
+
+// A player's own language through the overlay: a Cyrillic name typed into the Save dialog is
+// the file name on disk, letter for letter, and the Load dialog lists and loads it.
+void CyrillicName() {
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleCamera")));
+    Key(UINT(Binding("AddCameraNode")));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(324, 138);  // TRACKS
+    Click(680, 279);  // SAVE: the name box holds "Track 0"
+    Click(400, 121);  // into the name box, then clear it
+    Key(VK_END);
+    for (int i = 0; i < 12; ++i) Key(VK_BACK);
+    for (wchar_t letter : std::wstring(L"\u0442\u0440\u0435\u043A")) {  // трек
+        SendMessageW(GameWindow(), WM_CHAR, letter, 1);
+        Frames(1);
+    }
+    SavePng(DrawAndCapture(), ShotPath("10-cyrillic-name"));
+    Click(127, 167);  // Save
+    const std::wstring name = L"\u0442\u0440\u0435\u043A.bin";
+    const std::vector<uint8_t> bytes = ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + name).c_str());
+    Check(ListTracksFolderW() == std::vector<std::wstring>{name} && bytes.size() == 8 + 48,
+          "a Cyrillic name typed in the Save dialog is exactly the file's name on disk",
+          Fmt("%zu entries, %zu bytes", ListTracksFolderW().size(), bytes.size()));
+
+    Click(680, 313);  // LOAD: the one entry
+    SavePng(DrawAndCapture(), ShotPath("11-cyrillic-listed"));
+    Click(110, 121);
+    Click(127, 323);  // Load
+    Click(680, 279);  // SAVE the loaded track under its own name, which ends in .bin
+    Click(127, 167);
+    Check(ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + name + L".bin").c_str()) == bytes,
+          "the Load dialog lists it and loads it by that name");
+
+    // A name long enough that its full path passes MAX_PATH still loads: the Tracks tab cuts it
+    // to the name box for saving, which proves the track came in.
+    const std::wstring longName = std::wstring(230, L'n') + L".bin";
+    wchar_t full[1024] = {};
+    GetFullPathNameW((L"scripts\\Pexaro\\Tracks\\" + longName).c_str(), 1024, full, nullptr);
+    const std::wstring longPath = std::wstring(L"\\\\?\\") + full;
+    for (const std::wstring& old : ListTracksFolderW()) DeleteFileW((L"scripts\\Pexaro\\Tracks\\" + old).c_str());
+    HANDLE file = CreateFileW(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    Click(680, 313);  // LOAD: the one entry
+    Click(110, 121);
+    Click(127, 323);
+    Click(680, 279);  // SAVE: the box holds the first 63 characters
+    Click(127, 167);
+    const std::wstring cut = std::wstring(63, L'n') + L".bin";
+    Check(std::wcslen(full) > MAX_PATH && written == bytes.size() &&
+              ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + cut).c_str()) == bytes,
+          "a file whose path is longer than MAX_PATH is listed and loads", Fmt("%zu characters", std::wcslen(full)));
+    SavePng(DrawAndCapture(), ShotPath("12-long-name-loaded"));
 }
 
 // Overlay controls in client coordinates, with the main window where ImGui first puts it.
@@ -861,8 +1045,7 @@ void TypedOverflow() {
     // held before.
     char stored[64] = {};
     GetPrivateProfileStringA("CAMERA_SETTINGS", "MoveSpeed", "", stored, sizeof stored, ".\\scripts\\HalvexPexaro.ini");
-    Check(std::strtod(stored, nullptr) == 10.0, "typed 1e39: the settings file keeps the movement speed of 10",
-          stored);
+    Check(std::strtod(stored, nullptr) == 10.0, "typed 1e39: the settings file keeps the movement speed of 10", stored);
     Check(FovUnits() == int16_t(45.0 / 360.0 * 65535.0), "typed nan: the field of view stays 45 degrees",
           Fmt("%d", FovUnits()));
 
@@ -914,6 +1097,8 @@ int main(int argc, char** argv) {
         UnsupportedBuild();
     } else if (scenario == "full") {
         FullSession();
+    } else if (scenario == "cyrillic") {
+        CyrillicName();
     } else if (scenario == "typed-overflow") {
         TypedOverflow();
     } else if (scenario == "rebind") {

@@ -1,13 +1,16 @@
 // WritePrivateProfileStringA on a real file, as Windows does it: the first section whose name
 // matches without regard to case is used, a matching key has its line rewritten as key=value,
 // a missing key goes after the section's last line, a missing section goes at the end, and the
-// file is created when absent. Every other byte of the file is kept as it was.
+// file is created when absent. Every other byte of the file is kept as it was. A file that
+// begins with a UTF-16 byte-order mark is edited as its text and stays UTF-16, as the wide
+// profile function keeps it.
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 
 namespace pexaro::platform {
 
@@ -32,10 +35,32 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string ReadBytes(const std::string& nativePath) {
+enum class Encoding { Bytes, Utf16Le, Utf16Be };
+
+std::string ReadText(const std::string& nativePath, Encoding& encoding) {
     std::ifstream in(nativePath, std::ios::binary);
+    encoding = Encoding::Bytes;
     if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    std::string text;
+    if (!DecodeUtf16Text(bytes, text)) return bytes;
+    encoding = static_cast<unsigned char>(bytes[0]) == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+    return text;
+}
+
+void WriteText(const std::string& nativePath, const std::string& text, Encoding encoding) {
+    std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+    std::u16string units;
+    if (encoding == Encoding::Bytes || !Utf8ToUtf16(text, units)) {
+        out << text;
+        return;
+    }
+    const bool big = encoding == Encoding::Utf16Be;
+    out << (big ? "\xFE\xFF" : "\xFF\xFE");
+    for (char16_t unit : units) {
+        const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+        out << (big ? hi : lo) << (big ? lo : hi);
+    }
 }
 
 bool EndsWithNewline(const std::string& content) { return !content.empty() && content.back() == '\n'; }
@@ -46,7 +71,8 @@ void WriteIniValue(const char* section, const char* key, const char* value, cons
     // Null arguments mean "delete" to Windows; the tool never asks for that.
     if (!section || !key || !value || !path) return;
     const std::string nativePath = NativePath(path);
-    std::string content = ReadBytes(nativePath);
+    Encoding encoding;
+    std::string content = ReadText(nativePath, encoding);
     const std::string newLine = std::string(key) + "=" + value;
 
     bool inSection = false, sectionFound = false;
@@ -75,7 +101,7 @@ void WriteIniValue(const char* section, const char* key, const char* value, cons
                 if (SameIgnoringAsciiCase(name, key)) {
                     // The key keeps the spelling the file already has.
                     content.replace(start, lineEnd - start, std::string(name) + "=" + value);
-                    std::ofstream(nativePath, std::ios::binary | std::ios::trunc) << content;
+                    WriteText(nativePath, content, encoding);
                     return;
                 }
             }
@@ -93,7 +119,7 @@ void WriteIniValue(const char* section, const char* key, const char* value, cons
         if (!content.empty()) content += "\r\n";
         content.append("[").append(section).append("]\r\n").append(newLine).append("\r\n");
     }
-    std::ofstream(nativePath, std::ios::binary | std::ios::trunc) << content;
+    WriteText(nativePath, content, encoding);
 }
 
 }  // namespace pexaro::platform

@@ -1,5 +1,7 @@
 #include "platform/simulated/simulated_platform.h"
 
+#include "platform/text_encoding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,15 @@ namespace {
 SimState& State() {
     static SimState state;
     return state;
+}
+
+// Every path takes the Windows side's round trip through UTF-16 before it reaches the file
+// system, so a name Windows could not be given fails here too.
+std::string SimPath(const char* toolPath) {
+    std::u16string wide;
+    std::string utf8;
+    if (!toolPath || !Utf8ToUtf16(toolPath, wide) || !Utf16ToUtf8(wide, utf8) || utf8.empty()) return {};
+    return NativePath(utf8);
 }
 }  // namespace
 
@@ -49,20 +60,39 @@ std::string NativePath(const std::string& toolPath) {
 bool MakeDirectory(const char* toolPath) {
     State().madeDirectories.emplace_back(toolPath);
     if (State().failMakeDirectory) return false;
+    const std::string path = SimPath(toolPath);
     std::error_code ec;
-    return std::filesystem::create_directory(NativePath(toolPath), ec);
+    return !path.empty() && std::filesystem::create_directory(path, ec);
 }
 
 std::vector<std::string> ListFolder(const char* toolPath) {
     std::vector<std::string> names;
+    const std::string path = SimPath(toolPath);
+    if (path.empty()) return names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(NativePath(toolPath), ec), end;
-    for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+    std::filesystem::directory_iterator it(path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        // A name that is not UTF-8 stands for one Windows could not turn into UTF-8 either.
+        std::string name = it->path().filename().string();
+        std::u16string wide;
+        if (Utf8ToUtf16(name, wide)) names.push_back(std::move(name));
+    }
     return names;
 }
 
 bool MoveFileOver(const char* fromPath, const char* toPath) {
-    return std::rename(NativePath(fromPath).c_str(), NativePath(toPath).c_str()) == 0;
+    const std::string from = SimPath(fromPath), to = SimPath(toPath);
+    return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::FILE* OpenFileStream(const char* toolPath, const char* mode) {
+    const std::string path = SimPath(toolPath);
+    return path.empty() || !mode ? nullptr : std::fopen(path.c_str(), mode);
+}
+
+bool RemoveFile(const char* toolPath) {
+    const std::string path = SimPath(toolPath);
+    return !path.empty() && std::remove(path.c_str()) == 0;
 }
 
 std::span<const uint8_t> LoadResourceBytes(int id) {

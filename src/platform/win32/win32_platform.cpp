@@ -1,17 +1,49 @@
 // The seam's Windows side: each function is one or two calls of the real API.
 #include <windows.h>
+// after windows.h, which they need
 #include <shellapi.h>
 #include <xinput.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "platform/win32/win32_glue.h"
 
 namespace pexaro::platform {
 
 namespace {
 WNDPROC previousWndProc = nullptr;
+
+// wchar_t is UTF-16 on Windows: the seam's conversions hand over their units as they are.
+std::wstring Wide(const char* utf8) {
+    std::u16string units;
+    if (!utf8 || !Utf8ToUtf16(utf8, units)) return {};
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string Utf8(const wchar_t* wide) {
+    std::string text;
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(wide), std::wcslen(wide));
+    return Utf16ToUtf8(units, text) ? text : std::string();
+}
+
+// The one place a tool path becomes a Windows path: UTF-16, made absolute against the current
+// folder and given the "\\?\" prefix, so a long path in the Tracks folder opens like a short one.
+std::wstring WidePath(const char* toolPath) {
+    const std::wstring relative = Wide(toolPath);
+    if (relative.empty()) return {};
+    const DWORD needed = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(relative.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
 
 HMODULE ToolModule() {
     HMODULE module = nullptr;
@@ -22,13 +54,19 @@ HMODULE ToolModule() {
 }  // namespace
 
 std::string ModuleFilePath() {
-    char buffer[260] = {};
-    DWORD length = GetModuleFileNameA(ToolModule(), buffer, sizeof buffer);
-    return std::string(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
+    wchar_t buffer[260] = {};
+    const DWORD length = GetModuleFileNameW(ToolModule(), buffer, 260);
+    buffer[length < 260 ? length : 259] = L'\0';
+    return Utf8(buffer);
 }
 
 void WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
-    WritePrivateProfileStringA(section, key, value, path);
+    if (!section || !key || !value || !path) return;
+    // The path as given: the profile functions resolve a bare name in the Windows folder, and the
+    // tool's own path is already absolute.
+    const std::wstring widePath = Wide(path);
+    if (widePath.empty()) return;
+    WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(), widePath.c_str());
 }
 
 CursorPoint GetCursor() {
@@ -73,38 +111,50 @@ bool PollGamepad(PadState* out) {
 void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_ICONERROR); }
 
 void OpenLink(const char* url) {
-    wchar_t wide[512] = {};
-    if (MultiByteToWideChar(CP_UTF8, 0, url, -1, wide, 512) == 0) return;
+    const std::wstring wide = Wide(url);
+    if (wide.empty()) return;
     // The default verb: whatever handler is registered for the link decides what opening means.
-    ShellExecuteW(nullptr, nullptr, wide, nullptr, nullptr, SW_SHOW);
+    ShellExecuteW(nullptr, nullptr, wide.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 std::string NativePath(const std::string& toolPath) { return toolPath; }
 
-bool MakeDirectory(const char* toolPath) { return CreateDirectoryA(toolPath, nullptr) != 0; }
+bool MakeDirectory(const char* toolPath) {
+    const std::wstring path = WidePath(toolPath);
+    return !path.empty() && CreateDirectoryW(path.c_str(), nullptr) != 0;
+}
 
 std::vector<std::string> ListFolder(const char* toolPath) {
     std::vector<std::string> names;
-    std::string pattern = std::string(toolPath) + "\\*";
+    const std::wstring folder = WidePath(toolPath);
+    if (folder.empty()) return names;
     WIN32_FIND_DATAW data;
-    wchar_t widePattern[MAX_PATH] = {};
-    if (MultiByteToWideChar(CP_ACP, 0, pattern.c_str(), -1, widePattern, MAX_PATH) == 0) return names;
-    HANDLE find = FindFirstFileW(widePattern, &data);
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         if (!std::wcscmp(data.cFileName, L".") || !std::wcscmp(data.cFileName, L"..")) continue;
-        char narrow[MAX_PATH * 2] = {};
-        BOOL lossy = FALSE;
-        int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, data.cFileName, -1, narrow, sizeof narrow, nullptr,
-                                    &lossy);
-        if (n > 0 && !lossy) names.emplace_back(narrow);
+        std::string name = Utf8(data.cFileName);
+        if (!name.empty()) names.push_back(std::move(name));
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;
 }
 
 bool MoveFileOver(const char* fromPath, const char* toPath) {
-    return MoveFileExA(fromPath, toPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring from = WidePath(fromPath), to = WidePath(toPath);
+    return !from.empty() && !to.empty() &&
+           MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::FILE* OpenFileStream(const char* toolPath, const char* mode) {
+    const std::wstring path = WidePath(toolPath), wideMode = Wide(mode);
+    if (path.empty() || wideMode.empty()) return nullptr;
+    return _wfopen(path.c_str(), wideMode.c_str());
+}
+
+bool RemoveFile(const char* toolPath) {
+    const std::wstring path = WidePath(toolPath);
+    return !path.empty() && DeleteFileW(path.c_str()) != 0;
 }
 
 std::span<const uint8_t> LoadResourceBytes(int id) {
