@@ -938,7 +938,7 @@ void CyrillicName() {
     Key(UINT(Binding("AddCameraNode")));
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
-    Click(324, 138);  // TRACKS
+    Click(kTracksTab.x, kTracksTab.y);
     Click(680, 279);  // SAVE: the name box holds "Track 0"
     Click(400, 121);  // into the name box, then clear it
     Key(VK_END);
