@@ -55,8 +55,9 @@ void DemoFrame() {
 }
 
 const bool registered = [] {
-    const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "ABOUT"};
-    for (int32_t tab : {0, 2, 3}) {
+    const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "ABOUT", "KEYS"};
+    static_assert(kKeysTab == 4);
+    for (int32_t tab : {0, 2, 3, kKeysTab}) {
         AddBenchCase({.name = std::string("overlay/") + tabs[tab] + " tab",
                       .prepare = [tab] { PrepareOverlay(tab); },
                       .call = OverlayFrame,

@@ -73,10 +73,20 @@ struct KeyStates {
     uint8_t down[kCount] = {};
 };
 
+// The KEYS tab's rebinding. While `action` (an index of kHotkeyKeys) waits for its new key, the
+// window procedure gives the next key press to it instead of to the hotkeys, and no key counts
+// as held. `refused` is set when a key that never reaches the tool as a hotkey was pressed.
+struct KeyCapture {
+    int32_t action = -1;
+    bool refused = false;
+    bool waiting() const { return action >= 0; }
+};
+
 extern OverlayFlags overlayFlags;
 extern FrameInputState frameInput;
 extern GamepadState gamepadState;
 extern KeyStates keyStates;
+extern KeyCapture keyCapture;
 
 // Writes into the host (view matrix, field of view, game speed) left out because the value was
 // not finite: the host kept its own value for that frame. Shown on the MISC tab.
@@ -85,7 +95,8 @@ extern uint32_t skippedHostWrites;
 // The host tests this byte as its HUD-visible flag once the HUD operand is patched.
 extern uint8_t hudVisible;
 
-// The held test the free camera's keyboard step uses: bound code at most 254 and marked down.
+// The held test the free camera's keyboard step uses: bound code at most 254 and marked down,
+// and no rebinding waiting for a key.
 bool IsHeld(int32_t binding);
 
 // Puts every record of this file back to its start-up value (tests and the stand-in host only).

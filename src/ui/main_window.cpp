@@ -1,4 +1,6 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
+#include <iterator>
+
 #include "host/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
@@ -16,12 +18,23 @@ constexpr ImU32 kBlack = 0xFF000000;
 
 void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
 
+// The tab buttons left to right, by tab index.
+constexpr int32_t kTabOrder[] = {0, 1, 2, kKeysTab, 3};
+constexpr int32_t kTabCount = static_cast<int32_t>(std::size(kTabOrder));
+
+int32_t TabSlot(int32_t index) {
+    for (int32_t slot = 0; slot < kTabCount; ++slot)
+        if (kTabOrder[slot] == index) return slot;
+    return 0;
+}
+
 }  // namespace
 
 void DrawTabButton(const char* label, int32_t index) {
     const float padding = ImGui::GetStyle().WindowPadding.x;
-    const float width = (ImGui::GetWindowWidth() - 2.0f * padding) * 0.25f;
-    if (index != 0) ImGui::SameLine(static_cast<float>(index) * width + padding);
+    const float width = (ImGui::GetWindowWidth() - 2.0f * padding) / static_cast<float>(kTabCount);
+    const int32_t slot = TabSlot(index);
+    if (slot != 0) ImGui::SameLine(static_cast<float>(slot) * width + padding);
 
     const bool selected = index == overlayFlags.currentTab;
     ImGui::PushStyleColor(ImGuiCol_Button, selected ? kWhite : kBlack);
@@ -63,7 +76,7 @@ void DrawMainWindow() {
     ImGui::NewFrame();
     const float s = UiScale();
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
-    const float height = overlayFlags.currentTab == 1 ? 450.0f : 380.0f;
+    const float height = overlayFlags.currentTab == 1 || overlayFlags.currentTab == kKeysTab ? 450.0f : 380.0f;
     ImGui::SetNextWindowSize(ImVec2(700.0f * s, height * s), ImGuiCond_Always);
     if (!ImGui::Begin(kMainWindowName, nullptr,
                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
@@ -90,10 +103,16 @@ void DrawMainWindow() {
     DrawTabButton("CAMERA", 0);
     DrawTabButton("TRACKS", 1);
     DrawTabButton("MISC", 2);
+    DrawTabButton("KEYS", kKeysTab);
     DrawTabButton("ABOUT", 3);
     ImGui::PopFont();
 
     if (trackPlayer.playing) overlayFlags.currentTab = 1;
+    // A rebinding or a restore question left behind on another tab would go on swallowing keys.
+    if (overlayFlags.currentTab != kKeysTab) {
+        keyCapture = KeyCapture{};
+        restoreDefaultsPending = false;
+    }
 
     ImGui::PushFont(Font(OverlayFont::Body));
     MoveCursorDown(10.0f * s);
@@ -106,6 +125,9 @@ void DrawMainWindow() {
             break;
         case 3:
             DrawAboutTab();
+            break;
+        case kKeysTab:
+            DrawKeysTab();
             break;
         default:
             DrawCameraTab();
@@ -128,6 +150,7 @@ void DrawMainWindow() {
 void ResetOverlayUi() {
     forceLodIndex = 0;
     selectedNodeIndex = -1;
+    restoreDefaultsPending = false;
     communityLink = kBuiltCommunityLink;
 }
 

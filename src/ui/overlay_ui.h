@@ -20,6 +20,12 @@ inline constexpr const char* kLayoutFile = "scripts\\Pexaro\\imgui.ini";
 
 inline constexpr const char* kMainWindowName = "Pexaro v1.0";
 
+// Red: file errors, a camera-mode mismatch, keys shared by two actions.
+inline constexpr ImU32 kWarningTextColour = 0xFF0000FF;
+
+// currentTab of the KEYS tab; its button sits before ABOUT.
+inline constexpr int32_t kKeysTab = 4;
+
 // Opened by the ABOUT tab's DISCORD button; set when the tool is built (PEXARO_COMMUNITY_LINK)
 // and empty by default, which draws the button disabled. Tests point it elsewhere.
 inline constexpr const char* kBuiltCommunityLink = PEXARO_COMMUNITY_LINK;
@@ -72,11 +78,15 @@ void DrawTrackSelector();
 void DrawRemoveTrackDialog();
 void DrawMiscTab();
 void DrawAboutTab();
+void DrawKeysTab();
 
 // The MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4".
 extern int32_t forceLodIndex;
 // The TRACKS tab's node selection, -1 for none.
 extern int32_t selectedNodeIndex;
+
+// The KEYS tab asks before it puts back the shipped key layout.
+extern bool restoreDefaultsPending;
 
 // Puts the overlay's own state (not the GUI context) back to start-up values (tests only).
 void ResetOverlayUi();

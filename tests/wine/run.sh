@@ -31,7 +31,7 @@ fi
 settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound}; do
   rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
   settle
