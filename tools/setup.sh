@@ -34,12 +34,58 @@ fi
 
 # Dear ImGui 1.90.1 from Debian's own source package (trixie), through a private apt
 # configuration inside .deps so that the machine's apt set-up is not touched.
+
+# The archive this machine's apt already installs from, as "URI [keyring]": the first main
+# (not security or updates) suite of a deb822 .sources file or of a classic "deb" line in apt's
+# configuration folder. No archive host is written into this project.
+debian_archive() {
+  local etc=/etc/apt/
+  eval "$(apt-config shell etc Dir::Etc/d)"
+  local found=""
+  for f in "$etc"sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    found=$(awk '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && uris != "" && suites ~ /(^| )[a-z]+( |$)/ && !done) {
+          split(uris, u, " "); print u[1], key; done = 1
+        }
+        types = uris = suites = key = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]*#/ { next }
+      tolower($1) == "types:" { $1 = ""; types = $0 " " }
+      tolower($1) == "uris:" { $1 = ""; sub(/^ +/, ""); uris = $0 }
+      tolower($1) == "suites:" { $1 = ""; suites = $0 " " }
+      tolower($1) == "signed-by:" { key = $2 }
+      END { flush() }' "$f")
+    [ -n "$found" ] && { echo "$found"; return; }
+  done
+  for f in "$etc"sources.list "$etc"sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    found=$(awk '
+      $1 != "deb" { next }
+      {
+        key = ""; i = 2
+        if ($2 ~ /^\[/) {
+          while (i <= NF) { if ($i ~ /^signed-by=/) { key = $i; sub(/^signed-by=/, "", key); sub(/\]$/, "", key) }
+                            if ($i ~ /\]$/) { i++; break } ; i++ }
+        }
+        if ($(i + 1) ~ /^[a-z]+$/) { print $i, key; exit }
+      }' "$f")
+    [ -n "$found" ] && { echo "$found"; return; }
+  done
+}
 if [ ! -f "$deps/imgui/imgui.h" ] || [ ! -f "$deps/imgui/backends/imgui_impl_dx9.cpp" ]; then
   apt_dir="$deps/apt"
   rm -rf "$apt_dir" "$deps/imgui-src"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$deps/imgui-src"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
-    > "$apt_dir/sources.list"
+  archive=$(debian_archive)
+  [ -n "$archive" ] || { echo "setup: no Debian archive found in this machine's apt sources" >&2; exit 1; }
+  # The machine's own archive and key, with only the type (deb-src) and the suite changed.
+  read -r uri keyring <<<"$archive"
+  options=""
+  [ -n "${keyring:-}" ] && options="[signed-by=$keyring] "
+  echo "deb-src ${options}${uri} trixie main" > "$apt_dir/sources.list"
   apt_opts=(
     -o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=-"
     -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
