@@ -55,8 +55,8 @@ void DemoFrame() {
 }
 
 const bool registered = [] {
-    const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "ABOUT"};
-    for (int32_t tab : {0, 2, 3}) {
+    const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "KEYS", "ABOUT"};
+    for (int32_t tab : {0, 2, 3, 4}) {
         AddBenchCase({.name = std::string("overlay/") + tabs[tab] + " tab",
                       .prepare = [tab] { PrepareOverlay(tab); },
                       .call = OverlayFrame,

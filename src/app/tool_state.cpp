@@ -11,12 +11,14 @@ ToolState toolState;
 FrameInputState& frameInput = toolState.frameInput;
 GamepadState& gamepadState = toolState.gamepad;
 KeyStates& keyStates = toolState.keys;
+KeyCapture& keyCapture = toolState.keyCapture;
 uint8_t& hudVisible = toolState.hudVisible;
 uint32_t& skippedHostWrites = toolState.skippedHostWrites;
 
 SettingsFile& settingsFile = toolState.settingsFile;
 ToolSettings& toolSettings = toolState.settings;
 HotkeyBindings& hotkeys = toolState.hotkeys;
+UnknownHotkeyNames& unknownHotkeyNames = toolState.unknownHotkeyNames;
 
 CameraState& cameraState = toolState.camera;
 FreeCamera& freeCamera = toolState.camera.freeCamera;

@@ -20,12 +20,14 @@ struct ToolState {
     FrameInputState frameInput;
     GamepadState gamepad;
     KeyStates keys;
+    KeyCapture keyCapture;  // the KEYS tab's rebinding, waiting for its key
     uint8_t hudVisible = 1;
     uint32_t skippedHostWrites = 0;
     // Settings.
     SettingsFile settingsFile;
     ToolSettings settings;
     HotkeyBindings hotkeys;
+    UnknownHotkeyNames unknownHotkeyNames;  // HOTKEYS values that name no key
     // Camera, tracks, overlay.
     CameraState camera;
     TrackPlayer tracks;

@@ -5,6 +5,7 @@
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"
+#include "settings/key_names.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -12,6 +13,8 @@
 namespace pexaro {
 
 namespace {
+
+constexpr uintptr_t kEscape = 0x1B;
 
 bool IsTrackedKey(uintptr_t code) { return code >= 1 && code <= 254; }
 
@@ -29,10 +32,31 @@ void OnHotkeyDown(uintptr_t code) {
     if (IsTrackedKey(code)) keyStates.down[code] = 1;
 }
 
+void OnCaptureKeyDown(uintptr_t code) {
+    if (!keyCapture.waiting() || code == 0 || code > 254) return;
+    if (code == kEscape) {
+        keyCapture = KeyCapture{};
+    } else if (IsSystemKey(static_cast<int32_t>(code))) {
+        keyCapture.refused = true;
+    } else {
+        const auto action = static_cast<std::size_t>(keyCapture.action);
+        keyCapture = KeyCapture{};
+        SetHotkey(action, static_cast<int32_t>(code));
+    }
+    // Marked held, so the auto-repeat of the key just taken is no fresh press of what it now binds.
+    keyStates.down[code] = 1;
+}
+
 intptr_t ToolWindowMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (overlayFlags.uiVisible && platform::OverlayWndProcHandler(window, message, wParam, lParam) != 0) return 1;
     if (message == kWmKeyDown) {
-        OnHotkeyDown(wParam);
+        if (keyCapture.waiting()) {
+            OnCaptureKeyDown(wParam);
+        } else {
+            OnHotkeyDown(wParam);
+        }
+    } else if (message == kWmSysKeyDown && keyCapture.waiting()) {
+        keyCapture.refused = true;  // F10, or a key with Alt held
     } else if (message == kWmKeyUp && IsTrackedKey(wParam)) {
         keyStates.down[wParam] = 0;
     }

@@ -16,6 +16,11 @@ intptr_t ToolWindowMessage(void* window, uint32_t message, uintptr_t wParam, int
 // The key-down dispatch of every single-press hotkey, for one virtual-key code.
 void OnHotkeyDown(uintptr_t code);
 
+// The key-down of a rebinding that waits for its key (the KEYS tab): Escape cancels it, F10
+// and Alt are refused and it keeps waiting, any other key from 1 to 254 becomes the binding
+// and is written to the settings file. No hotkey fires for it.
+void OnCaptureKeyDown(uintptr_t code);
+
 // The code is the binding and the key was not already down (so auto-repeat does not fire);
 // a binding above 254 has no held state and fires on every key-down of its code.
 bool IsFreshPress(int32_t binding, uintptr_t code);

@@ -63,9 +63,19 @@ struct KeyStates {
     uint8_t down[kCount] = {};
 };
 
+// The KEYS tab's rebinding. While `action` (an index of kHotkeyKeys) waits for its new key, the
+// window procedure gives the next key press to it instead of to the hotkeys, and no key counts
+// as held. `refused` is set when a key that never reaches the tool as a hotkey was pressed.
+struct KeyCapture {
+    int32_t action = -1;
+    bool refused = false;
+    bool waiting() const { return action >= 0; }
+};
+
 extern FrameInputState& frameInput;
 extern GamepadState& gamepadState;
 extern KeyStates& keyStates;
+extern KeyCapture& keyCapture;
 
 // Writes into the host (view matrix, field of view, game speed) left out because the value was
 // not finite: the host kept its own value for that frame. Shown on the MISC tab.
@@ -74,7 +84,10 @@ extern uint32_t& skippedHostWrites;
 // The host tests this byte as its HUD-visible flag once the HUD operand is patched.
 extern uint8_t& hudVisible;
 
-// The held test the free camera's keyboard step uses: bound code at most 254 and marked down.
-inline bool IsHeld(int32_t binding) { return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1; }
+// The held test the free camera's keyboard step uses: bound code at most 254 and marked down,
+// and no rebinding waiting for a key.
+inline bool IsHeld(int32_t binding) {
+    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1 && !keyCapture.waiting();
+}
 
 }  // namespace pexaro

@@ -269,6 +269,13 @@ void SettingsFile::WriteFloat(const char* section, const char* key, float value)
     platform::WriteIniValue(section, key, text, path.c_str());
 }
 
+void SettingsFile::WriteText(const char* section, const char* key, const char* text) const {
+    if (!section || !key || !text || path.empty()) return;
+    platform::WriteIniValue(section, key, text, path.c_str());
+}
+
+int32_t ParseIntegerText(std::string_view text) { return ParseInteger(text); }
+
 void OpenSettingsFile() {
     settingsFile = SettingsFile{};
     settingsFile.Open(kSettingsFileName);

@@ -27,7 +27,13 @@ struct SettingsFile {
     float ReadFloat(std::string_view section, const std::string& key, float defaultValue) const;
     void WriteInteger(const char* section, const char* key, int32_t value) const;
     void WriteFloat(const char* section, const char* key, float value) const;
+    // The line becomes key=text exactly; the rest of the file is kept.
+    void WriteText(const char* section, const char* key, const char* text) const;
 };
+
+// An integer value as ReadInteger reads it: decimal, or hexadecimal after "0x"; strtol's
+// saturation at the 32-bit limits; no digit at all gives 0.
+int32_t ParseIntegerText(std::string_view text);
 
 // Drops every leading UTF-8 byte-order mark, then C-locale whitespace at the chosen ends.
 std::string TrimText(std::string_view text, bool atStart, bool atEnd);

@@ -1,7 +1,10 @@
 // What the player can configure: camera speeds, options and the key of every hotkey.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace pexaro {
 
@@ -43,34 +46,37 @@ struct HotkeyBindings {
     int32_t StopTrack = 0;
 };
 
-// Every key of the HOTKEYS section with its field, in the order LoadToolSettings reads them.
+// Every key of the HOTKEYS section with its field, the action's name as the KEYS tab shows it,
+// and the key of the shipped layout, in the order LoadToolSettings reads them.
 struct HotkeyKey {
     const char* name;
     int32_t HotkeyBindings::*field;
+    const char* label;
+    int32_t defaultCode;
 };
 inline constexpr std::array<HotkeyKey, 22> kHotkeyKeys = {{
-    {"ToggleUI", &HotkeyBindings::ToggleUI},
-    {"ToggleCamera", &HotkeyBindings::ToggleCamera},
-    {"ToggleHUD", &HotkeyBindings::ToggleHUD},
-    {"ToggleMouseInput", &HotkeyBindings::ToggleMouseInput},
-    {"PauseGame", &HotkeyBindings::PauseGame},
-    {"MoveCameraUp", &HotkeyBindings::MoveCameraUp},
-    {"MoveCameraDown", &HotkeyBindings::MoveCameraDown},
-    {"MoveCameraLeft", &HotkeyBindings::MoveCameraLeft},
-    {"MoveCameraRight", &HotkeyBindings::MoveCameraRight},
-    {"MoveCameraForward", &HotkeyBindings::MoveCameraForward},
-    {"MoveCameraBackward", &HotkeyBindings::MoveCameraBackward},
-    {"RotateCameraLeft", &HotkeyBindings::RotateCameraLeft},
-    {"RotateCameraRight", &HotkeyBindings::RotateCameraRight},
-    {"RotateCameraUp", &HotkeyBindings::RotateCameraUp},
-    {"RotateCameraDown", &HotkeyBindings::RotateCameraDown},
-    {"RollCameraLeft", &HotkeyBindings::RollCameraLeft},
-    {"RollCameraRight", &HotkeyBindings::RollCameraRight},
-    {"IncreaseFOV", &HotkeyBindings::IncreaseFOV},
-    {"DecreaseFOV", &HotkeyBindings::DecreaseFOV},
-    {"AddCameraNode", &HotkeyBindings::AddCameraNode},
-    {"PlayTrack", &HotkeyBindings::PlayTrack},
-    {"StopTrack", &HotkeyBindings::StopTrack},
+    {"ToggleUI", &HotkeyBindings::ToggleUI, "Toggle UI", 0x74},                                 // F5
+    {"ToggleCamera", &HotkeyBindings::ToggleCamera, "Toggle camera", 0x75},                     // F6
+    {"ToggleHUD", &HotkeyBindings::ToggleHUD, "Toggle HUD", 0x76},                              // F7
+    {"ToggleMouseInput", &HotkeyBindings::ToggleMouseInput, "Toggle mouse input", 0x77},        // F8
+    {"PauseGame", &HotkeyBindings::PauseGame, "Pause game", 0x78},                              // F9
+    {"MoveCameraUp", &HotkeyBindings::MoveCameraUp, "Move camera up", 0x69},                    // Numpad9
+    {"MoveCameraDown", &HotkeyBindings::MoveCameraDown, "Move camera down", 0x67},              // Numpad7
+    {"MoveCameraLeft", &HotkeyBindings::MoveCameraLeft, "Move camera left", 0x64},              // Numpad4
+    {"MoveCameraRight", &HotkeyBindings::MoveCameraRight, "Move camera right", 0x66},           // Numpad6
+    {"MoveCameraForward", &HotkeyBindings::MoveCameraForward, "Move camera forward", 0x68},     // Numpad8
+    {"MoveCameraBackward", &HotkeyBindings::MoveCameraBackward, "Move camera backward", 0x65},  // Numpad5
+    {"RotateCameraLeft", &HotkeyBindings::RotateCameraLeft, "Rotate camera left", 0x4A},        // J
+    {"RotateCameraRight", &HotkeyBindings::RotateCameraRight, "Rotate camera right", 0x4C},     // L
+    {"RotateCameraUp", &HotkeyBindings::RotateCameraUp, "Rotate camera up", 0x49},              // I
+    {"RotateCameraDown", &HotkeyBindings::RotateCameraDown, "Rotate camera down", 0x4B},        // K
+    {"RollCameraLeft", &HotkeyBindings::RollCameraLeft, "Roll camera left", 0x61},              // Numpad1
+    {"RollCameraRight", &HotkeyBindings::RollCameraRight, "Roll camera right", 0x63},           // Numpad3
+    {"IncreaseFOV", &HotkeyBindings::IncreaseFOV, "Increase FOV", 0x6B},                        // NumpadPlus
+    {"DecreaseFOV", &HotkeyBindings::DecreaseFOV, "Decrease FOV", 0x6D},                        // NumpadMinus
+    {"AddCameraNode", &HotkeyBindings::AddCameraNode, "Add camera node", 0x71},                 // F2
+    {"PlayTrack", &HotkeyBindings::PlayTrack, "Play track", 0x72},                              // F3
+    {"StopTrack", &HotkeyBindings::StopTrack, "Stop track", 0x73},                              // F4
 }};
 
 // The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
@@ -83,6 +89,28 @@ inline constexpr float kMaxTurnSpeed = 1000.0f;
 // The settings' part of the ToolState.
 extern ToolSettings& toolSettings;
 extern HotkeyBindings& hotkeys;
+
+// Per action, the text of a HOTKEYS value that names no key ("" when it read fine). Such an
+// action is left unbound, as a missing line would leave it.
+using UnknownHotkeyNames = std::array<std::string, kHotkeyKeys.size()>;
+extern UnknownHotkeyNames& unknownHotkeyNames;
+
+// A HOTKEYS value: a number as ReadInteger takes it (decimal, or hexadecimal with 0x) when it
+// starts with a digit or a sign, otherwise a key name (any case). Empty text is unbound.
+struct HotkeyValue {
+    int32_t code = 0;
+    bool known = true;  // false for a name that is no key
+};
+HotkeyValue ParseHotkeyValue(std::string_view text);
+
+// The text a binding is written back as: the key's name with its code in a comment
+// ("F7 ; 0x76"), a bare hexadecimal code for a key without a name, "0" for none.
+std::string HotkeyValueText(int32_t code);
+
+// Binds one action (an index of kHotkeyKeys) and writes that one line of the settings file.
+void SetHotkey(std::size_t action, int32_t code);
+// Every action back to the shipped layout; only the lines that change are written.
+void RestoreDefaultHotkeys();
 
 // Fills both records from settingsFile; fovOverride and ignoreGamepad are left as they are.
 void LoadToolSettings();

@@ -1,4 +1,5 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
+#include "host/input_types.h"
 #include "imgui.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -21,10 +22,11 @@ constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
     {"TRACKS", DrawTracksTab, 450.0f},
     {"MISC", DrawMiscTab, 380.0f},
+    {"KEYS", DrawKeysTab, 450.0f},
     {"ABOUT", DrawAboutTab, 380.0f},
 };
 constexpr int32_t kTabCount = static_cast<int32_t>(sizeof kTabs / sizeof kTabs[0]);
-static_assert(kTracksTab < kTabCount);
+static_assert(kTracksTab < kTabCount && kKeysTab < kTabCount);
 
 // A tab index out of range shows the first tab.
 const TabRow& ShownTab() {
@@ -108,6 +110,11 @@ void DrawMainWindow() {
 
     // Playback is driven from the Tracks tab, so it stays in front while a track plays.
     if (trackPlayer.playing) overlayFlags.currentTab = kTracksTab;
+    // A rebinding or a restore question left behind on another tab would go on swallowing keys.
+    if (overlayFlags.currentTab != kKeysTab) {
+        keyCapture = KeyCapture{};
+        overlayState.restoreDefaultsPending = false;
+    }
 
     ImGui::PushFont(Font(OverlayFont::Body));
     MoveCursorDown(10.0f * s);

@@ -7,8 +7,10 @@
 
 namespace pexaro {
 
-// The TRACKS tab's place in the tab table (ui/main_window.cpp).
+// Places in the tab table (ui/main_window.cpp) that code outside it names: playback keeps the
+// TRACKS tab in front, and leaving the KEYS tab cancels its rebinding.
 inline constexpr int32_t kTracksTab = 1;
+inline constexpr int32_t kKeysTab = 3;
 
 struct OverlayFlags {
     bool uiVisible = false;
@@ -34,6 +36,7 @@ struct OverlayState {
     int32_t forceLodIndex = 0;       // the MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4"
     int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
     const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
+    bool restoreDefaultsPending = false;  // the KEYS tab asks before it puts back the shipped key layout
 };
 
 // The overlay's part of the ToolState, and a name for its flags.

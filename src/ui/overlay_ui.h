@@ -73,6 +73,7 @@ void DrawTrackSelector();
 void DrawRemoveTrackDialog();
 void DrawMiscTab();
 void DrawAboutTab();
+void DrawKeysTab();
 
 // Names for members of the OverlayState (ui/overlay.h).
 extern int32_t& forceLodIndex;

@@ -279,5 +279,75 @@ TEST_F(WindowInputTest, ShowingTheOverlayPutsTheCursorBackWhereTheOverlayLeftIt)
     EXPECT_EQ(platform::Sim().setCursorCalls.size(), 1u);
 }
 
+// The KEYS tab's wait for a new key: whatever is pressed, no hotkey fires and no held key moves
+// the camera; the key pressed becomes the binding and its line is written.
+TEST_F(WindowInputTest, KeyPressedWhileRebindingFiresNothing) {
+    constexpr size_t kToggleCamera = 1;
+    ASSERT_STREQ(kHotkeyKeys[kToggleCamera].name, "ToggleCamera");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("pexaro_rebind_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(file) << "[HOTKEYS]\nToggleCamera=F2\nToggleUI=F1\n";
+    settingsFile.path = file.string();
+    auto fileText = [&] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+
+    // Each bound key pressed while waiting: nothing of what it is bound to happens.
+    for (int32_t code : {kF1, kF2, kF3, kF4, kF5, kF6, kF7, kPause}) {
+        SCOPED_TRACE(code);
+        SetUp();
+        settingsFile.path = file.string();
+        EnableCamera();
+        MakeTwoNodeTrack();
+        keyCapture.action = kToggleCamera;
+        KeyDown(code);
+        EXPECT_FALSE(overlayFlags.uiVisible);
+        EXPECT_TRUE(cameraState.enabled);
+        EXPECT_EQ(hudVisible, 1);
+        EXPECT_TRUE(toolSettings.useMouseToRotate);
+        EXPECT_EQ(NodeCount(), 2u);
+        EXPECT_FALSE(trackPlayer.playing);
+        EXPECT_EQ(sim.gameSpeed, 1.0f);
+        EXPECT_EQ(hotkeys.ToggleCamera, code);
+        EXPECT_FALSE(keyCapture.waiting());
+        EXPECT_EQ(HostMessages(), 1u) << "the host still sees the key";
+        // Its auto-repeat is no fresh press of the action it now binds.
+        KeyDown(code);
+        EXPECT_TRUE(cameraState.enabled);
+    }
+    EXPECT_NE(fileText().find("ToggleCamera=Pause ; 0x13\n"), std::string::npos) << fileText();
+    EXPECT_NE(fileText().find("ToggleUI=F1\n"), std::string::npos);
+
+    // Held movement keys do not count while waiting.
+    SetUp();
+    settingsFile.path = file.string();
+    EnableCamera();
+    hotkeys.MoveCameraForward = 'W';
+    KeyDown('W');
+    keyCapture.action = kToggleCamera;
+    const float startX = freeCamera.position.x;
+    Frame();
+    EXPECT_EQ(freeCamera.position.x, startX);
+
+    // F10 and Alt combinations are refused and the wait goes on; Escape ends it unchanged.
+    Send(kWmSysKeyDown, kF10);
+    EXPECT_TRUE(keyCapture.waiting());
+    EXPECT_TRUE(keyCapture.refused);
+    Send(kWmSysKeyDown, 'A');
+    EXPECT_TRUE(keyCapture.waiting());
+    hotkeys.ToggleUI = 0x1B;
+    KeyDown(0x1B);
+    EXPECT_FALSE(keyCapture.waiting());
+    EXPECT_FALSE(overlayFlags.uiVisible) << "Escape only cancels";
+    EXPECT_EQ(hotkeys.ToggleCamera, kF2);
+    Frame();
+    EXPECT_GT(freeCamera.position.x, startX) << "the held key moves the camera again";
+
+    std::filesystem::remove(file);
+}
+
 }  // namespace
 }  // namespace pexaro

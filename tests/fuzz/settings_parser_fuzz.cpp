@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "settings/key_names.h"
 #include "settings/settings_file.h"
+#include "settings/tool_settings.h"
 
 namespace {
 
@@ -88,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(read >= -FLT_MAX && read <= FLT_MAX, "float setting not finite");
             float expected = 0.0f;
             if (ReferenceFloat(value, &expected)) Check(read == expected, "float differs from strtod");
+            // As a hotkey: a number reads as it always did, anything else as a key name or nothing.
+            const HotkeyValue hotkey = ParseHotkeyValue(value);
+            const bool numeric =
+                !value.empty() && ((value[0] >= '0' && value[0] <= '9') || value[0] == '+' || value[0] == '-');
+            if (numeric) Check(hotkey.known && hotkey.code == ReferenceInteger(value), "numeric hotkey differs");
+            if (!numeric && hotkey.code != 0) Check(KeyNameOf(hotkey.code) != nullptr, "hotkey name of no key");
+            if (!hotkey.known) Check(hotkey.code == 0, "unknown hotkey name is bound");
         }
     }
     return 0;

@@ -2,12 +2,15 @@
 // the tool has no hotkeys, so a typo there silently disables an action.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
 #include "platform/simulated/simulated_platform.h"
+#include "settings/key_names.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "settings_fixture.h"
@@ -56,6 +59,35 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
     }
 
     testing::ExpectDefaultSettings();
+}
+
+// Each binding is written as a key name with its code in the comment, and is the layout that
+// RESTORE DEFAULTS puts back.
+TEST_F(ShippedSettings, BindsTheDefaultLayoutByNameWithTheCodeInAComment) {
+    std::ifstream in(kResources / kSettingsFileName, std::ios::binary);
+    std::map<std::string, std::string> lines;
+    bool inHotkeys = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') inHotkeys = line == "[HOTKEYS]";
+        const size_t equals = line.find('=');
+        if (inHotkeys && !line.empty() && line.front() != ';' && equals != std::string::npos)
+            lines[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    for (const HotkeyKey& key : kHotkeyKeys) {
+        SCOPED_TRACE(key.name);
+        EXPECT_EQ(hotkeys.*key.field, key.defaultCode);
+        ASSERT_TRUE(lines.count(key.name));
+        const std::string& value = lines[key.name];
+        const size_t semicolon = value.find(';');
+        ASSERT_NE(semicolon, std::string::npos);
+        std::string name = value.substr(0, semicolon);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        EXPECT_STREQ(KeyNameOf(key.defaultCode), name.c_str());
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(key.defaultCode));
+        EXPECT_EQ(value.substr(semicolon), std::string("; ") + code);
+    }
 }
 
 TEST_F(ShippedSettings, EveryActionHasItsOwnUsableKey) {

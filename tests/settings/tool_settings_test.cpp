@@ -86,7 +86,7 @@ TEST_F(SettingsFolderTest, BindingsReadInDecimalOrHex) {
     EXPECT_EQ(hotkeys.ToggleUI, 113);
     EXPECT_EQ(hotkeys.ToggleCamera, 113);
     EXPECT_EQ(hotkeys.ToggleHUD, 0x7A);
-    EXPECT_EQ(hotkeys.PauseGame, 0) << "a key name is not a code";
+    EXPECT_EQ(hotkeys.PauseGame, 0x74) << "a key name reads as its code";
 }
 
 TEST_F(SettingsFolderTest, UnreadableSpeedIsZero) {

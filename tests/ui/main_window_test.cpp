@@ -17,7 +17,9 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
-const char* const kTabs[] = {"CAMERA", "TRACKS", "MISC", "ABOUT"};
+// Left to right; the index of each is the tab index it selects.
+const char* const kTabs[] = {"CAMERA", "TRACKS", "MISC", "KEYS", "ABOUT"};
+constexpr int kTabCount = 5;
 
 bool HasLine(const std::string& text, const std::string& line) {
     size_t start = 0;
@@ -70,6 +72,9 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
             ui.Frame();
             EXPECT_EQ(Window().GetHeight(), c.height) << tab;
         }
+        ui.Click("KEYS");
+        ui.Frame();
+        EXPECT_EQ(Window().GetHeight(), c.tracksHeight) << "the KEYS tab is as tall as TRACKS";
     }
 }
 
@@ -82,14 +87,14 @@ TEST_F(MainWindow, TabButtonsShareTheContentWidthEdgeToEdge) {
     EXPECT_EQ(buttons[0].Min.x, window.Min.x + padding);
     EXPECT_EQ(buttons[0].Min.y, window.Min.y + 58.0f);
     for (size_t i = 0; i < buttons.size(); ++i) {
-        EXPECT_FLOAT_EQ(buttons[i].GetWidth(), (700.0f - 2 * padding) / 4) << kTabs[i];
+        EXPECT_FLOAT_EQ(buttons[i].GetWidth(), (700.0f - 2 * padding) / kTabCount) << kTabs[i];
         EXPECT_EQ(buttons[i].GetHeight(), 40.0f) << kTabs[i];
         EXPECT_EQ(buttons[i].Min.y, buttons[0].Min.y) << kTabs[i];
         if (i > 0) {
             EXPECT_FLOAT_EQ(buttons[i].Min.x, buttons[i - 1].Max.x) << kTabs[i];
         }
     }
-    EXPECT_FLOAT_EQ(buttons[3].Max.x, window.Max.x - padding);
+    EXPECT_FLOAT_EQ(buttons.back().Max.x, window.Max.x - padding);
 }
 
 TEST_F(MainWindow, BannerIsAWhiteBarAcrossTheContentWithTheNameCentred) {
@@ -115,12 +120,12 @@ TEST_F(MainWindow, BannerIsAWhiteBarAcrossTheContentWithTheNameCentred) {
 
 TEST_F(MainWindow, SelectedTabIsWhiteWithBlackTextAndTheOthersBlackWithWhite) {
     StartOverlay();
-    for (int selected = 0; selected < 4; ++selected) {
+    for (int selected = 0; selected < kTabCount; ++selected) {
         ui.Click(kTabs[selected]);
         ui.MoveMouseAway();
         EXPECT_EQ(overlayFlags.currentTab, selected);
         const Image image = ui.Snapshot();
-        for (int tab = 0; tab < 4; ++tab) {
+        for (int tab = 0; tab < kTabCount; ++tab) {
             SCOPED_TRACE(std::string(kTabs[selected]) + " selected, looking at " + kTabs[tab]);
             const TextRun* text = ui.FindText(kTabs[tab]);
             ASSERT_NE(text, nullptr);

@@ -45,22 +45,13 @@ boot=$?
 console="$work/console.log"
 grep -E '^guest: (init|Wine|ran|done|FAIL|no output)|^guest root:' "$work/boot.log"
 
+. "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
 for scenario in $scenarios; do
   echo "-- scenario $scenario (32-bit guest)"
   out=$(tr -d '\r' < "$console" 2>/dev/null | sed -n "/^guest: scenario $scenario\$/,/^guest: scenario $scenario exit/p")
-  echo "$out" | grep -E '^(PASS|FAIL)'
-  line=$(echo "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed' | tail -n 1)
   code=$(echo "$out" | sed -n 's/^guest: scenario .* exit \([0-9]*\)$/\1/p')
-  if [ -z "$line" ]; then
-    echo "FAIL scenario $scenario ended without a result (exit ${code:-none}, 124 is the time limit)"
-    echo "$out" | tail -n 20
-    total_fail=$((total_fail + 1))
-    continue
-  fi
-  p=${line%% passed*}; f=${line#*passed, }; f=${f%% failed*}
-  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
-  [ "$code" = 0 ] || [ "$f" != 0 ] || { echo "FAIL scenario $scenario exit code $code"; total_fail=$((total_fail + 1)); }
+  count_scenario "$scenario" "$out" "$code" ", 124 is the time limit"
 done
 if [ $boot != 0 ]; then
   echo "FAIL the guest run: $(grep -E '^guest: FAIL' "$work/boot.log" | tail -n 1)"

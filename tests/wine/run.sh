@@ -30,24 +30,15 @@ fi
 # would inherit and hold open the pipe that captures a program's output.)
 settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
+. "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound}; do
   rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
   settle
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)
   code=$?
-  echo "$out" | grep -E '^(PASS|FAIL)'
-  line=$(echo "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed' | tail -n 1)
-  if [ -z "$line" ]; then
-    echo "FAIL scenario $scenario ended without a result (exit $code)"
-    echo "$out" | tail -n 20
-    total_fail=$((total_fail + 1))
-    continue
-  fi
-  p=${line%% passed*}; f=${line#*passed, }; f=${f%% failed*}
-  total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
-  [ "$code" = 0 ] || [ "$f" != 0 ] || { echo "FAIL scenario $scenario exit code $code"; total_fail=$((total_fail + 1)); }
+  count_scenario "$scenario" "$out" "$code"
 done
 # The Windows build of the command-line track tool, through the same checks as the native one.
 echo "-- pexaro-track.exe"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/game_builds.h"
+#include "settings/key_names.h"
 
 // The host's fixed-address memory: an uninitialised, writable and executable section placed
 // at 0x440000 by the linker (--section-start), covering every address of the build's row.
@@ -576,7 +577,43 @@ void Key(UINT vk, int holdFrames = 1) {
     Frames(1);
 }
 
-int Binding(const char* key) { return int(GetPrivateProfileIntA("HOTKEYS", key, 0, ".\\scripts\\HalvexPexaro.ini")); }
+constexpr const char* kIniPath = ".\\scripts\\HalvexPexaro.ini";
+
+// A HOTKEYS value as the file holds it, its trailing comment included.
+std::string HotkeyText(const char* key) {
+    char text[256] = {};
+    GetPrivateProfileStringA("HOTKEYS", key, "", text, sizeof text, kIniPath);
+    return text;
+}
+
+// The line of a HOTKEYS key in the settings file as it stands on disk ("" when there is none).
+std::string IniLine(const char* key) {
+    std::string text;
+    if (FILE* f = std::fopen(kIniPath, "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    const std::string start = std::string(key) + "=";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, start.size(), start) == 0) return line;
+        at = end + 1;
+    }
+    return "";
+}
+
+// The key of an action in the settings file, read with the plug-in's own key-name table.
+int Binding(const char* key) {
+    std::string text = HotkeyText(key);
+    text = text.substr(0, text.find(';'));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return int(std::strtol(text.c_str(), nullptr, 0));
+    return pexaro::KeyCodeOf(text).value_or(0);
+}
 
 std::string shotsFolder;
 std::string ShotPath(const char* name) { return shotsFolder.empty() ? "" : shotsFolder + "\\" + name + ".png"; }
@@ -815,6 +852,62 @@ bool StartGame() {
     return IsJump(vtable[42]);
 }
 
+// Where the overlay's main window (at 60, 60 on first use) has its tab buttons and the KEYS
+// tab the REBIND button of "Toggle camera", its second row.
+constexpr POINT kTracksTab = {273, 138};
+constexpr POINT kKeysTab = {547, 138};
+constexpr POINT kRebindToggleCamera = {677, 258};
+constexpr UINT kF11 = 0x7A;
+
+bool ToolCameraOn() { return FovUnits() == int16_t(45.0 / 360.0 * 65535.0); }
+
+// ToggleCamera moved to F11 in the KEYS tab with real clicks and key presses; a bound key
+// pressed while the tab waits for the new one fires nothing.
+void RebindSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    const int pauseKey = Binding("PauseGame");
+    Check(Binding("ToggleCamera") == 0x75 && pauseKey == 0x78, "rebind: the shipped file binds F6 and F9 by name",
+          IniLine("ToggleCamera"));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kKeysTab.x, kKeysTab.y);
+    Click(kRebindToggleCamera.x, kRebindToggleCamera.y);
+    Key(UINT(pauseKey));
+    Frames(2);
+    Check(GameSpeed() == 1.0f, "rebind: PauseGame's key pressed while waiting does not pause", Fmt("%g", GameSpeed()));
+    Check(IniLine("ToggleCamera") == "ToggleCamera=F9 ; 0x78", "rebind: it becomes ToggleCamera's key in the file",
+          IniLine("ToggleCamera"));
+    SavePng(DrawAndCapture(), ShotPath("10-keys-tab-conflict"));
+
+    Click(kRebindToggleCamera.x, kRebindToggleCamera.y);
+    SavePng(DrawAndCapture(), ShotPath("11-keys-tab-waiting"));
+    Key(kF11);
+    Frames(2);
+    Check(!ToolCameraOn(), "rebind: the new key pressed while waiting does not switch the camera on");
+    Check(IniLine("ToggleCamera") == "ToggleCamera=F11 ; 0x7A", "rebind: the file now holds F11 with its code",
+          IniLine("ToggleCamera"));
+    Check(IniLine("ToggleHUD") == "ToggleHUD=F7             ; 0x76", "rebind: the other lines are as they were",
+          IniLine("ToggleHUD"));
+    SavePng(DrawAndCapture(), ShotPath("12-keys-tab-rebound"));
+}
+
+// After a restart the new key comes from the file; the old one does nothing.
+void ReboundSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    Check(Binding("ToggleCamera") == int(kF11), "rebound: the file binds ToggleCamera to F11", IniLine("ToggleCamera"));
+    Key(0x75);
+    Frames(2);
+    Check(!ToolCameraOn(), "rebound: F6 no longer switches the tool camera on");
+    Key(kF11);
+    Frames(2);
+    Check(ToolCameraOn(), "rebound: F11 switches the tool camera on", Fmt("%d", FovUnits()));
+    Key(kF11);
+    Frames(2);
+    Check(!ToolCameraOn(), "rebound: and off again");
+}
+
 void FullSession() {
     if (!StartGame()) return;
     Check(IsJump(reinterpret_cast<uint8_t*>(kCameraUpdate)), "the camera-update function is detoured");
@@ -927,7 +1020,7 @@ void FullSession() {
     // Saving the track from the overlay: TRACKS tab, SAVE, then the dialog's Save button.
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
-    Click(324, 138);
+    Click(kTracksTab.x, kTracksTab.y);
     SavePng(DrawAndCapture(), ShotPath("06-tracks-tab"));
     Click(680, 279);
     SavePng(DrawAndCapture(), ShotPath("07-save-dialog"));
@@ -980,7 +1073,7 @@ void CyrillicName() {
     Key(UINT(Binding("AddCameraNode")));
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
-    Click(324, 138);  // TRACKS
+    Click(kTracksTab.x, kTracksTab.y);
     Click(680, 279);  // SAVE: the name box holds "Track 0"
     Click(400, 121);  // into the name box, then clear it
     Key(VK_END);
@@ -1073,7 +1166,7 @@ void TypedOverflow() {
     Click(kFovField.x, kFovField.y);
     Type("nan");
     SavePng(DrawAndCapture(), ShotPath("10-typed-overflow-camera-tab"));
-    Click(324, 138);  // TRACKS
+    Click(kTracksTab.x, kTracksTab.y);
     Click(kSecondNode.x, kSecondNode.y);
     Click(kNodeSpeedField.x, kNodeSpeedField.y);
     Type("0.5");
@@ -1143,6 +1236,10 @@ int main(int argc, char** argv) {
         CyrillicName();
     } else if (scenario == "typed-overflow") {
         TypedOverflow();
+    } else if (scenario == "rebind") {
+        RebindSession();
+    } else if (scenario == "rebound") {
+        ReboundSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;
