@@ -55,7 +55,8 @@ void LoadToolSettings() {
         const HotkeyValue value = ParseHotkeyValue(text);
         hotkeys.*kHotkeyKeys[i].field = value.code;
         unknownHotkeyNames[i] = value.known ? std::string() : text;
-        if (!value.known) Log("settings: %s = %s names no key: the action stays unbound", kHotkeyKeys[i].name, text.c_str());
+        if (!value.known)
+            Log("settings: %s = %s names no key: the action stays unbound", kHotkeyKeys[i].name, text.c_str());
     }
 }
 

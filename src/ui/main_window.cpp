@@ -18,13 +18,15 @@ struct TabRow {
     void (*draw)();
     float windowHeight;  // the main window's height while the tab is shown, before scaling
 };
+// clang-format off
 constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
     {"TRACKS", DrawTracksTab, 450.0f},
-    {"MISC", DrawMiscTab, 380.0f},
-    {"KEYS", DrawKeysTab, 450.0f},
-    {"ABOUT", DrawAboutTab, 380.0f},
+    {"MISC",   DrawMiscTab,   380.0f},
+    {"KEYS",   DrawKeysTab,   450.0f},
+    {"ABOUT",  DrawAboutTab,  380.0f},
 };
+// clang-format on
 constexpr int32_t kTabCount = static_cast<int32_t>(sizeof kTabs / sizeof kTabs[0]);
 static_assert(kTracksTab < kTabCount && kKeysTab < kTabCount);
 
