@@ -9,6 +9,7 @@
 #include "host/input_types.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 
@@ -27,6 +28,7 @@ struct ToolState {
     // Camera, tracks, overlay.
     CameraState camera;
     TrackPlayer tracks;
+    TrackHistory trackHistory;
     OverlayState overlay;
 };
 

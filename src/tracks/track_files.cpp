@@ -48,29 +48,6 @@ bool FitsInAFile(const CameraTrack& track) {
     return track.nodes.size() <= static_cast<size_t>(kMaxTrackFileNodes);
 }
 
-std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
-    std::vector<uint8_t> bytes(kHeaderBytes + kRecordBytes * track.nodes.size(), 0);
-    PutI32(&bytes[0], static_cast<int32_t>(track.nodes.size()));
-    PutI32(&bytes[4], track.mode);
-    uint8_t* record = bytes.data() + kHeaderBytes;
-    for (const auto& node : track.nodes) {
-        PutI32(record + 0, node->number);
-        PutF32(record + 4, node->position.x);
-        PutF32(record + 8, node->position.y);
-        PutF32(record + 12, node->position.z);
-        PutF32(record + 16, node->orientation.x);
-        PutF32(record + 20, node->orientation.y);
-        PutF32(record + 24, node->orientation.z);
-        PutF32(record + 28, node->orientation.w);
-        PutF32(record + 32, node->fov);
-        PutF32(record + 36, node->time);
-        PutF32(record + 40, node->gameSpeed);
-        // Bytes 44..47 are reserved and stay zero.
-        record += kRecordBytes;
-    }
-    return bytes;
-}
-
 // Reads and checks the whole file before anything is built into the player. Nodes are held
 // only as records actually arrive, so a claimed count alone never costs memory. Records are read
 // a block at a time: one library call per record made loading a long track slow.
@@ -116,6 +93,29 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name)
 }
 
 }  // namespace
+
+std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
+    std::vector<uint8_t> bytes(kHeaderBytes + kRecordBytes * track.nodes.size(), 0);
+    PutI32(&bytes[0], static_cast<int32_t>(track.nodes.size()));
+    PutI32(&bytes[4], track.mode);
+    uint8_t* record = bytes.data() + kHeaderBytes;
+    for (const auto& node : track.nodes) {
+        PutI32(record + 0, node->number);
+        PutF32(record + 4, node->position.x);
+        PutF32(record + 8, node->position.y);
+        PutF32(record + 12, node->position.z);
+        PutF32(record + 16, node->orientation.x);
+        PutF32(record + 20, node->orientation.y);
+        PutF32(record + 24, node->orientation.z);
+        PutF32(record + 28, node->orientation.w);
+        PutF32(record + 32, node->fov);
+        PutF32(record + 36, node->time);
+        PutF32(record + 40, node->gameSpeed);
+        // Bytes 44..47 are reserved and stay zero.
+        record += kRecordBytes;
+    }
+    return bytes;
+}
 
 std::vector<std::string> ListTrackFiles() { return platform::ListFolder(kTracksFolder); }
 

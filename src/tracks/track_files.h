@@ -18,6 +18,11 @@ inline constexpr const char* kSaveTempFileName = "~pexaro-save.tmp";
 // loader hold, far beyond any track built by hand.
 inline constexpr int32_t kMaxTrackFileNodes = 100000;
 
+struct CameraTrack;
+
+// A track as the bytes of its file.
+std::vector<uint8_t> EncodeTrack(const CameraTrack& track);
+
 // The names in the Tracks folder, as the file system lists them.
 std::vector<std::string> ListTrackFiles();
 // Writes the current track as `name`.bin; false when it could not be written whole.

@@ -4,6 +4,7 @@
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
+#include "ui/track_view.h"
 #include "ui/ui_style.h"
 
 namespace pexaro {
@@ -29,6 +30,23 @@ static_assert(kTracksTab < kTabCount);
 const TabRow& ShownTab() {
     const int32_t tab = overlayFlags.currentTab;
     return kTabs[tab >= 0 && tab < kTabCount ? tab : 0];
+}
+
+bool AnyDialogOpen() {
+    return overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen || overlayFlags.removeTrackDialogOpen;
+}
+
+// Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) while an overlay window has the focus. A text field that is
+// being typed in keeps them for its own text.
+void HandleHistoryKeys() {
+    if (AnyDialogOpen() || ImGui::IsAnyItemActive() || !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.KeyCtrl) return;
+    if (ImGui::IsKeyPressed(ImGuiKey_Y, false) || (io.KeyShift && ImGui::IsKeyPressed(ImGuiKey_Z, false))) {
+        overlayState.historyRequest = 1;
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Z, false)) {
+        overlayState.historyRequest = -1;
+    }
 }
 
 }  // namespace
@@ -88,8 +106,7 @@ void DrawMainWindow() {
     }
 
     // An open dialog makes the whole main window inert, which is what makes the dialogs modal.
-    ImGui::BeginDisabled(overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen ||
-                         overlayFlags.removeTrackDialogOpen);
+    ImGui::BeginDisabled(AnyDialogOpen());
 
     DrawFullWidthBar(kWhite, 50.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, kBlack);
@@ -116,9 +133,13 @@ void DrawMainWindow() {
 
     // Begun while the main window is open, yet each is a top-level window of its own and so
     // outside the disabled scope above.
+    if (overlayFlags.currentTab == kTracksTab) DrawTrackViewWindow();
     DrawDialogFrame("Save", overlayFlags.saveDialogOpen, drawSaveDialog, 480.0f, 150.0f);
     DrawDialogFrame("Load", overlayFlags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
     DrawDialogFrame("Remove track", overlayFlags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f, 170.0f);
+
+    HandleHistoryKeys();
+    FinishTrackEdits();
 
     ImGui::End();
     ImGui::EndFrame();

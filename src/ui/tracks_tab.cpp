@@ -8,6 +8,7 @@
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -66,9 +67,32 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     if (CommandButton("ADD TRACK", playing)) trackPlayer.addTrack();
 }
 
+// A selection past the end of the track an undo or redo brought back selects nothing.
+void KeepSelectionInTrack() {
+    const CameraTrack* track = trackPlayer.current();
+    if (!track || selectedNodeIndex >= static_cast<int32_t>(track->nodes.size())) selectedNodeIndex = -1;
+}
+
+// Column 3 of rows 2 and 3, clear of the node list and its buttons: undo, redo and what the
+// history holds.
+void DrawUndoButton() {
+    ImGui::TableSetColumnIndex(3);
+    if (CommandButton("UNDO", !CanUndo())) overlayState.historyRequest = -1;
+}
+
+void DrawRedoButton() {
+    ImGui::TableSetColumnIndex(3);
+    if (CommandButton("REDO", !CanRedo())) overlayState.historyRequest = 1;
+    ImGui::PushFont(Font(OverlayFont::Caption));
+    ImGui::TextDisabled("%d steps", static_cast<int>(trackHistory.undo.size()));
+    ImGui::TextDisabled("%.1f KB", static_cast<double>(trackHistory.bytes) / 1024.0);
+    ImGui::PopFont();
+}
+
 // Column 4 of rows 2 and 3: removing, saving, loading and choosing tracks.
 void DrawTrackListCommands(bool playing) {
     ImGui::TableNextRow();
+    DrawUndoButton();
     ImGui::TableSetColumnIndex(4);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kDangerHovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, kDangerActive);
@@ -76,6 +100,7 @@ void DrawTrackListCommands(bool playing) {
     ImGui::PopStyleColor(2);
 
     ImGui::TableNextRow();
+    DrawRedoButton();
     ImGui::TableSetColumnIndex(4);
     const CameraTrack* track = trackPlayer.current();
     if (CommandButton("SAVE", playing || !track)) {
@@ -169,6 +194,15 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
 }
 
 }  // namespace
+
+void FinishTrackEdits() {
+    const int32_t request = overlayState.historyRequest;
+    overlayState.historyRequest = 0;
+    if (request < 0 ? UndoTrackEdit() : request > 0 ? RedoTrackEdit() : false) KeepSelectionInTrack();
+    // Every edit this frame made is one step once no control is held any more: a value being
+    // typed becomes a step when its field is left.
+    if (!ImGui::IsAnyItemActive()) RecordTrackEdit();
+}
 
 void DrawTracksTab() {
     // Fixed for the whole frame: a PLAY or STOP press changes the model, not what this frame shows.
