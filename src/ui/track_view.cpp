@@ -287,6 +287,7 @@ void DrawTrackViewWindow() {
     }
     CameraTrack* track = trackPlayer.current();
     const bool playing = trackPlayer.playing;
+    ImGui::PushFont(Font(OverlayFont::Caption));
     ImGui::BeginDisabled(overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen ||
                          overlayFlags.removeTrackDialogOpen);
     DrawTimeline(track, playing);
@@ -302,6 +303,7 @@ void DrawTrackViewWindow() {
         ImGui::EndTabBar();
     }
     ImGui::EndDisabled();
+    ImGui::PopFont();
     ImGui::End();
 }
 

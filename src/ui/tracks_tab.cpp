@@ -84,7 +84,8 @@ void DrawRedoButton() {
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("REDO", !CanRedo())) overlayState.historyRequest = 1;
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::TextDisabled("%d steps", static_cast<int>(trackHistory.undo.size()));
+    const int steps = static_cast<int>(trackHistory.undo.size());
+    ImGui::TextDisabled("%d step%s back", steps, steps == 1 ? "" : "s");
     ImGui::TextDisabled("%.1f KB", static_cast<double>(trackHistory.bytes) / 1024.0);
     ImGui::PopFont();
 }
