@@ -8,7 +8,10 @@
 #   camera         camera math, free camera, view output
 #   tracks         tracks, playback, track files (may use camera)
 #   app, ui        frame step, window input, camera update, start-up, tool state; the overlay
+#   cli            the command-line track tool, a program of its own over the tracks
 #
+# An include whose first folder is not a folder of src/ ("imgui.h", "nlohmann/json.hpp") is a
+# library's and is not checked.
 # Usage: check_layers.sh [src folder]   (default: the project's src/)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
@@ -22,6 +25,7 @@ declare -A allowed=(
   [tracks]="host platform settings camera tracks"
   [app]="host platform settings camera tracks app ui hook"
   [ui]="host platform settings camera tracks app ui"
+  [cli]="host platform settings camera tracks cli"
 )
 
 fail=0 checked=0
@@ -37,6 +41,7 @@ while IFS= read -r -d '' file; do
   while IFS=: read -r line target; do
     dir=${target%%/*}
     [ "$dir" = "$target" ] && continue  # a header beside it or a library's own ("imgui.h")
+    [ -d "$src/$dir" ] || continue       # a library's ("nlohmann/json.hpp")
     if [ -z "${allowed[$dir]+set}" ]; then
       echo "layers: $rel:$line includes \"$target\" from no declared layer"
       fail=1

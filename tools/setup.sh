@@ -16,6 +16,7 @@ packages=(
   wine64 xvfb xauth
   fonts-roboto-unhinted fonts-dejavu-core
   libpng-dev
+  nlohmann-json3-dev
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

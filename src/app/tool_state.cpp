@@ -34,6 +34,7 @@ int32_t& selectedFileIndex = toolState.overlay.dialogs.selectedFileIndex;
 const char*& dialogMessage = toolState.overlay.dialogs.dialogMessage;
 int32_t& forceLodIndex = toolState.overlay.forceLodIndex;
 int32_t& selectedNodeIndex = toolState.overlay.selectedNodeIndex;
+TrackExchangeState& trackExchange = toolState.trackExchange;
 
 void ResetToolState() { toolState = ToolState{}; }
 

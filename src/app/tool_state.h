@@ -9,6 +9,7 @@
 #include "host/input_types.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -30,6 +31,7 @@ struct ToolState {
     TrackPlayer tracks;
     TrackHistory trackHistory;
     OverlayState overlay;
+    TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
 };
 
 extern ToolState toolState;

@@ -11,9 +11,16 @@ inline constexpr int32_t kCameraModeCount = 3;
 // A track's mode before its first node binds it (and as track files store that).
 inline constexpr int32_t kUnboundMode = -1;
 
+// As the overlay shows them.
 inline constexpr const char* kCameraModeNames[kCameraModeCount] = {"Free", "Attach to car", "Look at car"};
+// As track documents and share codes spell them; an unbound track is "any".
+inline constexpr const char* kCameraModeKeys[kCameraModeCount] = {"free", "attach-to-car", "look-at-car"};
+inline constexpr const char* kUnboundModeKey = "any";
 
 constexpr bool IsCameraMode(int32_t value) { return value >= 0 && value < kCameraModeCount; }
+
+// A track's mode: unbound or one of the camera modes.
+constexpr bool IsTrackMode(int32_t value) { return value == kUnboundMode || IsCameraMode(value); }
 
 // The mode's name, "Unknown" for anything else.
 constexpr const char* CameraModeName(int32_t value) {

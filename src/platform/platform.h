@@ -3,6 +3,7 @@
 // simulated/ implements them for native tests, which can script the cursor, the pad, the
 // files and read back what was called (see simulated/simulated_platform.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,6 +41,13 @@ void WriteLogLine(const char* line);
 // --- messages, links ----------------------------------------------------------------------------
 void ShowErrorBox(const char* text, const char* caption);  // MessageBoxA(NULL, ..., MB_ICONERROR)
 void OpenLink(const char* url);                            // ShellExecuteW, default verb, SW_SHOW
+
+// --- clipboard --------------------------------------------------------------------------------
+// Puts `text` (UTF-8) on the clipboard as Unicode text; false when the clipboard cannot be used.
+bool CopyToClipboard(const std::string& text);
+// The clipboard's Unicode text as UTF-8, at most `limit` bytes of it; false when the clipboard
+// holds no text, holds more than `limit` bytes, or cannot be opened.
+bool PasteFromClipboard(std::string& text, size_t limit);
 
 // --- files and folders --------------------------------------------------------------------------
 // Tool paths are written with backslashes ("scripts\\Pexaro\\Tracks"); this maps them to the

@@ -9,6 +9,12 @@ namespace pexaro {
 
 inline constexpr const char* kTracksFolder = "scripts\\Pexaro\\Tracks";
 
+// The messages the file dialogs show in red.
+inline constexpr const char* kMsgEnterFileName = "Enter the file name";
+inline constexpr const char* kMsgUnableToSave = "Unable to save";
+inline constexpr const char* kMsgChooseFile = "Choose a file to load";
+inline constexpr const char* kMsgUnableToLoad = "Unable to load";
+
 // The longest track-file path, folder included; a longer one is refused, never cut.
 inline constexpr size_t kMaxTrackPathLength = 99;
 // Saving writes here first and replaces the target only once the whole file is on disk.
@@ -17,11 +23,6 @@ inline constexpr const char* kSaveTempFileName = "~pexaro-save.tmp";
 // A file claiming more nodes than this is refused: it bounds what a stray file can make the
 // loader hold, far beyond any track built by hand.
 inline constexpr int32_t kMaxTrackFileNodes = 100000;
-
-struct CameraTrack;
-
-// A track as the bytes of its file.
-std::vector<uint8_t> EncodeTrack(const CameraTrack& track);
 
 // The names in the Tracks folder, as the file system lists them.
 std::vector<std::string> ListTrackFiles();

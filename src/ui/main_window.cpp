@@ -4,6 +4,7 @@
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
+#include "ui/track_exchange_ui.h"
 #include "ui/track_view.h"
 #include "ui/ui_style.h"
 
@@ -33,7 +34,8 @@ const TabRow& ShownTab() {
 }
 
 bool AnyDialogOpen() {
-    return overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen || overlayFlags.removeTrackDialogOpen;
+    return overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen || overlayFlags.removeTrackDialogOpen ||
+           TrackExchangeDialogOpen();
 }
 
 // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) while an overlay window has the focus. A text field that is
@@ -137,6 +139,7 @@ void DrawMainWindow() {
     DrawDialogFrame("Save", overlayFlags.saveDialogOpen, drawSaveDialog, 480.0f, 150.0f);
     DrawDialogFrame("Load", overlayFlags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
     DrawDialogFrame("Remove track", overlayFlags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f, 170.0f);
+    DrawTrackExchangeDialogs();
 
     HandleHistoryKeys();
     FinishTrackEdits();

@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace pexaro {
+#include "tracks/track_files.h"  // the messages the dialogs show
 
-// The four messages the dialogs show in red.
-inline constexpr const char* kMsgEnterFileName = "Enter the file name";
-inline constexpr const char* kMsgUnableToSave = "Unable to save";
-inline constexpr const char* kMsgChooseFile = "Choose a file to load";
-inline constexpr const char* kMsgUnableToLoad = "Unable to load";
+namespace pexaro {
 
 extern char (&fileNameBuffer)[64];
 extern std::vector<std::string>& trackFileNames;

@@ -7,6 +7,7 @@
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_exchange_ui.h"
 #include "ui/ui_style.h"
 
 namespace pexaro {
@@ -289,7 +290,7 @@ void DrawTrackViewWindow() {
     const bool playing = trackPlayer.playing;
     ImGui::PushFont(Font(OverlayFont::Caption));
     ImGui::BeginDisabled(overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen ||
-                         overlayFlags.removeTrackDialogOpen);
+                         overlayFlags.removeTrackDialogOpen || TrackExchangeDialogOpen());
     DrawTimeline(track, playing);
     if (ImGui::BeginTabBar("##TrackViews")) {
         if (ImGui::BeginTabItem("Plan")) {

@@ -13,6 +13,7 @@
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
+#include "ui/track_exchange_ui.h"
 #include "ui/ui_style.h"
 
 namespace pexaro {
@@ -73,27 +74,37 @@ void KeepSelectionInTrack() {
     if (!track || selectedNodeIndex >= static_cast<int32_t>(track->nodes.size())) selectedNodeIndex = -1;
 }
 
-// Column 3 of rows 2 and 3, clear of the node list and its buttons: undo, redo and what the
-// history holds.
-void DrawUndoButton() {
+// Column 3 of row 2, clear of the node list and its buttons: undo and redo side by side, each
+// telling on hover what the history holds.
+void DrawHistoryButtons() {
     ImGui::TableSetColumnIndex(3);
-    if (CommandButton("UNDO", !CanUndo())) overlayState.historyRequest = -1;
-}
-
-void DrawRedoButton() {
-    ImGui::TableSetColumnIndex(3);
-    if (CommandButton("REDO", !CanRedo())) overlayState.historyRequest = 1;
-    ImGui::PushFont(Font(OverlayFont::Caption));
+    const ImVec2 full = ButtonSize();
+    const ImVec2 half((full.x - ImGui::GetStyle().ItemSpacing.x) * 0.5f, full.y);
     const int steps = static_cast<int>(trackHistory.undo.size());
-    ImGui::TextDisabled("%d step%s back", steps, steps == 1 ? "" : "s");
-    ImGui::TextDisabled("%.1f KB", static_cast<double>(trackHistory.bytes) / 1024.0);
+    const auto explain = [steps] {
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+            ImGui::SetTooltip("%d step%s back, %d forward; %.1f KB kept (Ctrl+Z, Ctrl+Y)", steps, steps == 1 ? "" : "s",
+                              static_cast<int>(trackHistory.redo.size()),
+                              static_cast<double>(trackHistory.bytes) / 1024.0);
+        }
+    };
+    ImGui::PushFont(Font(OverlayFont::Caption));
+    ImGui::BeginDisabled(!CanUndo());
+    if (ImGui::Button("UNDO", half)) overlayState.historyRequest = -1;
+    ImGui::EndDisabled();
+    explain();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!CanRedo());
+    if (ImGui::Button("REDO", half)) overlayState.historyRequest = 1;
+    ImGui::EndDisabled();
+    explain();
     ImGui::PopFont();
 }
 
 // Column 4 of rows 2 and 3: removing, saving, loading and choosing tracks.
 void DrawTrackListCommands(bool playing) {
     ImGui::TableNextRow();
-    DrawUndoButton();
+    DrawHistoryButtons();
     ImGui::TableSetColumnIndex(4);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kDangerHovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, kDangerActive);
@@ -101,7 +112,6 @@ void DrawTrackListCommands(bool playing) {
     ImGui::PopStyleColor(2);
 
     ImGui::TableNextRow();
-    DrawRedoButton();
     ImGui::TableSetColumnIndex(4);
     const CameraTrack* track = trackPlayer.current();
     if (CommandButton("SAVE", playing || !track)) {
@@ -116,6 +126,8 @@ void DrawTrackListCommands(bool playing) {
     }
     DrawTrackSelector();
     ImGui::EndDisabled();
+
+    DrawTrackExchangeCommands(playing, track != nullptr);
 }
 
 // Returns how many nodes the list showed.
@@ -233,6 +245,7 @@ void DrawTracksTab() {
     const int32_t count = DrawNodeList(track);
     DrawNodeButtons(track, count, playing, modeMatches);
     DrawNodeSettings(track, playing);
+    DrawTrackExchangeMessage();
 }
 
 void DrawTrackSelector() {

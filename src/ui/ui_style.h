@@ -10,6 +10,7 @@ namespace pexaro {
 inline constexpr ImU32 kWhite = 0xFFFFFFFF;
 inline constexpr ImU32 kBlack = 0xFF000000;
 inline constexpr ImU32 kRed = 0xFF0000FF;
+inline constexpr ImU32 kGreen = 0xFF00C000;        // a share code copied or pasted
 inline constexpr ImU32 kCaptionGrey = 0xFFE6E6E6;  // captions above the combo boxes
 inline constexpr ImU32 kRuleGrey = 0xC8C8C8C8;     // the line under the Camera tab's buttons
 

@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "camera/free_camera.h"
+#include "tracks/track_codec.h"
 #include "tracks/track_files.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"

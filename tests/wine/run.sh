@@ -44,6 +44,16 @@ for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full}; do
   total_pass=$((total_pass + p)); total_fail=$((total_fail + f))
   [ "$code" = 0 ] || [ "$f" != 0 ] || { echo "FAIL scenario $scenario exit code $code"; total_fail=$((total_fail + 1)); }
 done
+# The Windows build of the command-line track tool, through the same checks as the native one.
+echo "-- pexaro-track.exe"
+if cli=$(timeout 300 "$root/tests/cli/track_tool_test.sh" "$build/src/pexaro-track.exe" "$wine" 2>&1); then
+  echo "PASS pexaro-track.exe: $(echo "$cli" | tail -n 1)"
+  total_pass=$((total_pass + 1))
+else
+  echo "$cli" | tail -n 20
+  echo "FAIL pexaro-track.exe"
+  total_fail=$((total_fail + 1))
+fi
 echo "screenshots in $shots"
 echo "wine: $total_pass passed, $total_fail failed"
 [ "$total_fail" = 0 ]

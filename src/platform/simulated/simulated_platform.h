@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct SimState {
     std::vector<std::pair<std::string, std::string>> errorBoxes;  // (text, caption)
     std::vector<std::string> openedLinks;
     std::vector<std::string> logLines;  // every line the tool logged, in order
+    // The clipboard's text; unset when it holds no text. `clipboardBroken` makes both calls fail.
+    std::optional<std::string> clipboard;
+    bool clipboardBroken = false;
     std::map<int, std::vector<uint8_t>> resources;
     bool failMakeDirectory = false;
     std::vector<std::string> madeDirectories;  // every MakeDirectory call, as given

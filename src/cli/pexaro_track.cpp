@@ -1,0 +1,281 @@
+// pexaro-track: reads, converts and edits camera track files outside the game, with the same
+// track code the plug-in loads them with.
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "camera/camera_modes.h"
+#include "tracks/track_code.h"
+#include "tracks/track_codec.h"
+#include "tracks/track_edits.h"
+#include "tracks/track_files.h"
+#include "tracks/track_text.h"
+
+namespace {
+
+using namespace pexaro;
+
+enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
+
+constexpr const char* kUsageText =
+    "usage: pexaro-track COMMAND ARGUMENTS\n"
+    "\n"
+    "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).\n"
+    "\n"
+    "commands:\n"
+    "  info TRACK.bin                     mode, node count, total time, path length, game speeds\n"
+    "  check TRACK.bin                    whether the plug-in loads the file: exit status 0 or 1\n"
+    "  to-json TRACK.bin [OUT.json]       the track as JSON (to standard output without OUT.json)\n"
+    "  from-json TRACK.json OUT.bin       a track file from JSON\n"
+    "  code TRACK.bin                     the track's share code, for pasting in the game or a chat\n"
+    "  from-code CODE OUT.bin             a track file from a share code (CODE - reads standard input)\n"
+    "  retime --total SECONDS IN.bin OUT.bin\n"
+    "                                     scales every node time so the track plays for SECONDS\n"
+    "  reverse IN.bin OUT.bin             the same path flown backwards\n"
+    "  --help                             this text\n"
+    "\n"
+    "An output file is replaced only once it is complete; IN and OUT may be the same file.\n"
+    "\n"
+    "exit status:\n"
+    "  0  done (check: the file is a track the plug-in loads)\n"
+    "  1  the input is not a valid track or code, or the edit cannot be made\n"
+    "  2  wrong usage: unknown command, or missing or extra arguments\n"
+    "  3  a file could not be read or written\n";
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
+    return kUsageError;
+}
+
+int Fail(int status, const std::string& where, const std::string& problem) {
+    std::fprintf(stderr, "pexaro-track: %s: %s\n", where.c_str(), problem.c_str());
+    return status;
+}
+
+// The whole file, up to `limit` bytes plus one so that a larger file shows as such.
+bool ReadInput(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    size_t got = 0;
+    while (bytes.size() <= limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    if (file != stdin) std::fclose(file);
+    if (failed) error = "read error";
+    return !failed;
+}
+
+// Writes next to the target and moves the complete file over it.
+bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
+    if (path == "-") {
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        if (!written || std::fflush(stdout) != 0) error = "write error";
+        return error.empty();
+    }
+    const std::string temp = path + ".pexaro-tmp";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    std::error_code ec;
+    if (written) std::filesystem::rename(temp, path, ec);
+    if (!written || ec) {
+        error = ec ? ec.message() : "write error";
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * kMaxTrackFileNodes;
+
+// Why the loader refuses `bytes`, in words (the verdict itself is the loader's).
+std::string WhyRefused(std::string_view bytes) {
+    if (bytes.size() < kTrackHeaderBytes) return "shorter than a track file's 8-byte header";
+    const auto le32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; ++b) v |= uint32_t(static_cast<uint8_t>(bytes[at + b])) << (8 * b);
+        return v;
+    };
+    const auto count = static_cast<int32_t>(le32(0));
+    const auto mode = static_cast<int32_t>(le32(4));
+    if (count < 0 || count > kMaxTrackFileNodes)
+        return "claims " + std::to_string(count) + " nodes (0 to " + std::to_string(kMaxTrackFileNodes) + " allowed)";
+    if (!IsTrackMode(mode)) {
+        return "has camera mode " + std::to_string(mode) + " (" + std::to_string(kUnboundMode) + " to " +
+               std::to_string(kCameraModeCount - 1) + " allowed)";
+    }
+    const size_t expected = kTrackHeaderBytes + kTrackRecordBytes * static_cast<size_t>(count);
+    if (bytes.size() < expected)
+        return "is cut short: " + std::to_string(count) + " nodes need " + std::to_string(expected) +
+               " bytes, it has " + std::to_string(bytes.size());
+    if (bytes.size() > expected)
+        return "has " + std::to_string(bytes.size() - expected) + " bytes after its " + std::to_string(count) +
+               " nodes";
+    for (int32_t k = 0; k < count; ++k)
+        for (size_t offset = 4; offset < 44; offset += 4)
+            if (!std::isfinite(std::bit_cast<float>(le32(kTrackHeaderBytes + kTrackRecordBytes * k + offset))))
+                return "node " + std::to_string(k + 1) + " holds a value that is not a finite number";
+    return "is not a track file";
+}
+
+// Reads a track file as the plug-in does. On failure returns the exit status to use.
+int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
+    std::string bytes, error;
+    if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
+    const std::string name = std::filesystem::path(path).stem().string();
+    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
+    if (!track) return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes));
+    return kDone;
+}
+
+int SaveTrack(const CameraTrack& track, const std::string& path) {
+    if (!FitsInAFile(track)) return Fail(kRefused, path, "the track cannot be written as a track file");
+    const std::vector<uint8_t> bytes = EncodeTrack(track);
+    std::string error;
+    if (!WriteOutput(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+        return Fail(kFileError, path, error);
+    return kDone;
+}
+
+int Info(const std::string& path) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::printf("mode: %s\n", TrackModeName(track->mode));
+    std::printf("nodes: %zu\n", track->nodes.size());
+    std::printf("total time: %.9g s\n", TrackTotalTime(*track));
+    std::printf("path length: %.9g\n", TrackPathLength(*track));
+    if (track->nodes.empty()) {
+        std::printf("game speed: none (no nodes)\n");
+    } else {
+        float low = track->nodes[0]->gameSpeed, high = low;
+        for (const auto& node : track->nodes) {
+            low = std::min(low, node->gameSpeed);
+            high = std::max(high, node->gameSpeed);
+        }
+        std::printf("game speed: %.9g to %.9g\n", static_cast<double>(low), static_cast<double>(high));
+    }
+    return kDone;
+}
+
+int Check(const std::string& path) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::printf("%s: a valid track file (%zu nodes)\n", path.c_str(), track->nodes.size());
+    return kDone;
+}
+
+int ToJson(const std::string& path, const std::string& out) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::string text, error;
+    if (!TrackToText(*track, text, error)) return Fail(kRefused, path, error);
+    if (!WriteOutput(out, text, error)) return Fail(kFileError, out, error);
+    return kDone;
+}
+
+int FromJson(const std::string& path, const std::string& out) {
+    std::string text, error;
+    if (!ReadInput(path, kMaxTrackTextBytes, text, error)) return Fail(kFileError, path, error);
+    TrackReadResult read = TrackFromText(text);
+    if (!read.track) return Fail(kRefused, path, read.error);
+    return SaveTrack(*read.track, out);
+}
+
+int Code(const std::string& path) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::string code, error;
+    if (!TrackToCode(*track, code, error)) return Fail(kRefused, path, error);
+    std::printf("%s\n", code.c_str());
+    return kDone;
+}
+
+int FromCode(const std::string& argument, const std::string& out) {
+    std::string text = argument, error;
+    if (argument == "-" && !ReadInput("-", 2 * kMaxTrackFileBytes, text, error))
+        return Fail(kFileError, "standard input", error);
+    TrackReadResult read = TrackFromCode(text, "");
+    if (!read.track) return Fail(kRefused, "code", read.error);
+    return SaveTrack(*read.track, out);
+}
+
+int Retime(const std::string& seconds, const std::string& path, const std::string& out) {
+    char* end = nullptr;
+    const double total = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != '\0' || !std::isfinite(total) || total <= 0.0)
+        return Usage(("--total needs a positive number of seconds, not \"" + seconds + "\"").c_str());
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::string error;
+    if (!RetimeTrack(*track, total, error)) return Fail(kRefused, path, error);
+    return SaveTrack(*track, out);
+}
+
+int Reverse(const std::string& path, const std::string& out) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    ReverseTrack(*track);
+    return SaveTrack(*track, out);
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage("no command given");
+    const std::string& command = args[0];
+    const size_t n = args.size() - 1;
+    const auto arity = [&](size_t low, size_t high) { return n >= low && n <= high; };
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsageText, stdout);
+        return kDone;
+    }
+    if (command == "info" && arity(1, 1)) return Info(args[1]);
+    if (command == "check" && arity(1, 1)) return Check(args[1]);
+    if (command == "to-json" && arity(1, 2)) return ToJson(args[1], n == 2 ? args[2] : "-");
+    if (command == "from-json" && arity(2, 2)) return FromJson(args[1], args[2]);
+    if (command == "code" && arity(1, 1)) return Code(args[1]);
+    if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
+    if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
+    if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
+    for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
+        if (command == known) return Usage(("wrong arguments for " + command).c_str());
+    return Usage(("unknown command \"" + command + "\"").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes as they are: JSON on standard output matches the file to-json writes, and a code
+    // read from standard input arrives unchanged.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    try {
+        return Run(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pexaro-track: %s\n", e.what());
+        return kFileError;
+    }
+}

@@ -1,0 +1,18 @@
+// The clipboard of the simulated host: one optional string in Sim().
+#include "platform/simulated/simulated_platform.h"
+
+namespace pexaro::platform {
+
+bool CopyToClipboard(const std::string& text) {
+    if (Sim().clipboardBroken) return false;
+    Sim().clipboard = text;
+    return true;
+}
+
+bool PasteFromClipboard(std::string& text, size_t limit) {
+    if (Sim().clipboardBroken || !Sim().clipboard || Sim().clipboard->size() > limit) return false;
+    text = *Sim().clipboard;
+    return true;
+}
+
+}  // namespace pexaro::platform

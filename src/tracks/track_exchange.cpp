@@ -1,0 +1,163 @@
+#include "tracks/track_exchange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/platform.h"
+#include "tracks/track_code.h"
+#include "tracks/track_files.h"
+#include "tracks/track_player.h"
+#include "tracks/track_text.h"
+
+namespace pexaro {
+
+namespace {
+
+constexpr const char* kExportTempFileName = "~pexaro-export.tmp";
+// The longest clipboard text taken in: a code for the largest track, with room for line breaks.
+constexpr size_t kMaxPastedBytes = 16u << 20;
+
+std::string TrackPath(const std::string& fileName) { return std::string(kTracksFolder) + "\\" + fileName; }
+
+bool EndsWithNoCase(const std::string& text, std::string_view ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
+}
+
+void AddTrack(std::unique_ptr<CameraTrack> track) {
+    trackPlayer.tracks.push_back(std::move(track));
+    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    const std::string tempPath = TrackPath(kExportTempFileName);
+    const std::string nativeTemp = platform::NativePath(tempPath);
+    std::FILE* file = std::fopen(nativeTemp.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
+    if (!written) std::remove(nativeTemp.c_str());
+    return written;
+}
+
+}  // namespace
+
+bool exportCurrentTrack(const char* name, std::string& error) {
+    const CameraTrack* track = trackPlayer.current();
+    if (!track) {
+        error = "There is no track to export";
+        return false;
+    }
+    if (!name || !*name) {
+        error = kMsgEnterFileName;
+        return false;
+    }
+    if (std::strpbrk(name, "\\/")) {
+        error = "The file name cannot hold \\ or /";
+        return false;
+    }
+    const std::string path = TrackPath(name) + ".json";
+    if (path.size() > kMaxTrackPathLength) {
+        error = "The file name is too long";
+        return false;
+    }
+    std::string text;
+    if (!TrackToText(*track, text, error)) {
+        error = "Unable to export: " + error;
+        return false;
+    }
+    if (!WriteWhole(path, text)) {
+        error = "Unable to write " + std::string(name) + ".json";
+        return false;
+    }
+    return true;
+}
+
+void listJsonTrackFiles() {
+    trackExchange.jsonFileNames.clear();
+    for (std::string& name : platform::ListFolder(kTracksFolder))
+        if (EndsWithNoCase(name, ".json")) trackExchange.jsonFileNames.push_back(std::move(name));
+}
+
+bool importJsonTrackFile(std::string& error) {
+    const auto& names = trackExchange.jsonFileNames;
+    const int32_t index = trackExchange.selectedJsonIndex;
+    if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+        error = "Choose a file to import";
+        return false;
+    }
+    const std::string& fileName = names[static_cast<size_t>(index)];
+    const std::string path = TrackPath(fileName);
+    std::FILE* file =
+        path.size() <= kMaxTrackPathLength ? std::fopen(platform::NativePath(path).c_str(), "rb") : nullptr;
+    if (!file) {
+        error = "Unable to open " + fileName;
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while (text.size() <= kMaxTrackTextBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "Unable to read " + fileName;
+        return false;
+    }
+    TrackReadResult read = TrackFromText(text);
+    if (!read.track) {
+        error = fileName + ": " + read.error;
+        return false;
+    }
+    if (read.track->name.empty()) read.track->name = fileName.substr(0, fileName.size() - 5);
+    AddTrack(std::move(read.track));
+    return true;
+}
+
+bool copyCurrentTrackCode(std::string& error) {
+    const CameraTrack* track = trackPlayer.current();
+    if (!track) {
+        error = "There is no track to copy";
+        return false;
+    }
+    std::string code;
+    if (!TrackToCode(*track, code, error)) {
+        error = "Unable to copy: " + error;
+        return false;
+    }
+    if (!platform::CopyToClipboard(code)) {
+        error = "Unable to use the clipboard";
+        return false;
+    }
+    return true;
+}
+
+bool pasteTrackCode(std::string& error) {
+    std::string text;
+    if (!platform::PasteFromClipboard(text, kMaxPastedBytes)) {
+        error = "The clipboard holds no track code";
+        return false;
+    }
+    TrackReadResult read = TrackFromCode(text, kPastedTrackName);
+    if (!read.track) {
+        error = "Not pasted: " + read.error;
+        return false;
+    }
+    AddTrack(std::move(read.track));
+    return true;
+}
+
+std::string ExportNameFor(const std::string& trackName) {
+    for (std::string_view ending : {".bin", ".json"})
+        if (EndsWithNoCase(trackName, ending)) return trackName.substr(0, trackName.size() - ending.size());
+    return trackName;
+}
+
+}  // namespace pexaro

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# pexaro-track run as a player runs it: every command, its output, its messages on standard
+# error and its exit status, over files in a scratch folder.
+#   usage: track_tool_test.sh PATH-TO-pexaro-track [RUNNER...]
+# A runner (wine, say) is put in front of every run of the tool.
+set -uo pipefail
+tool=("${@:2}" "$(realpath "$1")")
+work=$(mktemp -d /tmp/pexaro-track-test-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+# run EXPECTED-STATUS ARGS...: runs the tool, keeps its output in out/err, checks the status.
+run() {
+  local want=$1
+  shift
+  "${tool[@]}" "$@" >out 2>err
+  status=$?
+  if [ "$status" -ne "$want" ]; then
+    echo "FAIL: pexaro-track $* exited $status, expected $want"
+    sed 's/^/  stderr: /' err | head -5
+    failures=$((failures + 1))
+  fi
+}
+# has FILE TEXT: FILE holds TEXT (a fixed string).
+has() {
+  if ! grep -qF -- "$2" "$1"; then
+    echo "FAIL: $1 lacks: $2"
+    sed "s|^|  $1: |" "$1" | head -8
+    failures=$((failures + 1))
+  fi
+}
+empty() {
+  if [ -s "$1" ]; then
+    echo "FAIL: $1 should be empty"
+    sed "s|^|  $1: |" "$1" | head -5
+    failures=$((failures + 1))
+  fi
+}
+same() {
+  if ! cmp -s "$1" "$2"; then
+    echo "FAIL: $1 and $2 differ"
+    failures=$((failures + 1))
+  fi
+}
+absent() {
+  if [ -e "$1" ]; then
+    echo "FAIL: $1 should not exist"
+    failures=$((failures + 1))
+  fi
+}
+
+cat >a.json <<'JSON'
+{"format":"pexaro-track","version":1,"name":"a","mode":"attach-to-car","nodes":[
+ {"number":1,"position":[0,0,0],"orientation":[0,0,0,1],"fov":45,"time":7,"gameSpeed":1},
+ {"number":2,"position":[3,4,0],"orientation":[-0.0,0,1e-45,1],"fov":50,"time":1,"gameSpeed":0.25},
+ {"number":3,"position":[3,4,12],"orientation":[0,0,0,1],"fov":3.4028235e+38,"time":3,"gameSpeed":2}]}
+JSON
+
+# Help and usage.
+run 0 --help
+has out "usage: pexaro-track COMMAND ARGUMENTS"
+has out "retime --total SECONDS IN.bin OUT.bin"
+has out "exit status:"
+has out "  3  a file could not be read or written"
+empty err
+run 2
+has err "pexaro-track: no command given"
+has err "usage: pexaro-track"
+empty out
+run 2 frobnicate a.bin
+has err "unknown command \"frobnicate\""
+for args in "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
+  "retime a.bin b.bin" "retime --total 5 a.bin" "retime --scale 5 a.bin b.bin" "to-json a b c"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+  has err "wrong arguments for ${args%% *}"
+done
+for seconds in abc -1 0 inf nan 5s ""; do
+  run 2 retime --total "$seconds" a.bin b.bin
+  has err "--total needs a positive number of seconds"
+done
+
+# JSON to a track file and back, exactly.
+run 0 from-json a.json a.bin
+empty out
+empty err
+[ "$(wc -c <a.bin)" -eq $((8 + 3 * 48)) ] || { echo "FAIL: a.bin has $(wc -c <a.bin) bytes"; failures=$((failures + 1)); }
+run 0 to-json a.bin a2.json
+run 0 from-json a2.json a2.bin
+same a.bin a2.bin
+run 0 to-json a.bin
+same out a2.json
+has out '"name": "a",'
+has out '"mode": "attach-to-car",'
+has out '"orientation":[-0.0,0.0,1e-45,1.0],"fov":50.0,"time":1.0,"gameSpeed":0.25}'
+has out '"fov":3.4028235e+38'
+
+# info and check.
+run 0 info a.bin
+has out "mode: attach-to-car"
+has out "nodes: 3"
+has out "total time: 4 s"
+has out "path length: 17"
+has out "game speed: 0.25 to 2"
+empty err
+run 0 check a.bin
+has out "a.bin: a valid track file (3 nodes)"
+head -c 100 a.bin >cut.bin
+run 1 check cut.bin
+has err "pexaro-track: cut.bin: not a valid track file: it is cut short: 3 nodes need 152 bytes, it has 100"
+empty out
+{ cat a.bin; printf 'x'; } >long.bin
+run 1 check long.bin
+has err "has 1 bytes after its 3 nodes"
+printf '\001\000\000\000\007\000\000\000' >mode.bin
+run 1 info mode.bin
+has err "has camera mode 7"
+run 3 check missing.bin
+has err "pexaro-track: missing.bin:"
+
+# Share codes.
+run 0 code a.bin
+code=$(cat out)
+case "$code" in PXT1.*) ;; *) echo "FAIL: code is $code"; failures=$((failures + 1)) ;; esac
+run 0 from-code "$code" c.bin
+same a.bin c.bin
+printf '  %s\n' "$code" | "${tool[@]}" from-code - d.bin 2>err
+[ $? -eq 0 ] || { echo "FAIL: from-code - did not read standard input"; failures=$((failures + 1)); }
+same a.bin d.bin
+run 1 from-code "${code%????}" e.bin
+has err "pexaro-track: code: the code is damaged or incomplete"
+absent e.bin
+run 1 from-code "hello" e.bin
+has err "not a track code: it should start with PXT1."
+absent e.bin
+
+# Refused JSON leaves no output file.
+printf '{"format":"pexaro-track","version":1,"name":"b","mode":"free","nodes":[{"number":1}]}' >bad.json
+run 1 from-json bad.json bad.bin
+has err "pexaro-track: bad.json: nodes[0]: missing field \"position\""
+absent bad.bin
+printf '{"format":"pexaro-track","version":3}' >new.json
+run 1 from-json new.json bad.bin
+has err "version 3 is not supported"
+run 3 from-json nothing.json bad.bin
+run 3 to-json a.bin no/such/folder/a.json
+
+# Edits.
+run 0 retime --total 10 a.bin r.bin
+run 0 info r.bin
+has out "total time: 10 s"
+run 0 to-json r.bin
+has out '"time":17.5'
+has out '"time":2.5'
+printf '{"format":"pexaro-track","version":1,"name":"s","mode":"free","nodes":[{"number":1,"position":[0,0,0],"orientation":[0,0,0,1],"fov":45,"time":5,"gameSpeed":1}]}' >single.json
+run 0 from-json single.json single.bin
+run 1 retime --total 10 single.bin r2.bin
+has err "no running time to scale"
+absent r2.bin
+
+cp a.bin b.bin
+run 0 reverse b.bin b.bin
+run 0 to-json b.bin
+has out '{"number":1,"position":[3.0,4.0,12.0]'
+has out '"gameSpeed":0.25}'
+run 0 info b.bin
+has out "total time: 4 s"
+run 0 reverse b.bin b.bin
+same a.bin b.bin
+ls ./*.pexaro-tmp >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "pexaro-track: all checks passed"
