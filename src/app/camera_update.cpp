@@ -5,6 +5,7 @@
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
 #include "host/host_game.h"
+#include "host/input_types.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 
@@ -41,17 +42,25 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
         }
 
         Matrix4 toolView;
+        float fov = 0.0f;
+        bool writeFov = true;
         if (trackPlayer.playing) {
             const TrackCamera playback = PlaybackView();
             toolView = playback.world;
-            *host.fovUnits = FovUnits(playback.fov);
+            fov = playback.fov;
         } else {
             toolView = freeCamera.ViewMatrix();
-            if (toolSettings.fovOverride) {
-                *host.fovUnits = FovUnits(freeCamera.fov);
-            }
+            fov = freeCamera.fov;
+            writeFov = toolSettings.fovOverride;
         }
-        std::memcpy(view, toolView.m, sizeof toolView.m);
+        // The one place the tool's camera reaches the host: a view or field of view that is not
+        // finite would stay in the host's camera, so for that frame the host keeps its own.
+        if (IsFinite(toolView) && (!writeFov || IsFinite(fov))) {
+            if (writeFov) *host.fovUnits = FovUnits(LimitFov(fov));
+            std::memcpy(view, toolView.m, sizeof toolView.m);
+        } else {
+            ++skippedHostWrites;
+        }
 
         freeCamera.target = nullptr;
         trackPlayer.trackCamera.target = nullptr;
@@ -59,10 +68,11 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
 
     return callHost(camera, view, value, context);
 }
+
 void StepPlayback() {
     const PlaybackFrame frame = trackPlayer.updatePlayback(*host.frameTime);
     if (!frame.played) return;
-    *host.gameSpeed = frame.gameSpeed;
+    WriteGameSpeed(frame.gameSpeed);
     if (frame.ended) freeCamera.SetPose(frame.pose.position, frame.pose.orientation, frame.pose.fov);
 }
 

@@ -5,6 +5,7 @@
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
@@ -67,6 +68,22 @@ void PollPad() {
     if (!gamepadState.connected) gamepadState.current = PadState{};
 }
 
+// The skipped host writes reach the log at the 1st, 10th, 100th... so a value stuck at NaN shows
+// without flooding it.
+void LogSkippedWrites() {
+    const uint32_t skipped = skippedHostWrites;
+    const uint32_t logged = frameInput.skippedWritesLogged;
+    if (skipped == logged) return;
+    for (uint64_t mark = 1; mark <= skipped; mark *= 10) {
+        if (mark > logged) {
+            Log("camera: %u writes to the game skipped so far (a value was not a finite number)",
+                static_cast<unsigned>(skipped));
+            break;
+        }
+    }
+    frameInput.skippedWritesLogged = skipped;
+}
+
 }  // namespace
 
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
@@ -76,6 +93,7 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     StepCamera();
     PollPad();
     RunPadActions();
+    LogSkippedWrites();
     if (overlayFlags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
         frameInput.savedUiCursor = frameInput.lastCursor;

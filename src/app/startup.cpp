@@ -82,4 +82,13 @@ bool RunStartupWorker(const StartupServices& s) {
     return ok;
 }
 
+bool RunStartupWorkerSafely(const StartupServices& s) noexcept {
+    try {
+        return RunStartupWorker(s);
+    } catch (...) {
+        Log("start-up: stopped by an error (out of memory?); the game goes on without the tool");
+        return false;
+    }
+}
+
 }  // namespace pexaro

@@ -43,6 +43,14 @@ struct StartupServices {
 // when all of them succeeded.
 [[nodiscard]] bool RunStartupWorker(const StartupServices& services);
 
+// The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
+// allocation failure ends the worker and leaves the game running. Returns whether it finished.
+bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
+
+// The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
+// allocation failure ends the worker and leaves the game running. True when every step succeeded.
+[[nodiscard]] bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
+
 // Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
 [[nodiscard]] bool PatchHudOperand(const StartupServices& services);
 

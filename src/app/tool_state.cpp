@@ -12,6 +12,7 @@ FrameInputState& frameInput = toolState.frameInput;
 GamepadState& gamepadState = toolState.gamepad;
 KeyStates& keyStates = toolState.keys;
 uint8_t& hudVisible = toolState.hudVisible;
+uint32_t& skippedHostWrites = toolState.skippedHostWrites;
 
 SettingsFile& settingsFile = toolState.settingsFile;
 ToolSettings& toolSettings = toolState.settings;
@@ -34,6 +35,7 @@ int32_t& selectedFileIndex = toolState.overlay.dialogs.selectedFileIndex;
 const char*& dialogMessage = toolState.overlay.dialogs.dialogMessage;
 int32_t& forceLodIndex = toolState.overlay.forceLodIndex;
 int32_t& selectedNodeIndex = toolState.overlay.selectedNodeIndex;
+const char*& communityLink = toolState.overlay.communityLink;
 TrackExchangeState& trackExchange = toolState.trackExchange;
 
 void ResetToolState() { toolState = ToolState{}; }

@@ -22,6 +22,7 @@ struct ToolState {
     GamepadState gamepad;
     KeyStates keys;
     uint8_t hudVisible = 1;
+    uint32_t skippedHostWrites = 0;
     // Settings.
     SettingsFile settingsFile;
     ToolSettings settings;

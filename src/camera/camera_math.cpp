@@ -194,4 +194,39 @@ Matrix4 MatrixInverse(const Matrix4& m, Float4* determinant) {
     return r;
 }
 
+bool IsFinite(float v) { return std::isfinite(v); }
+
+bool IsFinite(Float3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// x * 0 is 0 for every finite x and NaN for an infinity or a NaN, so one sum of such products
+// tests a whole vector or matrix at once: cheap enough for every frame's view.
+bool IsFinite(const Float4& v) {
+    const V4 zero = Load(v) * Splat(0.0f);
+    return zero[0] + zero[1] + zero[2] + zero[3] == 0.0f;
+}
+
+bool IsFinite(const Matrix4& m) {
+    const V4 zero = Load(m.m[0]) * Splat(0.0f) + Load(m.m[1]) * Splat(0.0f) + Load(m.m[2]) * Splat(0.0f) +
+                    Load(m.m[3]) * Splat(0.0f);
+    return zero[0] + zero[1] + zero[2] + zero[3] == 0.0f;
+}
+
+float LimitFov(float degrees) {
+    if (degrees > kMaxFov) return kMaxFov;
+    return degrees >= kMinFov ? degrees : kMinFov;  // also catches a value that is not a number
+}
+
+Quaternion PoseRotation(const Quaternion& q) {
+    constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+    if (!IsFinite(q)) return kIdentity;
+    const float lengthSq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (std::isfinite(lengthSq) && lengthSq >= FLT_MIN) return QuaternionNormalize(q);
+    const float largest =
+        std::fmax(std::fmax(std::fabs(q.x), std::fabs(q.y)), std::fmax(std::fabs(q.z), std::fabs(q.w)));
+    if (largest == 0.0f) return kIdentity;
+    // Every component of the scaled quaternion lies in [-1, 1] with one of them at +-1, so its
+    // squared length is between 1 and 4.
+    return QuaternionNormalize(Quaternion{q.x / largest, q.y / largest, q.z / largest, q.w / largest});
+}
+
 }  // namespace pexaro

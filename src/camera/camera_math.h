@@ -39,4 +39,21 @@ Matrix4 MatrixMultiply(const Matrix4& a, const Matrix4& b);
 // given it receives the determinant in all four components.
 Matrix4 MatrixInverse(const Matrix4& m, Float4* determinant = nullptr);
 
+// Finite checks and limits for every value on its way into the host: typed, read from a file
+// or computed from either.
+bool IsFinite(float v);
+bool IsFinite(Float3 v);
+bool IsFinite(const Float4& v);
+bool IsFinite(const Matrix4& m);
+
+// The tool's field-of-view range in degrees; anything outside (or not a number) is held to it.
+inline constexpr float kMinFov = 5.0f;
+inline constexpr float kMaxFov = 120.0f;
+float LimitFov(float degrees);
+
+// The unit rotation of q for use as a pose. Ordinary quaternions take QuaternionNormalize
+// unchanged; one whose squared length would overflow or vanish in single precision is first
+// scaled by its largest component. Zero or non-finite q gives the identity rotation.
+Quaternion PoseRotation(const Quaternion& q);
+
 }  // namespace pexaro

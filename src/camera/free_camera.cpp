@@ -37,26 +37,45 @@ void AddScaled(Float3& p, float scale, const float axis[4]) {
     p.z += scale * axis[2];
 }
 
+// A step that would take the position or orientation out of the finite floats is not taken:
+// the camera stays where it was instead of handing the host a view it cannot recover from.
+void MoveIfFinite(Float3& position, Float3 moved) {
+    if (IsFinite(moved)) position = moved;
+}
+
+void TurnIfFinite(Quaternion& orientation, const Quaternion& turned) {
+    if (IsFinite(turned)) orientation = turned;
+}
+
 }  // namespace
 
 void FreeCamera::Move(float right, float backward) {
     if (right == 0.0f && backward == 0.0f) {
         return;
     }
+    Float3 moved = position;
     if (cameraMode == LookAtCar) {
         // The view ignores the orientation here, so movement follows the world axes.
-        position.x += right;
-        position.y += backward;
+        moved.x += right;
+        moved.y += backward;
+        MoveIfFinite(position, moved);
         return;
     }
     // Axes from the orientation itself: `world` may be stale between steps.
     const Matrix4 axes = CameraWorldMatrix(orientation, {});
     if (backward != 0.0f) {
-        AddScaled(position, -backward, axes.m[2]);
+        AddScaled(moved, -backward, axes.m[2]);
     }
     if (right != 0.0f) {
-        AddScaled(position, right, axes.m[0]);
+        AddScaled(moved, right, axes.m[0]);
     }
+    MoveIfFinite(position, moved);
+}
+
+void FreeCamera::Lift(float amount) {
+    Float3 moved = position;
+    moved.z += amount;
+    MoveIfFinite(position, moved);
 }
 
 void FreeCamera::Rotate(float yaw, float pitch, bool rebuild) {
@@ -64,7 +83,7 @@ void FreeCamera::Rotate(float yaw, float pitch, bool rebuild) {
     const Quaternion p = QuaternionFromAxisAngle({1, 0, 0}, k * pitch);
     const Quaternion y = QuaternionFromAxisAngle({0, 0, 1}, k * yaw);
     // Pitch about the camera's own X axis, yaw about the world (or car) Z axis.
-    orientation = QuaternionNormalize(QuaternionMultiply(QuaternionMultiply(p, orientation), y));
+    TurnIfFinite(orientation, QuaternionNormalize(QuaternionMultiply(QuaternionMultiply(p, orientation), y)));
     if (rebuild) {
         RebuildWorld();
     }
@@ -72,7 +91,8 @@ void FreeCamera::Rotate(float yaw, float pitch, bool rebuild) {
 
 void FreeCamera::Roll(float angle) {
     // About the viewing axis reversed, so a positive angle raises the camera's right side.
-    orientation = QuaternionNormalize(QuaternionMultiply(QuaternionFromAxisAngle({0, 0, -1}, angle), orientation));
+    TurnIfFinite(orientation,
+                 QuaternionNormalize(QuaternionMultiply(QuaternionFromAxisAngle({0, 0, -1}, angle), orientation)));
 }
 
 void FreeCamera::StepFov(bool increase, bool decrease) {
@@ -90,9 +110,12 @@ void FreeCamera::StepFov(bool increase, bool decrease) {
 void FreeCamera::RebuildWorld() { world = CameraWorldMatrix(orientation, position); }
 
 void FreeCamera::SetPose(Float3 newPosition, const Quaternion& newOrientation, float newFov) {
-    position = newPosition;
-    orientation = newOrientation;
-    fov = newFov;
+    // Poses come from track nodes, which a file can fill with any finite value: the camera takes
+    // a unit rotation, a field of view in its own range, and keeps its place for a position that
+    // is not finite.
+    MoveIfFinite(position, newPosition);
+    orientation = PoseRotation(newOrientation);
+    fov = LimitFov(newFov);
     RebuildWorld();
 }
 
@@ -131,10 +154,10 @@ void FreeCamera::UpdateFromKeyboard() {
     Move(right, backward);
 
     if (IsHeld(hotkeys.MoveCameraUp)) {
-        position.z += s;
+        Lift(s);
     }
     if (IsHeld(hotkeys.MoveCameraDown)) {
-        position.z -= s;
+        Lift(-s);
     }
 
     // Rotation keys turn by a fixed amount per frame, like four pixels of mouse movement.
@@ -188,8 +211,8 @@ void FreeCamera::UpdateFromGamepad() {
     }
     Move(right, backward);
 
-    position.z += (TriggerAmount(pad.bRightTrigger) - TriggerAmount(pad.bLeftTrigger)) * FrameTime() *
-                  toolSettings.moveSpeed * 20.0f;
+    Lift((TriggerAmount(pad.bRightTrigger) - TriggerAmount(pad.bLeftTrigger)) * FrameTime() * toolSettings.moveSpeed *
+         20.0f);
 
     float yaw = 0.0f;
     float pitch = 0.0f;

@@ -7,10 +7,6 @@
 
 namespace pexaro {
 
-// The field of view the tool hands the host, in degrees.
-inline constexpr float kMinFov = 5.0f;
-inline constexpr float kMaxFov = 120.0f;
-
 struct FreeCamera {
     Float3 position;
     Quaternion orientation;  // (0, 0, 0, 0) until the first Reset or SetPose
@@ -18,11 +14,15 @@ struct FreeCamera {
     const Matrix4* target = nullptr;  // car pose, set only during one view computation
     Matrix4 world;
 
+    // Position and orientation stay finite: a step that would leave the finite floats is dropped.
     void Move(float right, float backward);
+    void Lift(float amount);  // along world (or car) +Z
     void Rotate(float yaw, float pitch, bool rebuild);
     void Roll(float angle);
     void StepFov(bool increase, bool decrease);
     void RebuildWorld();
+    // Takes a track pose: the rotation normalised (PoseRotation), the field of view held to
+    // kMinFov..kMaxFov, a position that is not finite ignored.
     void SetPose(Float3 position, const Quaternion& orientation, float fov);
     void Reset();
     void UpdateFromKeyboard();

@@ -9,16 +9,20 @@
 
 namespace pexaro {
 
-bool IsFinite(const Matrix4& m) {
-    for (const auto& row : m.m) {
-        for (float e : row) {
-            if (!std::isfinite(e)) {
-                return false;
-            }
-        }
-    }
-    return true;
+namespace {
+
+// Rows that are not finite or span no volume (an all-zero car before the host fills it in, say)
+// form no rotation: the car-relative views would divide by a zero determinant.
+bool IsUsableCarPose(const Matrix4& pose) {
+    if (!IsFinite(pose)) return false;
+    const float(&r)[4][4] = pose.m;
+    const float determinant = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                              r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                              r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    return determinant != 0.0f && IsFinite(determinant);
 }
+
+}  // namespace
 
 void RefreshCarTarget() {
     const int32_t state = *host.gameState;
@@ -37,7 +41,8 @@ void RefreshCarTarget() {
         pose.m[3][1] = position[1];
         pose.m[3][2] = position[2];
         pose.m[3][3] = 1.0f;
-        CarTargetMatrix = pose;
+        // Like the host without a car object: the last usable pose stays.
+        if (IsUsableCarPose(pose)) CarTargetMatrix = pose;
     }
 }
 

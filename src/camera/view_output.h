@@ -6,9 +6,6 @@
 
 namespace pexaro {
 
-// Every element finite.
-bool IsFinite(const Matrix4& m);
-
 // Reads the player car's pose from the host into CarTargetMatrix: the identity while the host has
 // no car, the car's rows and position while it shows the player's car; kept otherwise.
 void RefreshCarTarget();

@@ -1,5 +1,9 @@
 #include "host/host_game.h"
 
+#include <cmath>
+
+#include "host/input_types.h"
+
 namespace pexaro {
 
 namespace {
@@ -34,6 +38,15 @@ HostGame HostGameFor(const GameBuild& b) {
     h.carPositionOffset = b.carPositionOffset;
     h.carRowsOffset = b.carRowsOffset;
     return h;
+}
+
+bool WriteGameSpeed(float speed) {
+    if (!std::isfinite(speed)) {
+        ++skippedHostWrites;
+        return false;
+    }
+    *host.gameSpeed = speed;
+    return true;
 }
 
 }  // namespace pexaro

@@ -47,4 +47,8 @@ extern HostGame host;
 // The build's fixed addresses as typed pointers (only meaningful inside that build's process).
 HostGame HostGameFor(const GameBuild& build);
 
+// Stores `speed` as the host's game speed unless it is not finite; a refused write leaves the
+// host's value and is counted in skippedHostWrites. Returns whether it wrote.
+bool WriteGameSpeed(float speed);
+
 }  // namespace pexaro

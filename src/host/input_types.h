@@ -19,7 +19,8 @@ struct FrameInputState {
     CursorPoint savedUiCursor;
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
-    bool uiCursorSaved = false;  // savedUiCursor holds a spot recorded with the overlay shown
+    bool uiCursorSaved = false;        // savedUiCursor holds a spot recorded with the overlay shown
+    uint32_t skippedWritesLogged = 0;  // skippedHostWrites as the log last reported it
 };
 
 // Shaped like XINPUT_GAMEPAD / XINPUT_STATE so the Windows side can copy field by field.
@@ -65,6 +66,10 @@ struct KeyStates {
 extern FrameInputState& frameInput;
 extern GamepadState& gamepadState;
 extern KeyStates& keyStates;
+
+// Writes into the host (view matrix, field of view, game speed) left out because the value was
+// not finite: the host kept its own value for that frame. Shown on the MISC tab.
+extern uint32_t& skippedHostWrites;
 
 // The host tests this byte as its HUD-visible flag once the HUD operand is patched.
 extern uint8_t& hudVisible;

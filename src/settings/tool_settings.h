@@ -73,6 +73,13 @@ inline constexpr std::array<HotkeyKey, 22> kHotkeyKeys = {{
     {"StopTrack", &HotkeyBindings::StopTrack},
 }};
 
+// The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
+// 0..kMaxMoveSpeed, the other three -kMaxTurnSpeed..kMaxTurnSpeed (a negative one turns the
+// other way). A speed that is not a finite number takes its default, 10.
+inline constexpr float kDefaultCameraSpeed = 10.0f;
+inline constexpr float kMaxMoveSpeed = 10000.0f;
+inline constexpr float kMaxTurnSpeed = 1000.0f;
+
 // The settings' part of the ToolState.
 extern ToolSettings& toolSettings;
 extern HotkeyBindings& hotkeys;
@@ -82,8 +89,8 @@ void LoadToolSettings();
 void SaveUseMouseToRotate();
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
-// value under its key; for MoveSpeed a negative (or not-a-number) speed is first set to 0.0 in
-// memory, so what the camera uses and what the file holds agree.
+// value under its key; a speed is first held to its range in memory (a negative MoveSpeed
+// becomes 0.0), so what the camera uses and what the file holds agree.
 enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
 void SaveCameraSetting(CameraSetting setting);
 

@@ -13,14 +13,6 @@ float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b
 
 Quaternion Negated(const Quaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
-// A zero or non-finite quaternion would hand the host a singular view. Nodes the tool records
-// never hold one; a hand-edited file can, and the identity keeps the picture usable.
-Quaternion UsableRotation(const Quaternion& q) {
-    const float lengthSquared = Dot(q, q);
-    if (lengthSquared > 0.0f && std::isfinite(lengthSquared)) return q;
-    return Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
-}
-
 // The same cubic as the pose, through the node values, in double precision.
 float CatmullRom(float a, float b, float c, float d, float t) {
     const double A = a, B = b, C = c, D = d, T = t;
@@ -41,17 +33,19 @@ CameraNode ZeroPose() {
 CameraNode StartPose(const CameraNode& first) {
     CameraNode pose = ZeroPose();
     pose.position = first.position;
-    pose.orientation = UsableRotation(QuaternionNormalize(first.orientation));
+    pose.orientation = PoseRotation(first.orientation);
     pose.fov = first.fov;
     pose.gameSpeed = first.gameSpeed;
     return pose;
 }
 
+// A node's field of view is held to the tool's own range where it becomes the view; the node
+// itself keeps what it holds, so a file saves back byte for byte.
 void StoreInTrackCamera(TrackCamera& camera, const CameraNode& pose) {
     camera.position = Float4{pose.position.x, pose.position.y, pose.position.z, 0.0f};
     camera.orientation = pose.orientation;
     camera.world = CameraWorldMatrix(pose.orientation, pose.position);
-    camera.fov = pose.fov;
+    camera.fov = LimitFov(pose.fov);
 }
 
 }  // namespace
@@ -140,7 +134,7 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
         if (i + 1 >= last) {
             const CameraNode& end = *nodes[last];
             result.position = end.position;
-            result.orientation = UsableRotation(end.orientation);
+            result.orientation = PoseRotation(end.orientation);
             result.fov = end.fov;
             result.gameSpeed = end.gameSpeed;
             // A track that ends on a frozen frame keeps the game frozen; any other hands the
@@ -186,7 +180,7 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
     const Quaternion blend{
         (w0 * q0.x + w1 * q1.x) + (w3 * q3.x + w2 * q2.x), (w0 * q0.y + w1 * q1.y) + (w3 * q3.y + w2 * q2.y),
         (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
-    result.orientation = UsableRotation(QuaternionNormalize(blend));
+    result.orientation = PoseRotation(blend);
     frame.gameSpeed = result.gameSpeed;
     return frame;
 }

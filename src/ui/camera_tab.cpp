@@ -15,7 +15,7 @@ namespace {
 bool SpeedInput(const char* caption, const char* id, float* value) {
     ImGui::Text("%s", caption);
     ImGui::PushItemWidth(200.0f * UiScale());
-    const bool changed = ImGui::InputFloat(id, value, 1.0f, 3.0f, "%.3f");
+    const bool changed = FiniteInputFloat(id, value, 1.0f, 3.0f, "%.3f");
     ImGui::PopItemWidth();
     return changed;
 }
@@ -24,11 +24,6 @@ bool SpeedInput(const char* caption, const char* id, float* value) {
 bool OptionBox(const char* label, bool* value) {
     ImGui::Text(" ");
     return ImGui::Checkbox(label, value);
-}
-
-float LimitFov(float fov) {
-    if (fov > kMaxFov) return kMaxFov;
-    return fov >= kMinFov ? fov : kMinFov;  // also catches a value that is not a number
 }
 
 }  // namespace

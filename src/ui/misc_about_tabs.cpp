@@ -61,16 +61,22 @@ void DrawMiscTab() {
     ImGui::Text("%s", "");
     if (host.steerAngle) {
         SliderWidthForLabel("Steer angle");
-        ImGui::SliderFloat("Steer angle", host.steerAngle, -60.0f, 60.0f, "%.f", ImGuiSliderFlags_AlwaysClamp);
+        FiniteSliderFloat("Steer angle", host.steerAngle, -60.0f, 60.0f, "%.f", ImGuiSliderFlags_AlwaysClamp);
     }
     ImGui::TableSetColumnIndex(1);
     ImGui::Text("%s", "");
     if (host.gameSpeed) {
         SliderWidthForLabel("Game speed");
-        ImGui::SliderFloat("Game speed", host.gameSpeed, 0.01f, 1.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+        FiniteSliderFloat("Game speed", host.gameSpeed, 0.01f, 1.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     }
 
     ImGui::EndTable();
+
+    // A fault that would have put a non-finite value into the game shows here, not as a broken view.
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 20.0f * UiScale());
+    ImGui::PushFont(Font(OverlayFont::Caption));
+    ImGui::Text("Writes skipped (value not finite): %u", static_cast<unsigned>(skippedHostWrites));
+    ImGui::PopFont();
 }
 
 void DrawAboutTab() {
@@ -93,7 +99,12 @@ void DrawAboutTab() {
     ImGui::Text("Pexaro is made by the Pexaro team.");
 
     ImGui::SetCursorPos(ImVec2(10.0f * s, 340.0f * s));
+    const bool hasLink = communityLink != nullptr && communityLink[0] != '\0';
+    ImGui::BeginDisabled(!hasLink);
     if (ImGui::Button("DISCORD", ButtonSize())) platform::OpenLink(communityLink);
+    ImGui::EndDisabled();
+    if (!hasLink && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", kNoCommunityLinkTip);
 }
 
 }  // namespace pexaro

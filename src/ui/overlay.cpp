@@ -2,6 +2,7 @@
 #include "ui/overlay.h"
 
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -164,6 +165,51 @@ void DrawFullWidthBar(ImU32 colour, float height) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetWindowWidth() - 2.0f * ImGui::GetStyle().WindowPadding.x;
     ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + width, p.y + height * UiScale()), colour);
+}
+
+bool FiniteInputFloat(const char* label, float* value, float step, float stepFast, const char* format, bool readOnly) {
+    // ImGui writes what it parsed straight into the value it is given: edit a copy.
+    const float before = *value;
+    float edited = before;
+    const ImGuiInputTextFlags flags = readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None;
+    const bool changed = ImGui::InputFloat(label, &edited, step, stepFast, format, flags);
+
+    // ImGui applies the text after every keystroke, so typing "1e39" stores 1 and then 1000 on
+    // the way. What the field held when the player began is kept per field (the window's state
+    // storage, under a key beside the field's own) so that is what a refused value restores.
+    const bool activated = ImGui::IsItemActivated();
+    const bool active = ImGui::IsItemActive();
+    ImGui::PushID(label);
+    const ImGuiID startKey = ImGui::GetID("##valueAtStart");
+    ImGui::PopID();
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    if (activated) storage->SetFloat(startKey, before);
+    if (!changed || readOnly) return false;
+    if (std::isfinite(edited)) {
+        *value = edited;
+        return true;
+    }
+    const float start = active ? storage->GetFloat(startKey, before) : before;
+    if (!std::isfinite(start) || start == before) return false;
+    *value = start;
+    return true;
+}
+
+bool FiniteSliderFloat(const char* label, float* value, float min, float max, const char* format,
+                       ImGuiSliderFlags flags) {
+    // Clamping keeps a typed infinity in range, but not a typed "nan".
+    float edited = *value;
+    if (!ImGui::SliderFloat(label, &edited, min, max, format, flags) || !std::isfinite(edited)) return false;
+    *value = edited;
+    return true;
+}
+
+bool WholeNameSelectable(const char* name, bool selected) {
+    if (std::strstr(name, "##") == nullptr) return ImGui::Selectable(name, selected);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool pressed = ImGui::Selectable("##entry", selected);
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), name);
+    return pressed;
 }
 
 void SetupOverlay(void* device) {

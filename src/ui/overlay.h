@@ -41,6 +41,7 @@ struct OverlayState {
     TrackDialogState dialogs;
     int32_t forceLodIndex = 0;       // the MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4"
     int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
+    const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
     // An undo (-1) or redo (+1) asked for this frame; run once the frame has drawn, as it may
     // replace the tracks the tab is drawing.
     int32_t historyRequest = 0;

@@ -21,8 +21,11 @@ inline constexpr const char* kLayoutFile = "scripts\\Pexaro\\imgui.ini";
 
 inline constexpr const char* kMainWindowName = kToolTitle;
 
-// Opened by the ABOUT tab's DISCORD button; fixed when the tool is built.
-inline constexpr const char* communityLink = PEXARO_COMMUNITY_LINK;
+// Opened by the ABOUT tab's DISCORD button; set when the tool is built (PEXARO_COMMUNITY_LINK)
+// and empty by default, which draws the button disabled. Tests point it elsewhere.
+inline constexpr const char* kBuiltCommunityLink = PEXARO_COMMUNITY_LINK;
+extern const char*& communityLink;  // in the OverlayState; tests may clear it
+inline constexpr const char* kNoCommunityLinkTip = "This build has no community link.";
 
 // uiScale as the layout uses it: zero, negative or not finite counts as 1.0, and it is
 // limited to 4.0 so the font atlas and windows stay within what a device can hold.
@@ -44,6 +47,19 @@ ImFont* Font(OverlayFont font);
 
 // A filled bar from the cursor across the window's content width; moves no cursor, adds no item.
 void DrawFullWidthBar(ImU32 colour, float height);
+
+// Float fields that never store a value that is not finite: a typed "1e39", "inf" or "nan", or
+// a step past the largest float, leaves the value the field held before the player began typing
+// (ImGui applies each keystroke, so "1e3" would otherwise stay behind). A read-only field takes
+// no input at all, whichever item ImGui holds active. Both return whether the value changed.
+bool FiniteInputFloat(const char* label, float* value, float step, float stepFast, const char* format,
+                      bool readOnly = false);
+bool FiniteSliderFloat(const char* label, float* value, float min, float max, const char* format,
+                       ImGuiSliderFlags flags);
+
+// A selectable entry that shows `name` whole: ImGui would hide what follows a "##" in a label
+// and take a "###" as an identifier.
+bool WholeNameSelectable(const char* name, bool selected);
 
 void DrawTabButton(const char* label, int32_t index);
 // A fixed-size dialog window with a white title bar and an "X" that clears `open`.

@@ -21,16 +21,6 @@ void DrawDialogMessage() {
     ImGui::PopStyleColor();
 }
 
-// A list entry that shows the file name as it is: ImGui would hide what follows a "##" in a
-// label and take a "###" as an identifier, so such names are drawn beside an unlabelled entry.
-bool FileEntry(const std::string& name, bool selected) {
-    if (name.find("##") == std::string::npos) return ImGui::Selectable(name.c_str(), selected);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const bool pressed = ImGui::Selectable("##entry", selected);
-    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), name.c_str());
-    return pressed;
-}
-
 }  // namespace
 
 void listTrackFiles() { trackFileNames = ListTrackFiles(); }
@@ -68,7 +58,7 @@ void drawLoadDialog() {
         for (size_t i = 0; i < trackFileNames.size(); ++i) {
             const int32_t index = static_cast<int32_t>(i);
             ImGui::PushID(index);
-            if (FileEntry(trackFileNames[i], selectedFileIndex == index)) selectedFileIndex = index;
+            if (WholeNameSelectable(trackFileNames[i].c_str(), selectedFileIndex == index)) selectedFileIndex = index;
             ImGui::PopID();
         }
         ImGui::EndListBox();

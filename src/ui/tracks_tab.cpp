@@ -190,17 +190,21 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
 
     MoveCursorDown(50.0f * s);
     if (!ImGui::BeginTable("Node settings", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
+    // Disabled alone does not stop a field that was already active when playback started (ImGui
+    // lets go of it only under the mouse): read-only does, and it follows the playback of now,
+    // not of the start of the frame.
+    const bool readOnly = playing || trackPlayer.playing;
     ImGui::TableNextRow();
     ImGui::BeginDisabled(playing || selectedNodeIndex < 0);
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("Node time");
     ImGui::PushItemWidth(200.0f * s);
-    ImGui::InputFloat("##nodeTime", time, 0.5f, 1.5f, "%.3f");
+    FiniteInputFloat("##nodeTime", time, 0.5f, 1.5f, "%.3f", readOnly);
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(1);
     ImGui::Text("Game speed");
     ImGui::PushItemWidth(200.0f * s);
-    ImGui::InputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f");
+    FiniteInputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f", readOnly);
     ImGui::PopItemWidth();
     ImGui::EndDisabled();
     ImGui::EndTable();
@@ -249,9 +253,33 @@ void DrawTracksTab() {
 }
 
 void DrawTrackSelector() {
-    ImGui::PushItemWidth(120.0f * UiScale());
-    ImGui::Combo("##CameraTrack", &trackPlayer.currentTrack, TrackName, nullptr,
-                 static_cast<int>(trackPlayer.tracks.size()));
+    const float s = UiScale();
+    ImGui::PushItemWidth(120.0f * s);
+    // Names are drawn as text, never parsed as labels, so a name with "##" shows whole.
+    const char* name = TrackName(nullptr, trackPlayer.currentTrack);
+    const bool hiddenInLabel = std::strstr(name, "##") != nullptr;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool open = ImGui::BeginCombo("##CameraTrack", hiddenInLabel ? "" : name);
+    if (hiddenInLabel) {
+        // The preview area: the combo's frame less its arrow button, inside the frame padding.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float height = ImGui::GetFrameHeight();
+        const ImVec4 clip(at.x + style.FramePadding.x, at.y, at.x + 120.0f * s - height, at.y + height);
+        drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(clip.x, at.y + style.FramePadding.y),
+                          ImGui::GetColorU32(ImGuiCol_Text), name, nullptr, 0.0f, &clip);
+    }
+    if (open) {
+        for (int i = 0; i < static_cast<int>(trackPlayer.tracks.size()); ++i) {
+            ImGui::PushID(i);
+            if (WholeNameSelectable(TrackName(nullptr, i), i == trackPlayer.currentTrack)) {
+                trackPlayer.currentTrack = i;
+            }
+            if (i == trackPlayer.currentTrack) ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
     ImGui::PopItemWidth();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "alloc_counter.h"
 #include "host_fixture.h"
 
@@ -87,6 +89,38 @@ TEST_F(FrameDriverTest, GamepadMovesTheCameraWithTheOverlayShownFromTheLastFrame
     EXPECT_EQ(freeCamera.position, start);
     Frame();
     EXPECT_NE(freeCamera.position, start);
+}
+
+// While a track plays, the keyboard does not fly the free camera, but the pad and mouse look
+// still do (the track's view is what the host sees meanwhile).
+TEST_F(FrameDriverTest, DuringPlaybackOnlyTheKeyboardStepIsSkipped) {
+    struct Case {
+        const char* name;
+        bool key, pad, mouse;
+    } cases[] = {
+        {"forward key", true, false, false}, {"left stick", false, true, false}, {"mouse", false, false, true}};
+    for (const Case& c : cases) {
+        for (bool playing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (playing ? " while playing" : " while idle"));
+            SetUp();
+            MakeTwoNodeTrack();
+            Frame();
+            if (playing) trackPlayer.play();
+            hotkeys.MoveCameraForward = 'W';
+            keyStates.down['W'] = c.key ? 1 : 0;
+            platform::Sim().padConnected = c.pad;
+            platform::Sim().pad.Gamepad.sThumbLY = c.pad ? 30000 : 0;
+            Frame();  // polls the pad the next frame uses
+            const FreeCamera before = freeCamera;
+            if (c.mouse) MoveCursor(430, 300);
+            Frame();
+            ASSERT_EQ(trackPlayer.playing, playing);
+            const bool moved = !(freeCamera.position == before.position);
+            const bool turned = !(freeCamera.orientation == before.orientation);
+            EXPECT_EQ(moved, (c.key && !playing) || c.pad);
+            EXPECT_EQ(turned, c.mouse);
+        }
+    }
 }
 
 TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
@@ -392,6 +426,27 @@ TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
     for (int i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(playback.Count(), 0u);
     EXPECT_TRUE(trackPlayer.playing);
+}
+
+}  // namespace
+}  // namespace pexaro
+
+namespace pexaro {
+namespace {
+
+TEST_F(FrameDriverTest, SkippedHostWritesReachTheLogAtPowersOfTen) {
+    auto logged = [] { return platform::Sim().logLines.size(); };
+    const size_t before = logged();
+    Frame();
+    EXPECT_EQ(logged(), before);  // nothing skipped, nothing logged
+    for (const auto& [skipped, lines] : std::vector<std::pair<uint32_t, size_t>>{
+             {1, 1}, {2, 1}, {9, 1}, {10, 2}, {99, 2}, {250, 3}, {4000000000u, 4}}) {
+        skippedHostWrites = skipped;
+        Frame();
+        Frame();
+        EXPECT_EQ(logged(), before + lines) << skipped;
+    }
+    EXPECT_NE(platform::Sim().logLines.back().find("4000000000 writes to the game skipped"), std::string::npos);
 }
 
 }  // namespace

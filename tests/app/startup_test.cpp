@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
+#include "settings/settings_file.h"
+#include "settings/tool_settings.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
 
@@ -43,6 +46,7 @@ struct WorkerTrace {
     std::vector<std::string> events;
     int sleeps = 0;
     int deviceAfterSleeps = 0;  // the host stores its device after this many sleeps
+    float moveSpeedAtFirstHook = 0.0f;
     void* device = nullptr;
     testing::SimulatedHost* sim = nullptr;
     void* failingTarget = nullptr;
@@ -60,6 +64,7 @@ hook::Status FakeInit() {
     return hook::Status::Ok;
 }
 hook::Status FakeCreate(void* target, void*, void**) {
+    if (trace.events.back() == "init") trace.moveSpeedAtFirstHook = toolSettings.moveSpeed;
     trace.events.push_back("create:" + std::to_string(reinterpret_cast<uintptr_t>(target)));
     // The camera-update hook is the one the tests make fail.
     return target == trace.failingTarget ? hook::Status::FunctionTooShort : hook::Status::Ok;
@@ -143,6 +148,24 @@ TEST(BuildCheck, LogsTheEntryPointEitherWay) {
     ASSERT_EQ(platform::Sim().logLines.size(), 2u);
     EXPECT_NE(platform::Sim().logLines[0].find("0x35BCC7, supported build v1.2 NTSC"), std::string::npos);
     EXPECT_NE(platform::Sim().logLines[1].find("0x1234, not a supported build"), std::string::npos);
+}
+
+TEST_F(StartupWorker, SettingsAreLoadedBeforeAnyHook) {
+    settingsFile = SettingsFile{};
+    settingsFile.Parse("[CAMERA_SETTINGS]\nMoveSpeed=3.5\n");
+    sim.device = &device.vptr;
+    EXPECT_TRUE(RunStartupWorker(services));
+    EXPECT_EQ(trace.moveSpeedAtFirstHook, 3.5f);
+}
+
+// The thread's catch-all: an allocation failure anywhere in the worker ends it quietly.
+TEST_F(StartupWorker, AnExceptionEndsTheWorkerNotTheProcess) {
+    sim.device = &device.vptr;
+    EXPECT_TRUE(RunStartupWorkerSafely(services));
+    services.createHook = [](void*, void*, void**) -> hook::Status { throw std::bad_alloc(); };
+    trace.events.clear();
+    EXPECT_FALSE(RunStartupWorkerSafely(services));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"sleep", "init"})) << "nothing after the failure ran";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "camera_fixture.h"
@@ -61,13 +62,39 @@ TEST_F(FreeCameraTest, ResetInOtherModesStartsAtTheHostCamera) {
     }
 }
 
-TEST_F(FreeCameraTest, SetPoseStoresValuesUnchangedAndRebuilds) {
-    const Quaternion q{0, 0, 0, 3};  // not unit: stored as given
-    freeCamera.SetPose({1, 2, 3}, q, 300.0f);
-    EXPECT_EQ(freeCamera.orientation, q);
-    EXPECT_EQ(freeCamera.fov, 300.0f);
-    EXPECT_EQ(freeCamera.position, (Float3{1, 2, 3}));
-    ExpectWorldIsCurrent();
+// SetPose takes poses from track nodes, which a file can fill with any finite value.
+TEST_F(FreeCameraTest, SetPoseTakesAUnitRotationTheToolsFovRangeAndOnlyAFinitePosition) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float half = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        Float3 position;
+        Quaternion orientation;
+        float fov;
+        Float3 wantPosition;
+        Quaternion wantOrientation;
+        float wantFov;
+    } cases[] = {
+        {"unit rotation", {1, 2, 3}, {0, 0, 0, 1}, 60, {1, 2, 3}, {0, 0, 0, 1}, 60},
+        {"scaled rotation, wide field", {1, 2, 3}, {0, 0, 0, 3}, 300, {1, 2, 3}, {0, 0, 0, 1}, 120},
+        {"rotation of magnitude 1e19", {1, 2, 3}, {0, 0, 1e19f, 1e19f}, 0, {1, 2, 3}, {0, 0, half, half}, 5},
+        {"rotation near the float limit", {1, 2, 3}, {0, 0, -3e38f, 3e38f}, 720, {1, 2, 3}, {0, 0, -half, half}, 120},
+        {"rotation too small to square", {1, 2, 3}, {0, 0, 1e-30f, 1e-30f}, -1e30f, {1, 2, 3}, {0, 0, half, half}, 5},
+        {"zero rotation", {1, 2, 3}, {0, 0, 0, 0}, 45, {1, 2, 3}, {0, 0, 0, 1}, 45},
+        {"position not finite", {inf, 0, 0}, {0, 0, 0, 1}, 45, {7, 8, 9}, {0, 0, 0, 1}, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freeCamera.position = {7, 8, 9};
+        freeCamera.SetPose(c.position, c.orientation, c.fov);
+        EXPECT_EQ(freeCamera.position, c.wantPosition);
+        EXPECT_NEAR(freeCamera.orientation.x, c.wantOrientation.x, 1e-6f);
+        EXPECT_NEAR(freeCamera.orientation.y, c.wantOrientation.y, 1e-6f);
+        EXPECT_NEAR(freeCamera.orientation.z, c.wantOrientation.z, 1e-6f);
+        EXPECT_NEAR(freeCamera.orientation.w, c.wantOrientation.w, 1e-6f);
+        EXPECT_EQ(freeCamera.fov, c.wantFov);
+        ExpectWorldIsCurrent();
+    }
 }
 
 struct KeyCase {
@@ -362,6 +389,64 @@ TEST_F(FreeCameraTest, IgnoredOrDisconnectedGamepadChangesNothing) {
         EXPECT_EQ(freeCamera.position, before.position);
         EXPECT_EQ(freeCamera.orientation, before.orientation);
         EXPECT_EQ(freeCamera.fov, 500.0f);
+    }
+}
+
+// Speeds a settings file of an older build could hold: the camera's pose must stay finite under
+// every control, whatever the step would have made of it.
+TEST_F(FreeCameraTest, StepsThatWouldLeaveTheFiniteFloatsAreNotTaken) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float ToolSettings::*speed;
+        float value;
+    } cases[] = {
+        {"move 3e38", &ToolSettings::moveSpeed, 3e38f},      {"move inf", &ToolSettings::moveSpeed, inf},
+        {"move nan", &ToolSettings::moveSpeed, nan},         {"rotation inf", &ToolSettings::rotationSpeed, inf},
+        {"rotation nan", &ToolSettings::rotationSpeed, nan}, {"roll inf", &ToolSettings::rollSpeed, inf},
+        {"fov speed inf", &ToolSettings::fovSpeed, inf},
+    };
+    PadGamepad pad = LeftStick(0, 30000);
+    pad.bRightTrigger = 255;
+    pad.sThumbRX = 20000;
+    pad.wButtons = PadButtons::LeftShoulder | PadButtons::DpadDown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cameraState = CameraState{};
+        toolSettings = ToolSettings{};
+        toolSettings.*c.speed = c.value;
+        freeCamera.Reset();
+        const Float3 start = freeCamera.position;
+        bool moved = false;
+        for (int frame = 0; frame < 100; ++frame) {
+            KeyboardFrame({kForward, kUp, kRotateRight, kRollLeft, kFovUp});
+            GamepadFrame(frame % 2 ? pad : PadGamepad{});  // pressed and idle pad frames
+            freeCamera.Rotate(0.0f, 0.0f, true);           // mouse look with the mouse still
+            freeCamera.Rotate(3.0f, -2.0f, true);
+            ASSERT_TRUE(IsFinite(freeCamera.position)) << "frame " << frame;
+            ASSERT_TRUE(IsFinite(freeCamera.orientation)) << "frame " << frame;
+            ASSERT_TRUE(freeCamera.fov >= 5.0f && freeCamera.fov <= 120.0f) << "frame " << frame;
+            ASSERT_TRUE(IsFinite(freeCamera.world)) << "frame " << frame;
+            moved |= !(freeCamera.position == start);
+        }
+        // The huge but finite speed did move the camera before the float range ran out.
+        if (c.value == 3e38f) {
+            EXPECT_TRUE(moved);
+        }
+    }
+}
+
+TEST_F(FreeCameraTest, IdlePadFrameRenormalisesTheOrientation) {
+    // No stick, trigger or button: the pad step still turns by zero, which normalises.
+    for (const Quaternion& q : {Quaternion{0, 0, 0, 2}, Quaternion{0, 0, 3e18f, 4e18f}}) {
+        freeCamera.SetPose({}, {0, 0, 0, 1}, 45);
+        freeCamera.orientation = q;
+        GamepadFrame({});
+        const Quaternion o = freeCamera.orientation;
+        EXPECT_NEAR(o.x * o.x + o.y * o.y + o.z * o.z + o.w * o.w, 1.0f, 1e-6f);
+        EXPECT_NEAR(o.z * q.w, o.w * q.z, 1e-6f * std::fabs(q.w)) << "the same rotation";
+        ExpectWorldIsCurrent();
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "camera_fixture.h"
 
@@ -217,9 +218,9 @@ TEST_F(ViewOutputTest, FieldOfViewWrittenOnlyWithOverrideOrDuringPlayback) {
 
     trackPlayer.playing = true;
     trackPlayer.trackCamera.world = CameraWorldMatrix(freeCamera.orientation, {-7, 0, 1});
-    trackPlayer.trackCamera.fov = 180;
+    trackPlayer.trackCamera.fov = 180;  // held to the tool's 120 degrees
     RunDetour(IdentityMatrix());
-    EXPECT_EQ(sim.fovUnits, 32767);
+    EXPECT_EQ(sim.fovUnits, 21845);
 
     toolSettings.fovOverride = true;
     trackPlayer.trackCamera.fov = 5;
@@ -277,6 +278,80 @@ TEST_F(ViewOutputTest, DegenerateHostViewKeepsLastHostPose) {
     ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
     freeCamera.Reset();
     EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7}));
+}
+
+// Whatever reaches the tool's camera, the host never receives a value that is not finite: for
+// that frame it keeps its own view and field of view, and the skip is counted.
+TEST_F(ViewOutputTest, NonFiniteCameraLeavesTheHostsViewAndFovAndIsCounted) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        void (*spoil)();
+    } cases[] = {
+        {"free position NaN", [] { freeCamera.position.x = nan; }},
+        {"free orientation infinite",
+         [] {
+             freeCamera.orientation = {inf, 0, 0, 1};
+         }},
+        {"free field of view NaN", [] { freeCamera.fov = nan; }},
+        {"free field of view infinite", [] { freeCamera.fov = -inf; }},
+        {"track pose infinite", [] { trackPlayer.trackCamera.world.m[3][1] = inf; }},
+        {"track field of view NaN", [] { trackPlayer.trackCamera.fov = nan; }},
+    };
+    const Matrix4 hostView = Translation(-5, -6, -7);
+    for (bool playing : {false, true}) {
+        for (const Case& c : cases) {
+            if ((std::string(c.name).rfind("track", 0) == 0) != playing) continue;
+            SCOPED_TRACE(c.name);
+            EnableAtStartPose(Free);
+            trackPlayer.playing = playing;
+            trackPlayer.trackCamera.world = CameraWorldMatrix({0, 0, 0, 1}, {1, 2, 3});
+            trackPlayer.trackCamera.fov = 60;
+            sim.fovUnits = kUntouchedFov;
+            // A sound frame first: the tool's view and field of view do reach the host.
+            EXPECT_NE(RunDetour(hostView), hostView);
+            EXPECT_NE(sim.fovUnits, kUntouchedFov);
+
+            sim.fovUnits = kUntouchedFov;
+            c.spoil();
+            freeCamera.RebuildWorld();
+            const uint32_t skippedBefore = skippedHostWrites;
+            EXPECT_EQ(RunDetour(hostView), hostView);
+            EXPECT_EQ(sim.fovUnits, kUntouchedFov);
+            EXPECT_EQ(skippedHostWrites, skippedBefore + 1);
+        }
+    }
+}
+
+// The car's rows as the host can leave them before it fills them in: no rotation, so no pose.
+TEST_F(ViewOutputTest, CarRowsThatFormNoRotationCountAsNoCarPoseYet) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float rows[3][4];
+        Float3 position;
+    } cases[] = {
+        {"all zero", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {0, 0, 0}},
+        {"two equal rows", {{0, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, {50, 50, 50}},
+        {"row not a number", {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, nan, 1, 0}}, {50, 50, 50}},
+        {"position not a number", {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}}, {nan, 50, 50}},
+    };
+    for (CameraMode mode : {AttachToCar, LookAtCar}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == AttachToCar ? " attached" : " look-at"));
+            cameraState = CameraState{};
+            EnableAtStartPose(mode);
+            PutCarInHost(10, 20, 30);
+            const Matrix4 carView = RunDetour(IdentityMatrix());
+            const Matrix4 lastPose = CarTargetMatrix;
+            sim.SetCarPose(c.rows, c.position.x, c.position.y, c.position.z);
+            const Matrix4 view = RunDetour(IdentityMatrix());
+            EXPECT_EQ(CarTargetMatrix, lastPose);
+            EXPECT_TRUE(AllFinite(view));
+            EXPECT_EQ(view, carView);
+        }
+    }
 }
 
 TEST(FovUnits, TruncatesAndKeepsLowSixteenBits) {

@@ -159,5 +159,49 @@ TEST_F(SettingsFolderTest, NegativeOrUndefinedMoveSpeedIsStoredAndWrittenAsZero)
     }
 }
 
+// A speed near the float limit lets the camera overflow within seconds, and "inf" is what older
+// builds wrote for a speed that was not a number: each speed is held to its range on the way in.
+TEST_F(SettingsFolderTest, SpeedsAreHeldToTheirRangeAndTextThatIsNoNumberGivesTheDefault) {
+    struct Case {
+        const char* text;
+        float move;  // as MoveSpeed
+        float turn;  // as RotationSpeed, RollSpeed and FovSpeed
+    } cases[] = {
+        {"12.5", 12.5f, 12.5f},      {"-5", 0.0f, -5.0f},       {"3e38", 10000.0f, 1000.0f},
+        {"1e39", 10000.0f, 1000.0f}, {"-1e39", 0.0f, -1000.0f}, {"10000", 10000.0f, 1000.0f},
+        {" inf", 10.0f, 10.0f},      {"-INF", 10.0f, 10.0f},    {"nan", 10.0f, 10.0f},
+        {"+NaN(1)", 10.0f, 10.0f},   {"fast", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string v = c.text;
+        OpenWith("[CAMERA_SETTINGS]\nMoveSpeed=" + v + "\nRotationSpeed=" + v + "\nRollSpeed=" + v + "\nFovSpeed=" + v +
+                 "\n");
+        LoadToolSettings();
+        EXPECT_EQ(toolSettings.moveSpeed, c.move);
+        EXPECT_EQ(toolSettings.rotationSpeed, c.turn);
+        EXPECT_EQ(toolSettings.rollSpeed, c.turn);
+        EXPECT_EQ(toolSettings.fovSpeed, c.turn);
+    }
+}
+
+TEST_F(SettingsFolderTest, SavedSpeedsAreHeldToTheSameRange) {
+    OpenSettingsFile();
+    toolSettings.moveSpeed = 3e38f;
+    toolSettings.rotationSpeed = -3e38f;
+    toolSettings.rollSpeed = std::numeric_limits<float>::infinity();
+    toolSettings.fovSpeed = std::numeric_limits<float>::quiet_NaN();
+    for (CameraSetting setting :
+         {CameraSetting::MoveSpeed, CameraSetting::RotationSpeed, CameraSetting::RollSpeed, CameraSetting::FovSpeed})
+        SaveCameraSetting(setting);
+    EXPECT_EQ(toolSettings.moveSpeed, 10000.0f);
+    EXPECT_EQ(toolSettings.rotationSpeed, -1000.0f);
+    EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
+    EXPECT_EQ(toolSettings.fovSpeed, 10.0f);
+    EXPECT_EQ(ReadIni(),
+              "[CAMERA_SETTINGS]\r\nMoveSpeed= 10000.000000\r\nRotationSpeed= -1000.000000\r\n"
+              "RollSpeed= 10.000000\r\nFovSpeed= 10.000000\r\n");
+}
+
 }  // namespace
 }  // namespace pexaro

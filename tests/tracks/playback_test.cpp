@@ -235,11 +235,12 @@ TEST_P(PlaybackEnd, TrackEndsOnTheLastNode) {
     EXPECT_FLOAT_EQ(track.elapsed, 2.1f);
     EXPECT_EQ(freeCamera.position, last.position);
     EXPECT_EQ(freeCamera.orientation, last.orientation);
-    EXPECT_EQ(freeCamera.fov, 170.0f);
+    EXPECT_EQ(freeCamera.fov, 120.0f) << "the node's 170 held to the tool's range";
     const TrackCamera& camera = trackPlayer.trackCamera;
     EXPECT_EQ(camera.position, (Float4{20, 5, 1, 0}));
     EXPECT_EQ(camera.orientation, last.orientation);
-    EXPECT_EQ(camera.fov, 170.0f);
+    EXPECT_EQ(camera.fov, 120.0f);
+    EXPECT_EQ(last.fov, 170.0f);
     EXPECT_EQ(camera.world, CameraWorldMatrix(last.orientation, last.position));
     EXPECT_EQ(sim.gameSpeed, GetParam().speedAfter);
     EXPECT_EQ(cameraMode, LookAtCar);
@@ -358,6 +359,75 @@ TEST_F(Playback, DegenerateOrientationsFromAFileGiveAUsableView) {
     }
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_EQ(freeCamera.orientation, (Quaternion{0, 0, 0, 1}));
+}
+
+// Segment 1 of four nodes that share no line or plane, a quarter of the way along: each point
+// weighs in with the uniform Catmull-Rom weights -9/128, 111/128, 29/128 and -3/128.
+TEST_F(Playback, QuarterWayWeightsOnFourNonCollinearNodes) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    const float speeds[4] = {0.2f, 1.0f, 0.5f, 0.8f};
+    const float fovs[4] = {30.0f, 60.0f, 90.0f, 40.0f};
+    const Float3 points[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 10}};
+    for (int i = 0; i < 4; ++i) Push(track, points[i], {0, 0, 0, 1}, fovs[i], 1.0f, speeds[i]);
+    trackPlayer.play();
+    Frame(1.25f);
+    ASSERT_EQ(track.segment, 1u);
+    const Float4 p = trackPlayer.trackCamera.position;
+    EXPECT_FLOAT_EQ(p.x, 10.0f * 111 / 128 + 10.0f * 29 / 128);
+    EXPECT_FLOAT_EQ(p.y, 10.0f * 29 / 128 - 10.0f * 3 / 128);
+    EXPECT_FLOAT_EQ(p.z, -10.0f * 3 / 128);
+    // The game speed and the field of view follow the same cubic through four different values.
+    EXPECT_NEAR(sim.gameSpeed, (-9 * 0.2 + 111 * 1.0 + 29 * 0.5 - 3 * 0.8) / 128, 1e-6);
+    EXPECT_NEAR(trackPlayer.trackCamera.fov, (-9 * 30.0 + 111 * 60.0 + 29 * 90.0 - 3 * 40.0) / 128, 1e-5);
+}
+
+// A cubic through speeds near the float limit overshoots past it: that frame the host keeps its
+// speed, and the skip is counted.
+TEST_F(Playback, GameSpeedThatIsNotFiniteIsNotWritten) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    for (float speed : {-3e38f, 3e38f, 3e38f, -3e38f}) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, speed);
+    trackPlayer.play();
+    Frame(0.5f);
+    ASSERT_TRUE(std::isfinite(sim.gameSpeed));
+    sim.gameSpeed = 0.7f;
+    Frame(1.0f);  // t = 0.5 of segment 1: 3.75e38
+    EXPECT_EQ(sim.gameSpeed, 0.7f);
+    EXPECT_EQ(skippedHostWrites, 1u);
+    EXPECT_TRUE(trackPlayer.playing);
+    Frame(10.0f);  // the end hands the game back at normal speed
+    EXPECT_EQ(sim.gameSpeed, 1.0f);
+}
+
+// A loaded node keeps its bytes; the view it gives takes a unit rotation and the tool's range of
+// field of view, during playback, at its end and at PREVIEW.
+TEST_F(Playback, ExtremeNodeValuesBecomeUsablePosesWithoutChangingTheNodes) {
+    CameraTrack& track = Current();
+    track.mode = Free;
+    const Quaternion huge{0, 0, 3e38f, 3e38f};
+    Push(track, {0, 0, 0}, huge, 0.0f);
+    Push(track, {10, 0, 0}, huge, 720.0f);
+    trackPlayer.play();
+    const float half = std::sqrt(0.5f);
+    ExpectQuaternionNear(trackPlayer.trackCamera.orientation, {0, 0, half, half});
+    EXPECT_EQ(trackPlayer.trackCamera.fov, 5.0f);
+    Frame(0.5f);
+    ExpectQuaternionNear(trackPlayer.trackCamera.orientation, {0, 0, half, half});
+    EXPECT_GE(trackPlayer.trackCamera.fov, 5.0f);
+    EXPECT_LE(trackPlayer.trackCamera.fov, 120.0f);
+    EXPECT_TRUE(AllFinite(trackPlayer.trackCamera.world));
+    Frame(1.0f);
+    EXPECT_FALSE(trackPlayer.playing);
+    ExpectQuaternionNear(freeCamera.orientation, {0, 0, half, half});
+    EXPECT_EQ(freeCamera.fov, 120.0f);
+
+    track.previewNode(0);
+    ExpectQuaternionNear(freeCamera.orientation, {0, 0, half, half});
+    EXPECT_EQ(freeCamera.fov, 5.0f);
+    EXPECT_EQ(track.nodes[0]->orientation, huge);
+    EXPECT_EQ(track.nodes[0]->fov, 0.0f);
+    EXPECT_EQ(track.nodes[1]->fov, 720.0f);
 }
 
 TEST_F(Playback, SwitchingToATrackWithoutSegmentsStopsPlayback) {

@@ -213,20 +213,25 @@ TEST_F(TrackModel, NodeOperationsOutOfRangeChangeNothing) {
     EXPECT_TRUE(empty.nodes.empty());
 }
 
-TEST_F(TrackModel, PreviewTakesTheNodePoseUnclampedAndTouchesNothingElse) {
+// The node's field of view is held to the tool's 5..120 where it becomes the camera's; the node
+// itself keeps its value.
+TEST_F(TrackModel, PreviewTakesTheNodePoseWithItsFovHeldAndTouchesNothingElse) {
     CameraTrack& track = Current();
     track.mode = AttachToCar;
     Push(track, {1, 2, 3}, {0, 0, 0.6f, 0.8f}, 170.0f);
     Push(track, {4, 5, 6}, {0.6f, 0, 0, 0.8f}, 0.5f);
     cameraMode = Free;
+    const float heldFov[] = {120.0f, 5.0f};
     for (uint32_t i : {0u, 1u}) {
         track.previewNode(i);
         const CameraNode& node = *track.nodes[i];
         EXPECT_EQ(freeCamera.position, node.position);
         EXPECT_EQ(freeCamera.orientation, node.orientation);
-        EXPECT_EQ(freeCamera.fov, node.fov);
+        EXPECT_EQ(freeCamera.fov, heldFov[i]);
         EXPECT_EQ(freeCamera.world, CameraWorldMatrix(node.orientation, node.position));
     }
+    EXPECT_EQ(track.nodes[0]->fov, 170.0f);
+    EXPECT_EQ(track.nodes[1]->fov, 0.5f);
     EXPECT_EQ(cameraMode, Free);
     EXPECT_FALSE(cameraState.enabled);
     EXPECT_FALSE(trackPlayer.playing);

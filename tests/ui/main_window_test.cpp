@@ -323,6 +323,49 @@ TEST_F(CameraTab, FieldOfViewIsLimitedToFiveThroughOneHundredTwenty) {
     EXPECT_TRUE(ui.HasText("150.000"));
 }
 
+// ImGui's float fields read exponents and "nan": none of it may become the camera's value.
+TEST_F(CameraTab, TypedValuesThatAreNotFiniteLeaveEveryFieldAsItWas) {
+    float* const fields[] = {&toolSettings.moveSpeed, &toolSettings.rotationSpeed, &toolSettings.rollSpeed,
+                             &toolSettings.fovSpeed, &freeCamera.fov};
+    const char* const labels[] = {"##CameraMovementSpeed", "##CameraRotationSpeed", "##CameraRollSpeed",
+                                  "##CameraFovSpeed", "##CameraFov"};
+    StartOverlay();
+    for (int i = 0; i < 5; ++i) *fields[i] = 20.0f + static_cast<float>(i);
+    for (int i = 0; i < 5; ++i) {
+        for (const char* typed : {"1e39", "-1e39", "nan", "inf", "-inf"}) {
+            SCOPED_TRACE(std::string(labels[i]) + " <- " + typed);
+            ui.Type(labels[i], typed);
+            EXPECT_EQ(*fields[i], 20.0f + static_cast<float>(i));
+        }
+    }
+    EXPECT_EQ(SettingsText(), "") << "nothing was stored, so nothing was written";
+
+    // Key by key ImGui stores "1" and "1e3" on the way; "1e39" then puts back what the field
+    // held before the player began, in memory and in the file.
+    ui.TypeKeyByKey("##CameraMovementSpeed", "1e39");
+    EXPECT_EQ(toolSettings.moveSpeed, 20.0f);
+    EXPECT_TRUE(HasLine(SettingsText(), "MoveSpeed= 20.000000"));
+    ui.TypeKeyByKey("##CameraFov", "-1e39");
+    EXPECT_EQ(freeCamera.fov, 24.0f);
+
+    // A finite value beyond a speed's range is held to it, in memory and in the file.
+    ui.Type("##CameraMovementSpeed", "3e38");
+    EXPECT_EQ(toolSettings.moveSpeed, 10000.0f);
+    EXPECT_TRUE(HasLine(SettingsText(), "MoveSpeed= 10000.000000"));
+    ui.Type("##CameraRotationSpeed", "-5e6");
+    EXPECT_EQ(toolSettings.rotationSpeed, -1000.0f);
+}
+
+// The two combo boxes keep their fixed width at every scale, unlike the fields around them.
+TEST_F(CameraTab, ModeAndLodCombosStayAtOneHundredEightyPixelsWhenScaled) {
+    StartOverlay(1.5f);
+    EXPECT_EQ(ui.Get("##CameraMode").rect.GetWidth(), 180.0f);
+    EXPECT_EQ(ui.Get("RESET").rect.GetWidth(), 180.0f) << "120 scaled by 1.5, for comparison";
+    ui.Click("MISC");
+    ui.Frame();
+    EXPECT_EQ(ui.Get("##ForceLOD").rect.GetWidth(), 180.0f);
+}
+
 TEST_F(CameraTab, GamepadBoxesAppearOnlyWhileAPadAnswers) {
     StartOverlay();
     EXPECT_FALSE(ui.Has("Invert Gamepad"));

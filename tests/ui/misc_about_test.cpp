@@ -125,6 +125,22 @@ TEST_F(MiscTab, SlidersShowTheHostValueOfEachFrame) {
     EXPECT_TRUE(speed) << "three decimals for the game speed";
 }
 
+TEST_F(MiscTab, SlidersRefuseATypedNanAndTheSkipCounterIsShown) {
+    Open();
+    sim.steerAngle = 12.0f;
+    sim.gameSpeed = 0.5f;
+    for (const char* typed : {"nan", "-nan"}) {
+        ui.Type(ui.Get("Steer angle"), typed, ImGuiMod_Ctrl);
+        ui.Type(ui.Get("Game speed"), typed, ImGuiMod_Ctrl);
+        EXPECT_EQ(sim.steerAngle, 12.0f) << typed;
+        EXPECT_EQ(sim.gameSpeed, 0.5f) << typed;
+    }
+    EXPECT_TRUE(ui.HasText("Writes skipped (value not finite): 0"));
+    skippedHostWrites = 3;
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Writes skipped (value not finite): 3"));
+}
+
 class AboutTab : public UiTest {};
 
 TEST_F(AboutTab, ShowsTheTextsInsideTheWindow) {
@@ -157,16 +173,38 @@ TEST_F(AboutTab, ShowsTheTextsInsideTheWindow) {
 }
 
 TEST_F(AboutTab, DiscordOpensTheCommunityLinkAndLeavesTheWindowAlone) {
+    communityLink = "https://example.org/invite";
     StartOverlay();
     ui.Click("ABOUT");
     ui.Frame();
     const ImRect before = ui.Get(kMainWindowName).rect;
+    EXPECT_FALSE(ui.Get("DISCORD").disabled);
     ui.Click("DISCORD");
     ui.Frame();
-    EXPECT_EQ(platform::Sim().openedLinks, (std::vector<std::string>{PEXARO_COMMUNITY_LINK}));
+    EXPECT_EQ(platform::Sim().openedLinks, (std::vector<std::string>{"https://example.org/invite"}));
     EXPECT_EQ(overlayFlags.currentTab, 3);
     EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.x, before.Min.x);
     EXPECT_EQ(ui.Get(kMainWindowName).rect.GetHeight(), before.GetHeight());
+    EXPECT_FALSE(ui.HasText(kNoCommunityLinkTip));
+}
+
+// The default build has no community link: the button stays, disabled, and says why.
+TEST_F(AboutTab, WithoutACommunityLinkDiscordIsDisabledWithATooltip) {
+    EXPECT_STREQ(kBuiltCommunityLink, "") << "no link is built in by default";
+    communityLink = "";
+    StartOverlay();
+    ui.Click("ABOUT");
+    ui.Frame();
+    const UiItem discord = ui.Get("DISCORD");
+    EXPECT_TRUE(discord.disabled);
+    ui.MoveMouse(discord.center());
+    ui.Frame();
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText(kNoCommunityLinkTip));
+    ui.Click(discord);
+    EXPECT_TRUE(platform::Sim().openedLinks.empty());
+    ui.MoveMouseAway();
+    EXPECT_FALSE(ui.HasText(kNoCommunityLinkTip));
 }
 
 }  // namespace

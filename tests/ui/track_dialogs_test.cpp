@@ -320,6 +320,31 @@ TEST_F(TrackDialogs, NamesWithHashesAreListedWhole) {
     EXPECT_EQ(trackPlayer.current()->nodes.size(), 2u);
 }
 
+// The track selector draws the names it lists as text, as the Load list does.
+TEST_F(TrackDialogs, NamesWithHashesShowWholeInTheTrackSelector) {
+    Open();
+    WriteTrackFile("a##b.bin", 1, 0);
+    OpenLoad();
+    Choose("a##b.bin");
+    Press("Load", "Load");
+    ASSERT_EQ(trackPlayer.currentTrack, 1);
+    ui.MoveMouseAway();
+    EXPECT_TRUE(ui.HasText("a##b.bin")) << "the closed selector shows the current name whole";
+
+    ui.Click("##CameraTrack");
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Track 0"));
+    ui.Click("Track 0");
+    EXPECT_EQ(trackPlayer.currentTrack, 0);
+    ui.Click("##CameraTrack");
+    ui.Frame();
+    int shown = 0;
+    for (const TextRun& run : ui.texts) shown += run.text == "a##b.bin";
+    EXPECT_EQ(shown, 1) << "listed whole in the open selector";
+    ui.Click("##entry");
+    EXPECT_EQ(trackPlayer.currentTrack, 1);
+}
+
 TEST_F(TrackDialogs, LoadWaitsWhileATrackPlays) {
     Open();
     AddNodes(2);

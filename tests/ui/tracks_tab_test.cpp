@@ -322,6 +322,47 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     EXPECT_FALSE(Disabled("MOVE DOWN"));
 }
 
+TEST_F(TracksTab, NodeFieldsRefuseValuesThatAreNotFinite) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    ui.Click(Label(2));
+    CameraNode& node = *Current().nodes[1];
+    for (const char* typed : {"1e39", "-1e39", "nan", "inf"}) {
+        SCOPED_TRACE(typed);
+        ui.Type("##nodeTime", typed);
+        EXPECT_EQ(node.time, 5.0f);
+        ui.Type("##nodeSpeed", typed);
+        EXPECT_EQ(node.gameSpeed, 1.0f);
+        ui.TypeKeyByKey("##nodeSpeed", typed);
+        EXPECT_EQ(node.gameSpeed, 1.0f) << "key by key, after 1 and 1e3 on the way";
+    }
+}
+
+// A field that holds the keyboard when playback starts (by the hotkey or pad A, with the mouse
+// elsewhere) must not take the keystrokes that follow into the playing track.
+TEST_F(TracksTab, NodeFieldActiveWhenPlaybackStartsTakesNoKeystrokes) {
+    Open();
+    EnableCamera();
+    AddNodes(2);
+    for (const char* field : {"##nodeTime", "##nodeSpeed"}) {
+        SCOPED_TRACE(field);
+        ui.Click(Label(2));
+        ui.Click(field);
+        ui.MoveMouseAway();
+        ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field holds the keyboard";
+        trackPlayer.play();
+        ui.Frame();
+        ImGui::GetIO().AddInputCharactersUTF8("7");
+        ui.Frame();
+        ui.PressKey(ImGuiKey_Enter);
+        EXPECT_EQ(Current().nodes[1]->time, 5.0f);
+        EXPECT_EQ(Current().nodes[1]->gameSpeed, 1.0f);
+        trackPlayer.stop();
+        ui.Frame();
+    }
+}
+
 TEST_F(TracksTab, PlayWithOneNodeIsOfferedButDoesNotStart) {
     Open();
     EnableCamera();

@@ -469,6 +469,22 @@ void UiDriver::Type(std::string_view label, std::string_view text) {
     Type(UiItem(*item), text);
 }
 
+void UiDriver::TypeKeyByKey(std::string_view label, std::string_view text) {
+    const UiItem* item = WaitFor(label);
+    if (!item) {
+        ADD_FAILURE() << "nowhere to type: no item \"" << label << "\" on frame " << frameCount;
+        return;
+    }
+    Click(UiItem(*item));
+    PressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+    for (char c : text) {
+        const char one[2] = {c, '\0'};
+        ImGui::GetIO().AddInputCharactersUTF8(one);
+        Frame();
+    }
+    PressKey(ImGuiKey_Enter);
+}
+
 Image UiDriver::Snapshot() const {
     const ImDrawData* data = ImGui::GetDrawData();
     if (!data || !data->Valid) return {};

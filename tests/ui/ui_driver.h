@@ -107,6 +107,8 @@ struct UiDriver {
     // `mods` are held for the click (Ctrl turns a slider into a text field).
     void Type(const UiItem& item, std::string_view text, ImGuiKeyChord mods = 0);
     void Type(std::string_view label, std::string_view text);
+    // Like Type, but one character per frame, as a player types: ImGui applies every prefix.
+    void TypeKeyByKey(std::string_view label, std::string_view text);
     void PressKey(ImGuiKey key, ImGuiKeyChord mods = 0);
     // Presses on the item's centre, moves to `to` and lets go there.
     void Drag(const UiItem& item, ImVec2 to);

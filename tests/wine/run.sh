@@ -25,11 +25,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w 2>/dev/null || true
 fi
+# Each program starts on a fresh Wine server: one that is timing out after the last program can
+# drop a new program's connection on its way out. (No persistent server: its background services
+# would inherit and hold open the pipe that captures a program's output.)
+settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow}; do
   rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
+  settle
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)
   code=$?
   echo "$out" | grep -E '^(PASS|FAIL)'
@@ -46,6 +51,7 @@ for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full}; do
 done
 # The Windows build of the command-line track tool, through the same checks as the native one.
 echo "-- pexaro-track.exe"
+settle
 if cli=$(timeout 300 "$root/tests/cli/track_tool_test.sh" "$build/src/pexaro-track.exe" "$wine" 2>&1); then
   echo "PASS pexaro-track.exe: $(echo "$cli" | tail -n 1)"
   total_pass=$((total_pass + 1))

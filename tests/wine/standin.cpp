@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -558,7 +559,11 @@ void UnsupportedBuild() {
           "unsupported build: the message text", boxText);
 }
 
-void FullSession() {
+WNDPROC ownWndProc = nullptr;
+
+// The supported build's memory, the plug-in loaded, the device created and the hooks in place:
+// what every scenario after start-up begins with. Returns false when the game could not start.
+bool StartGame() {
     PatchEntryPoint(kBuild.entryPoint);
     std::memset(reinterpret_cast<void*>(kPlayerCamera), 0, 64);
     At<uint8_t>(kOwnHudFlag) = 1;
@@ -575,13 +580,13 @@ void FullSession() {
 
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
     Check(plugin != nullptr, "supported build: the plug-in stays loaded");
-    if (!plugin) return;
+    if (!plugin) return false;
     if (!CreateGame()) {
         Check(false, "the stand-in creates its Direct3D 9 device");
-        return;
+        return false;
     }
     auto** vtable = *reinterpret_cast<uint8_t***>(Device());
-    const WNDPROC ownProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC));
+    ownWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC));
 
     // Hooks come one to two seconds after the device is stored; the window procedure and the
     // folders on the first EndScene after that.
@@ -591,6 +596,12 @@ void FullSession() {
     Check(IsJump(vtable[42]) && IsJump(vtable[16]), "EndScene and Reset are detoured", Fmt("%lu ms", hookedAfter));
     Check(hookedAfter >= 900 && hookedAfter <= 2600, "hooks follow the device within one to two seconds",
           Fmt("%lu ms", hookedAfter));
+    return IsJump(vtable[42]);
+}
+
+void FullSession() {
+    if (!StartGame()) return;
+    const WNDPROC ownProc = ownWndProc;
     Check(IsJump(reinterpret_cast<uint8_t*>(kCameraUpdate)), "the camera-update function is detoured");
     Frames(5);
     Check(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GameWindow(), GWLP_WNDPROC)) != ownProc,
@@ -735,6 +746,101 @@ void FullSession() {
     SavePng(DrawAndCapture(), ShotPath("05-back-to-game"));
 }
 
+// Overlay controls in client coordinates, with the main window where ImGui first puts it.
+struct Point {
+    int x, y;
+};
+constexpr Point kMoveSpeedField{140, 256};  // CAMERA tab
+constexpr Point kFovField{370, 312};
+constexpr Point kSecondNode{168, 274};  // TRACKS tab: the node list's second entry
+constexpr Point kNodeSpeedField{370, 483};
+
+// Characters typed into the focused overlay field, then Enter.
+void Type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        SendMessageW(GameWindow(), WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 1);
+        Frames(1);
+    }
+    Key(VK_RETURN);
+}
+
+bool IsFiniteView(const Mat& v) {
+    for (const auto& row : v.m)
+        for (float e : row)
+            if (!std::isfinite(e)) return false;
+    return true;
+}
+
+// What a player could type to break the camera: "1e39" (past the largest float) into the
+// Movement speed field and a node's Game speed (and "nan" into the field of view), then the track
+// played. The game must only ever see finite values, and the fields keep what they held.
+void TypedOverflow() {
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleCamera")));
+    Key(UINT(Binding("AddCameraNode")));
+    Key(UINT(Binding("MoveCameraRight")), 30);
+    Key(UINT(Binding("AddCameraNode")));
+    const Mat lastNodeView = renderedView;
+
+    Key(UINT(Binding("ToggleUI")));
+    Frames(3);
+    Click(kMoveSpeedField.x, kMoveSpeedField.y);
+    Type("1e39");
+    Click(kFovField.x, kFovField.y);
+    Type("nan");
+    SavePng(DrawAndCapture(), ShotPath("10-typed-overflow-camera-tab"));
+    Click(324, 138);  // TRACKS
+    Click(kSecondNode.x, kSecondNode.y);
+    Click(kNodeSpeedField.x, kNodeSpeedField.y);
+    Type("0.5");
+    Click(kNodeSpeedField.x, kNodeSpeedField.y);
+    Type("1e39");
+    SavePng(DrawAndCapture(), ShotPath("11-typed-overflow-tracks-tab"));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+
+    // Typed key by key, "1" and "1e3" were stored on the way; "1e39" put back the 10 the field
+    // held before.
+    char stored[64] = {};
+    GetPrivateProfileStringA("CAMERA_SETTINGS", "MoveSpeed", "", stored, sizeof stored, ".\\scripts\\HalvexPexaro.ini");
+    Check(std::strtod(stored, nullptr) == 10.0, "typed 1e39: the settings file keeps the movement speed of 10", stored);
+    Check(FovUnits() == int16_t(45.0 / 360.0 * 65535.0), "typed nan: the field of view stays 45 degrees",
+          Fmt("%d", FovUnits()));
+
+    FrameTime() = 0.25f;
+    Key(UINT(Binding("PlayTrack")));
+    bool finite = true, fovInRange = true, speedFinite = true;
+    float lowestSpeed = 1.0f, highestSpeed = 1.0f;
+    for (int i = 0; i < 40; ++i) {
+        GameFrame();
+        finite = finite && IsFiniteView(renderedView);
+        fovInRange = fovInRange && FovUnits() >= int16_t(5.0 / 360.0 * 65535.0) &&
+                     FovUnits() <= int16_t(120.0 / 360.0 * 65535.0);
+        speedFinite = speedFinite && std::isfinite(GameSpeed());
+        lowestSpeed = std::min(lowestSpeed, GameSpeed());
+        highestSpeed = std::max(highestSpeed, GameSpeed());
+    }
+    FrameTime() = 1.0f / 60.0f;
+    Frames(2);
+    Check(finite, "typed 1e39, track played: every view the game rendered is finite");
+    Check(fovInRange, "typed 1e39, track played: the field of view stays within 5 to 120 degrees",
+          Fmt("%d", FovUnits()));
+    // Node 2 kept the 0.5 typed before the refused 1e39: playback slows from 1.0 towards it.
+    Check(speedFinite && lowestSpeed > 0.49f && lowestSpeed < 0.55f && highestSpeed == 1.0f,
+          "typed 1e39, track played: the game speed follows the nodes' 1.0 and 0.5",
+          Fmt("%g..%g", lowestSpeed, highestSpeed));
+    Check(GameSpeed() == 1.0f, "after the track the game runs at normal speed", Fmt("%g", GameSpeed()));
+    Check(MaxDiff(renderedView, lastNodeView) < 1e-3f, "the track still ends on its last node",
+          Fmt("%.5f", MaxDiff(renderedView, lastNodeView)));
+
+    // The movement speed is still the shipped 10 units per second.
+    const float x0 = InverseRigid(renderedView).m[3][0];
+    Key(UINT(Binding("MoveCameraForward")), 30);
+    const float moved = InverseRigid(renderedView).m[3][0] - x0;
+    Check(moved > 4.5f && moved < 5.6f, "typed 1e39: the camera still flies at its old speed", Fmt("%.3f", moved));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -750,6 +856,8 @@ int main(int argc, char** argv) {
         UnsupportedBuild();
     } else if (scenario == "full") {
         FullSession();
+    } else if (scenario == "typed-overflow") {
+        TypedOverflow();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;

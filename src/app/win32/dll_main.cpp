@@ -47,14 +47,10 @@ DWORD WINAPI StartupThread(LPVOID) {
     s.resetTrampoline = &win32::ResetTrampoline;
     s.endSceneTrampoline = &win32::EndSceneTrampoline;
     s.cameraUpdateTrampoline = &win32::CameraUpdateTrampoline;
-    return RunStartupWorker(s) ? 0 : 1;
+    return RunStartupWorkerSafely(s) ? 0 : 1;
 }
 
-}  // namespace
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason != DLL_PROCESS_ATTACH) return TRUE;
-
+BOOL Attach(HINSTANCE instance) {
     const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
     const GameBuild* build = CheckHostBuild(image);
     if (!build) {
@@ -69,4 +65,17 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     DisableThreadLibraryCalls(instance);
     if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) CloseHandle(thread);
     return TRUE;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    // Reading the settings file allocates, and no exception may leave DllMain: on one the tool
+    // declines to load (no thread has started yet) and the game runs without it.
+    try {
+        return Attach(instance);
+    } catch (...) {
+        return FALSE;
+    }
 }
