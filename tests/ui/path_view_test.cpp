@@ -110,8 +110,9 @@ TEST_F(PathView, TheTimelineShowsWhatPlaybackWouldWithoutPlaying) {
         ui.Type(timeline, c.typed, ImGuiMod_Ctrl);
         const PlaybackFrame expected = PlaybackAt(c.time);
         EXPECT_EQ(freeCamera.position, expected.pose.position);
-        EXPECT_EQ(freeCamera.orientation.x, expected.pose.orientation.x);
-        EXPECT_EQ(freeCamera.orientation.w, expected.pose.orientation.w);
+        // The free camera keeps its rotation at unit length, as it does for PREVIEW.
+        EXPECT_NEAR(freeCamera.orientation.z, expected.pose.orientation.z, 1e-6f);
+        EXPECT_NEAR(freeCamera.orientation.w, expected.pose.orientation.w, 1e-6f);
         EXPECT_EQ(freeCamera.fov, expected.pose.fov);
         EXPECT_EQ(selectedNodeIndex, c.segment) << "the node list selects the segment's first node";
         EXPECT_EQ(cameraMode, CameraMode::LookAtCar) << "in the track's mode";

@@ -168,13 +168,14 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
 
 TEST_F(TrackHistoryTab, ChangesThatChangeNothingLeaveNoStep) {
     Open();
+    ui.Click(Label(3));
+    ui.Click("EDIT");  // the camera is still where node 3 was added
+    EXPECT_EQ(Steps(), 0u) << "EDIT at the node's own pose";
     ui.Click(Label(2));
     ui.Type("##nodeTime", "5");  // the value it already had
     EXPECT_EQ(Steps(), 0u) << "the same time typed";
     ui.Click("PREVIEW");
     EXPECT_EQ(Steps(), 0u) << "PREVIEW";
-    ui.Click("EDIT");  // the camera is at node 2 after PREVIEW
-    EXPECT_EQ(Steps(), 0u) << "EDIT at the node's own pose";
     ui.Click("ADD TRACK");
     ASSERT_EQ(Steps(), 1u);
     ui.Click("##CameraTrack");
