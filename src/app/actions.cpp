@@ -6,6 +6,7 @@
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 
@@ -40,7 +41,10 @@ void PauseGame() {
 
 void PlayTrack() { trackPlayer.play(); }
 void StopTrack() { trackPlayer.stop(); }
-void AddCameraNode() { trackPlayer.addNode(); }
+void AddCameraNode() {
+    trackPlayer.addNode();
+    RecordTrackEdit();
+}
 
 void ToggleMouseLook() {
     toolSettings.useMouseToRotate = !toolSettings.useMouseToRotate;

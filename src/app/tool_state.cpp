@@ -27,6 +27,7 @@ Matrix4& GameCameraWorld = toolState.camera.gameCameraWorld;
 Matrix4& CarTargetMatrix = toolState.camera.carTarget;
 
 TrackPlayer& trackPlayer = toolState.tracks;
+TrackHistory& trackHistory = toolState.trackHistory;
 
 OverlayState& overlayState = toolState.overlay;
 OverlayFlags& overlayFlags = toolState.overlay.flags;

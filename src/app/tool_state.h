@@ -10,6 +10,7 @@
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_exchange.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 
@@ -31,6 +32,7 @@ struct ToolState {
     // Camera, tracks, overlay.
     CameraState camera;
     TrackPlayer tracks;
+    TrackHistory trackHistory;
     OverlayState overlay;
     TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
 };

@@ -54,14 +54,7 @@ void TrackPlayer::play() {
     CameraTrack* track = current();
     if (!track) return;
     auto& nodes = track->nodes;
-    if (!nodes.empty()) {
-        nodes[0]->startTime = 0.0f;
-        float sum = 0.0f;
-        for (size_t i = 1; i < nodes.size(); ++i) {
-            sum += nodes[i]->time;
-            nodes[i]->startTime = sum;
-        }
-    }
+    track->computeStartTimes();
     track->elapsed = 0.0f;
     track->segment = 0;
     if (nodes.size() < 2) return;
@@ -96,6 +89,35 @@ PlaybackFrame TrackPlayer::updatePlayback(float frameTime) {
 }
 
 PlaybackFrame CameraTrack::evaluate(float frameTime) {
+    // A track too short to play keeps its clock.
+    if (nodes.size() >= 2) elapsed += frameTime;
+    return EvaluateAt(nodes, elapsed, segment);
+}
+
+PlaybackFrame CameraTrack::poseAt(float time, uint32_t* segmentFound) const {
+    uint32_t from = 0;
+    const PlaybackFrame frame = EvaluateAt(nodes, time, from);
+    if (segmentFound) *segmentFound = from;
+    return frame;
+}
+
+float CameraTrack::totalTime() const {
+    float sum = 0.0f;
+    for (size_t i = 1; i < nodes.size(); ++i) sum += nodes[i]->time;
+    return sum;
+}
+
+void CameraTrack::computeStartTimes() {
+    if (nodes.empty()) return;
+    nodes[0]->startTime = 0.0f;
+    float sum = 0.0f;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        sum += nodes[i]->time;
+        nodes[i]->startTime = sum;
+    }
+}
+
+PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment) {
     PlaybackFrame frame;
     CameraNode& result = frame.pose;
     result = ZeroPose();
@@ -103,8 +125,6 @@ PlaybackFrame CameraTrack::evaluate(float frameTime) {
     if (n < 2) return frame;
     const size_t last = n - 1;
     frame.played = true;
-
-    elapsed += frameTime;
 
     size_t i = segment;
     if (i > last - 1) i = last - 1;

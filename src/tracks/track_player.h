@@ -58,7 +58,19 @@ struct CameraTrack {
     void updateNodeFromCamera(uint32_t index);
     // One frame of playback: advances the track's clock by `frameTime` and returns the pose.
     PlaybackFrame evaluate(float frameTime);
+    // What playback shows `time` seconds into the track, by the same evaluation, leaving the
+    // track's clock alone; `segmentFound` receives the segment's first node. Needs the start
+    // times (computeStartTimes or play).
+    PlaybackFrame poseAt(float time, uint32_t* segmentFound = nullptr) const;
+    // Each node's start time, the sum of the times of the nodes after the first up to it.
+    void computeStartTimes();
+    // The last node's start time: how long the track plays.
+    float totalTime() const;
 };
+
+// The evaluation both playback and poseAt run: the pose `elapsed` seconds in, searching the
+// segments from `segment` on and leaving there the one it found.
+PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment);
 
 struct TrackPlayer {
     std::vector<std::unique_ptr<CameraTrack>> tracks;

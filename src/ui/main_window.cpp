@@ -6,6 +6,7 @@
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
 #include "ui/track_exchange_ui.h"
+#include "ui/track_view.h"
 #include "ui/ui_style.h"
 
 namespace pexaro {
@@ -34,6 +35,24 @@ static_assert(kTracksTab < kTabCount && kKeysTab < kTabCount);
 const TabRow& ShownTab() {
     const int32_t tab = overlayFlags.currentTab;
     return kTabs[tab >= 0 && tab < kTabCount ? tab : 0];
+}
+
+bool AnyDialogOpen() {
+    return overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen || overlayFlags.removeTrackDialogOpen ||
+           TrackExchangeDialogOpen();
+}
+
+// Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) while an overlay window has the focus. A text field that is
+// being typed in keeps them for its own text.
+void HandleHistoryKeys() {
+    if (AnyDialogOpen() || ImGui::IsAnyItemActive() || !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.KeyCtrl) return;
+    if (ImGui::IsKeyPressed(ImGuiKey_Y, false) || (io.KeyShift && ImGui::IsKeyPressed(ImGuiKey_Z, false))) {
+        overlayState.historyRequest = 1;
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Z, false)) {
+        overlayState.historyRequest = -1;
+    }
 }
 
 }  // namespace
@@ -93,8 +112,7 @@ void DrawMainWindow() {
     }
 
     // An open dialog makes the whole main window inert, which is what makes the dialogs modal.
-    ImGui::BeginDisabled(overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen ||
-                         overlayFlags.removeTrackDialogOpen || TrackExchangeDialogOpen());
+    ImGui::BeginDisabled(AnyDialogOpen());
 
     DrawFullWidthBar(kWhite, 50.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, kBlack);
@@ -126,10 +144,14 @@ void DrawMainWindow() {
 
     // Begun while the main window is open, yet each is a top-level window of its own and so
     // outside the disabled scope above.
+    if (overlayFlags.currentTab == kTracksTab) DrawTrackViewWindow();
     DrawDialogFrame("Save", overlayFlags.saveDialogOpen, drawSaveDialog, 480.0f, 150.0f);
     DrawDialogFrame("Load", overlayFlags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
     DrawDialogFrame("Remove track", overlayFlags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f, 170.0f);
     DrawTrackExchangeDialogs();
+
+    HandleHistoryKeys();
+    FinishTrackEdits();
 
     ImGui::End();
     ImGui::EndFrame();

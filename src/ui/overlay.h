@@ -30,6 +30,14 @@ struct TrackDialogState {
     const char* dialogMessage = nullptr;  // the red line under both dialogs
 };
 
+// How a track view maps the fitted track to the screen: a zoom about the fitted picture's centre
+// and a pan in pixels, both left by the mouse.
+struct ViewZoomPan {
+    float zoom = 1.0f;
+    float panX = 0.0f;
+    float panY = 0.0f;
+};
+
 struct OverlayState {
     OverlayFlags flags;
     TrackDialogState dialogs;
@@ -37,6 +45,12 @@ struct OverlayState {
     int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
     const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
     bool restoreDefaultsPending = false;  // the KEYS tab asks before it puts back the shipped key layout
+    // An undo (-1) or redo (+1) asked for this frame; run once the frame has drawn, as it may
+    // replace the tracks the tab is drawing.
+    int32_t historyRequest = 0;
+    float timelineTime = 0.0f;  // where the timeline was last moved to, seconds into the track
+    ViewZoomPan planView;       // the track seen from above
+    ViewZoomPan sideView;       // height against distance along the path
 };
 
 // The overlay's part of the ToolState, and a name for its flags.

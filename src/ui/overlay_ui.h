@@ -69,6 +69,10 @@ void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width,
 
 void DrawCameraTab();
 void DrawTracksTab();
+// Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
+// frame's edits unless a control is still held; the node selection is dropped when the track no
+// longer has that node. Called once the frame has drawn.
+void FinishTrackEdits();
 void DrawTrackSelector();
 void DrawRemoveTrackDialog();
 void DrawMiscTab();

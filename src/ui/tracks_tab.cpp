@@ -8,6 +8,7 @@
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -68,9 +69,43 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     if (CommandButton("ADD TRACK", playing)) trackPlayer.addTrack();
 }
 
+// A selection past the end of the track an undo or redo brought back selects nothing.
+void KeepSelectionInTrack() {
+    const CameraTrack* track = trackPlayer.current();
+    if (!track || selectedNodeIndex >= static_cast<int32_t>(track->nodes.size())) selectedNodeIndex = -1;
+}
+
+// Column 3 of row 2, clear of the node list and its buttons: undo and redo side by side, each
+// telling on hover what the history holds.
+void DrawHistoryButtons() {
+    ImGui::TableSetColumnIndex(3);
+    const ImVec2 full = ButtonSize();
+    const ImVec2 half((full.x - ImGui::GetStyle().ItemSpacing.x) * 0.5f, full.y);
+    const int steps = static_cast<int>(trackHistory.undo.size());
+    const auto explain = [steps] {
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+            ImGui::SetTooltip("%d step%s back, %d forward; %.1f KB kept (Ctrl+Z, Ctrl+Y)", steps, steps == 1 ? "" : "s",
+                              static_cast<int>(trackHistory.redo.size()),
+                              static_cast<double>(trackHistory.bytes) / 1024.0);
+        }
+    };
+    ImGui::PushFont(Font(OverlayFont::Caption));
+    ImGui::BeginDisabled(!CanUndo());
+    if (ImGui::Button("UNDO", half)) overlayState.historyRequest = -1;
+    ImGui::EndDisabled();
+    explain();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!CanRedo());
+    if (ImGui::Button("REDO", half)) overlayState.historyRequest = 1;
+    ImGui::EndDisabled();
+    explain();
+    ImGui::PopFont();
+}
+
 // Column 4 of rows 2 and 3: removing, saving, loading and choosing tracks.
 void DrawTrackListCommands(bool playing) {
     ImGui::TableNextRow();
+    DrawHistoryButtons();
     ImGui::TableSetColumnIndex(4);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kDangerHovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, kDangerActive);
@@ -184,6 +219,15 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
 }
 
 }  // namespace
+
+void FinishTrackEdits() {
+    const int32_t request = overlayState.historyRequest;
+    overlayState.historyRequest = 0;
+    if (request < 0 ? UndoTrackEdit() : request > 0 ? RedoTrackEdit() : false) KeepSelectionInTrack();
+    // Every edit this frame made is one step once no control is held any more: a value being
+    // typed becomes a step when its field is left.
+    if (!ImGui::IsAnyItemActive()) RecordTrackEdit();
+}
 
 void DrawTracksTab() {
     // Fixed for the whole frame: a PLAY or STOP press changes the model, not what this frame shows.

@@ -1,0 +1,139 @@
+#include "tracks/track_history.h"
+
+#include <bit>
+#include <memory>
+
+namespace pexaro {
+
+namespace {
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+bool SameNode(const CameraNode& a, const CameraNode& b) {
+    return a.number == b.number && SameBits(a.position.x, b.position.x) && SameBits(a.position.y, b.position.y) &&
+           SameBits(a.position.z, b.position.z) && SameBits(a.orientation.x, b.orientation.x) &&
+           SameBits(a.orientation.y, b.orientation.y) && SameBits(a.orientation.z, b.orientation.z) &&
+           SameBits(a.orientation.w, b.orientation.w) && SameBits(a.fov, b.fov) && SameBits(a.time, b.time) &&
+           SameBits(a.gameSpeed, b.gameSpeed);
+}
+
+bool SameTrack(const TrackCopy& a, const CameraTrack& b) {
+    if (a.name != b.name || a.mode != b.mode || a.nodeCounter != b.nodeCounter || a.nodes.size() != b.nodes.size())
+        return false;
+    for (size_t i = 0; i < a.nodes.size(); ++i)
+        if (!SameNode(a.nodes[i], *b.nodes[i])) return false;
+    return true;
+}
+
+// Compares in place, so a frame with nothing changed copies nothing.
+bool Unchanged(const TracksCopy& copy, const TrackPlayer& player) {
+    if (copy.nameCounter != player.nameCounter || copy.tracks.size() != player.tracks.size()) return false;
+    for (size_t i = 0; i < copy.tracks.size(); ++i)
+        if (!SameTrack(copy.tracks[i], *player.tracks[i])) return false;
+    return true;
+}
+
+void DropOldest(TrackHistory& history) {
+    while (!history.undo.empty() &&
+           (history.undo.size() > kMaxHistorySteps || (history.bytes > kMaxHistoryBytes && history.undo.size() > 1))) {
+        history.bytes -= CopyBytes(history.undo.front());
+        history.undo.pop_front();
+    }
+}
+
+}  // namespace
+
+TrackHistory::TrackHistory() { latest = CopyTracks(TrackPlayer{}); }
+
+TracksCopy CopyTracks(const TrackPlayer& player) {
+    TracksCopy copy;
+    copy.currentTrack = player.currentTrack;
+    copy.nameCounter = player.nameCounter;
+    copy.tracks.reserve(player.tracks.size());
+    for (const auto& track : player.tracks) {
+        TrackCopy& out = copy.tracks.emplace_back();
+        out.name = track->name;
+        out.mode = track->mode;
+        out.nodeCounter = track->nodeCounter;
+        out.nodes.reserve(track->nodes.size());
+        for (const auto& node : track->nodes) out.nodes.push_back(*node);
+    }
+    return copy;
+}
+
+void RestoreTracks(TrackPlayer& player, const TracksCopy& copy) {
+    player.tracks.clear();
+    for (const TrackCopy& in : copy.tracks) {
+        auto track = std::make_unique<CameraTrack>();
+        track->name = in.name;
+        track->mode = in.mode;
+        track->nodeCounter = in.nodeCounter;
+        for (const CameraNode& node : in.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
+        player.tracks.push_back(std::move(track));
+    }
+    player.nameCounter = copy.nameCounter;
+    player.currentTrack = copy.currentTrack;
+    if (player.currentTrack >= static_cast<int32_t>(player.tracks.size()))
+        player.currentTrack = static_cast<int32_t>(player.tracks.size()) - 1;
+}
+
+size_t CopyBytes(const TracksCopy& copy) {
+    size_t bytes = sizeof copy + copy.tracks.capacity() * sizeof(TrackCopy);
+    for (const TrackCopy& track : copy.tracks) {
+        bytes += track.nodes.capacity() * sizeof(CameraNode);
+        if (track.name.capacity() > sizeof track.name) bytes += track.name.capacity() + 1;
+    }
+    return bytes;
+}
+
+bool RecordTrackEdit() {
+    TrackHistory& history = trackHistory;
+    if (Unchanged(history.latest, trackPlayer)) {
+        // Choosing another track is no step, but an undo returns to the one then current.
+        history.latest.currentTrack = trackPlayer.currentTrack;
+        return false;
+    }
+    history.bytes += CopyBytes(history.latest);
+    history.undo.push_back(std::move(history.latest));
+    history.latest = CopyTracks(trackPlayer);
+    for (const TracksCopy& step : history.redo) history.bytes -= CopyBytes(step);
+    history.redo.clear();
+    DropOldest(history);
+    return true;
+}
+
+bool CanUndo() { return !trackPlayer.playing && !trackHistory.undo.empty(); }
+bool CanRedo() { return !trackPlayer.playing && !trackHistory.redo.empty(); }
+
+bool UndoTrackEdit() {
+    // An edit not yet recorded (a field still being typed in) becomes a step of its own first.
+    RecordTrackEdit();
+    if (!CanUndo()) return false;
+    TrackHistory& history = trackHistory;
+    TracksCopy step = std::move(history.undo.back());
+    history.undo.pop_back();
+    history.bytes -= CopyBytes(step);
+    history.latest.currentTrack = trackPlayer.currentTrack;
+    history.bytes += CopyBytes(history.latest);
+    history.redo.push_back(std::move(history.latest));
+    RestoreTracks(trackPlayer, step);
+    history.latest = std::move(step);
+    return true;
+}
+
+bool RedoTrackEdit() {
+    RecordTrackEdit();
+    if (!CanRedo()) return false;
+    TrackHistory& history = trackHistory;
+    TracksCopy step = std::move(history.redo.back());
+    history.redo.pop_back();
+    history.bytes -= CopyBytes(step);
+    history.latest.currentTrack = trackPlayer.currentTrack;
+    history.bytes += CopyBytes(history.latest);
+    history.undo.push_back(std::move(history.latest));
+    RestoreTracks(trackPlayer, step);
+    history.latest = std::move(step);
+    return true;
+}
+
+}  // namespace pexaro

@@ -1,0 +1,46 @@
+// The Path view window beside the TRACKS tab: a timeline that shows the camera at any moment of
+// the current track, and the track drawn from above (plan) and from the side (height against
+// distance along the path), sampled by playback's own evaluation.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "camera/camera_math.h"
+#include "imgui.h"
+
+namespace pexaro {
+
+struct CameraTrack;
+
+inline constexpr const char* kTrackViewWindowName = "Path view";
+// Points per segment of the drawn path.
+inline constexpr int32_t kPathSamplesPerSegment = 8;
+
+struct PathSample {
+    float time = 0.0f;      // seconds into the track
+    Float3 position;        // where playback puts the camera then
+    float distance = 0.0f;  // along the sampled path from the first node
+};
+
+// The path through every segment at kPathSamplesPerSegment even steps of its time, and the last
+// node; node k is sample k * kPathSamplesPerSegment. Computes the track's start times first.
+void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples);
+
+// The plan's mapping from world X/Y (Z is up) to the screen for a canvas, fitted to the samples.
+struct PlanMapping {
+    ImVec2 canvasMin, canvasMax;
+    float centreX = 0.0f, centreY = 0.0f;  // world point at the canvas centre before panning
+    float scale = 1.0f;                    // pixels per world unit, zoom included
+    float panX = 0.0f, panY = 0.0f;
+    ImVec2 ToScreen(float x, float y) const;
+};
+
+// Fits `points` (x, y) into the canvas with a margin, then applies the zoom and pan.
+PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 canvasMax, float zoom, float panX,
+                    float panY);
+
+// Shown while the TRACKS tab is; a window of its own, so its place, size and collapsed state are
+// kept in the overlay's layout file.
+void DrawTrackViewWindow();
+
+}  // namespace pexaro

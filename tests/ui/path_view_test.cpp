@@ -1,0 +1,214 @@
+// The Path view beside the TRACKS tab: the timeline shows what playback would show at any moment,
+// and the plan and side views draw the path playback follows, pick nodes, zoom and pan.
+#include <cmath>
+#include <vector>
+
+#include "camera/free_camera.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+#include "ui/overlay_ui.h"
+#include "ui/track_view.h"
+#include "ui_driver.h"
+
+namespace pexaro::testing {
+namespace {
+
+constexpr uint32_t kNodeGrey = 0xFFC8C8C8;
+constexpr uint32_t kSelectedWhite = 0xFFFFFFFF;
+
+// Track 0 in Look-at-car mode: four nodes on a bent, climbing path with turning views, times
+// 2, 3 and 5 seconds (10 in all).
+void BuildTrack() {
+    CameraTrack& track = *trackPlayer.current();
+    track.mode = CameraMode::LookAtCar;
+    const float data[4][5] = {{0, 0, 1, 0.0f, 40}, {10, 0, 2, 0.5f, 50}, {10, 20, 6, 1.0f, 70}, {-5, 30, 3, 1.5f, 60}};
+    const float times[4] = {5, 2, 3, 5};
+    for (int i = 0; i < 4; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = i + 1;
+        node->position = {data[i][0], data[i][1], data[i][2]};
+        node->orientation = QuaternionFromAxisAngle({0, 0, 1}, data[i][3]);
+        node->fov = data[i][4];
+        node->time = times[i];
+        track.nodes.push_back(std::move(node));
+    }
+    track.nodeCounter = 4;
+}
+
+// What a fresh playback shows `time` seconds in, from one frame of that length.
+PlaybackFrame PlaybackAt(float time) {
+    const FreeCamera keep = freeCamera;
+    const CameraMode keepMode = cameraMode;
+    const bool keepEnabled = cameraState.enabled;
+    trackPlayer.play();
+    const PlaybackFrame frame = trackPlayer.updatePlayback(time);
+    trackPlayer.playing = false;
+    freeCamera = keep;
+    cameraMode = keepMode;
+    cameraState.enabled = keepEnabled;
+    return frame;
+}
+
+class PathView : public UiTest {
+  protected:
+    void Open() {
+        StartOverlay();
+        BuildTrack();
+        ui.Click("TRACKS");
+        ui.Frame();
+    }
+    ImRect Canvas(const char* id) const { return ui.Get(id, kTrackViewWindowName).rect; }
+    // Where the view draws each node, from the same sampling and fit.
+    std::vector<ImVec2> NodesOnScreen(const char* id, bool plan, const ViewZoomPan& view) const {
+        std::vector<PathSample> samples;
+        SampleTrackPath(*trackPlayer.current(), samples);
+        std::vector<ImVec2> points;
+        for (const PathSample& s : samples)
+            points.push_back(plan ? ImVec2(s.position.x, s.position.y) : ImVec2(s.distance, s.position.z));
+        const ImRect canvas = Canvas(id);
+        const PlanMapping mapping = FitPlan(points, canvas.Min, canvas.Max, view.zoom, view.panX, view.panY);
+        std::vector<ImVec2> nodes;
+        for (size_t i = 0; i < trackPlayer.current()->nodes.size(); ++i) {
+            const ImVec2 p = points[i * kPathSamplesPerSegment];
+            nodes.push_back(mapping.ToScreen(p.x, p.y));
+        }
+        return nodes;
+    }
+};
+
+TEST_F(PathView, TheSampledPathIsWherePlaybackGoes) {
+    BuildTrack();
+    std::vector<PathSample> samples;
+    SampleTrackPath(*trackPlayer.current(), samples);
+    ASSERT_EQ(samples.size(), 3u * kPathSamplesPerSegment + 1);
+    for (const PathSample& sample : samples) {
+        EXPECT_EQ(sample.position, PlaybackAt(sample.time).pose.position) << sample.time;
+    }
+    EXPECT_EQ(samples.back().time, 10.0f);
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(samples[k * kPathSamplesPerSegment].position, trackPlayer.current()->nodes[k]->position) << k;
+    }
+    for (size_t i = 1; i < samples.size(); ++i) EXPECT_GT(samples[i].distance, samples[i - 1].distance) << i;
+}
+
+TEST_F(PathView, TheTimelineShowsWhatPlaybackWouldWithoutPlaying) {
+    Open();
+    cameraMode = CameraMode::Free;
+    const UiItem timeline = ui.Get("##timeline", kTrackViewWindowName);
+    ASSERT_FALSE(timeline.disabled);
+    EXPECT_TRUE(ui.HasText("0.00 s of 10.00 s"));
+    sim.gameSpeed = 0.25f;
+
+    struct Case {
+        const char* typed;
+        float time;
+        int32_t segment;
+    };
+    for (const Case c : {Case{"1.5", 1.5f, 0}, Case{"2", 2.0f, 0}, Case{"3.75", 3.75f, 1}, Case{"9.9", 9.9f, 2},
+                         Case{"10", 10.0f, 2}, Case{"0", 0.0f, 0}}) {
+        SCOPED_TRACE(c.typed);
+        ui.Type(timeline, c.typed, ImGuiMod_Ctrl);
+        const PlaybackFrame expected = PlaybackAt(c.time);
+        EXPECT_EQ(freeCamera.position, expected.pose.position);
+        // The free camera keeps its rotation at unit length, as it does for PREVIEW.
+        EXPECT_NEAR(freeCamera.orientation.z, expected.pose.orientation.z, 1e-6f);
+        EXPECT_NEAR(freeCamera.orientation.w, expected.pose.orientation.w, 1e-6f);
+        EXPECT_EQ(freeCamera.fov, expected.pose.fov);
+        EXPECT_EQ(selectedNodeIndex, c.segment) << "the node list selects the segment's first node";
+        EXPECT_EQ(cameraMode, CameraMode::LookAtCar) << "in the track's mode";
+        EXPECT_TRUE(cameraState.enabled);
+        EXPECT_FALSE(trackPlayer.playing);
+        EXPECT_EQ(sim.gameSpeed, 0.25f) << "the game speed is left alone";
+    }
+    // Let go, the free camera stays where the timeline put it.
+    ui.Type(timeline, "5", ImGuiMod_Ctrl);
+    const Float3 left = freeCamera.position;
+    ui.MoveMouseAway();
+    ui.Frames(2);
+    EXPECT_EQ(freeCamera.position, left);
+    EXPECT_EQ(left, PlaybackAt(5.0f).pose.position);
+}
+
+TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
+    Open();
+    trackPlayer.play();
+    trackPlayer.updatePlayback(1.25f);
+    ui.Frame();
+    EXPECT_TRUE(ui.Get("##timeline", kTrackViewWindowName).disabled);
+    EXPECT_TRUE(ui.HasText("1.25 s of 10.00 s")) << "where playback is";
+    const Float3 before = freeCamera.position;
+    ui.Type(ui.Get("##timeline", kTrackViewWindowName), "7", ImGuiMod_Ctrl);
+    EXPECT_EQ(freeCamera.position, before);
+    trackPlayer.stop();
+
+    // One node, or no time to travel: nothing to scrub.
+    for (int nodes : {2, 1}) {
+        SCOPED_TRACE(nodes);
+        CameraTrack& track = *trackPlayer.current();
+        track.nodes.resize(static_cast<size_t>(nodes));
+        if (nodes == 2) track.nodes[1]->time = 0.0f;
+        ui.Frame();
+        EXPECT_TRUE(ui.Get("##timeline", kTrackViewWindowName).disabled);
+    }
+}
+
+TEST_F(PathView, ThePlanDrawsNumberedNodesAndAClickPicksOne) {
+    Open();
+    ui.MoveMouseAway();
+    std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
+    const Image image = ui.Snapshot();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
+        EXPECT_TRUE(Canvas("##plan").Contains(nodes[i])) << "auto-fit keeps every node in view: " << i;
+    }
+    for (const char* number : {"1", "2", "3", "4"}) EXPECT_TRUE(ui.HasText(number)) << number;
+
+    ui.MoveMouse(nodes[2]);
+    ui.Frame();
+    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+    ui.Frame();
+    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+    ui.Frame();
+    EXPECT_EQ(selectedNodeIndex, 2);
+    ui.MoveMouseAway();
+    EXPECT_EQ(ui.Snapshot().AtScreen(nodes[2].x, nodes[2].y), kSelectedWhite);
+
+    // The wheel zooms about the pointer (held at whole pixels): the node under it stays put within
+    // a fraction of a pixel, the others move away.
+    ui.MoveMouse(nodes[1]);
+    ui.Frame();
+    ImGui::GetIO().AddMouseWheelEvent(0.0f, 2.0f);
+    ui.Frame();
+    EXPECT_FLOAT_EQ(overlayState.planView.zoom, 1.44f);
+    std::vector<ImVec2> zoomed = NodesOnScreen("##plan", true, overlayState.planView);
+    EXPECT_NEAR(zoomed[1].x, nodes[1].x, 0.5f);
+    EXPECT_NEAR(zoomed[1].y, nodes[1].y, 0.5f);
+    EXPECT_GT(std::fabs(zoomed[3].x - nodes[3].x), 1.0f);
+
+    // A drag pans by as much as the mouse moved once it counts as a drag.
+    const ImVec2 panBefore(overlayState.planView.panX, overlayState.planView.panY);
+    const UiItem canvas = ui.Get("##plan", kTrackViewWindowName);
+    ui.Drag(canvas, ImVec2(canvas.center().x + 40.0f, canvas.center().y + 20.0f));
+    EXPECT_NEAR(overlayState.planView.panX - panBefore.x, 40.0f, 3.0f);
+    EXPECT_NEAR(overlayState.planView.panY - panBefore.y, 20.0f, 3.0f);
+    ui.MoveMouseAway();
+    ui.SaveSnapshot("path_view_plan");
+    ui.Click("FIT");
+    EXPECT_EQ(overlayState.planView.zoom, 1.0f);
+    EXPECT_EQ(overlayState.planView.panX, 0.0f);
+}
+
+TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
+    Open();
+    ui.Click("Side");
+    ui.MoveMouseAway();
+    const std::vector<ImVec2> nodes = NodesOnScreen("##side", false, ViewZoomPan{});
+    const Image image = ui.Snapshot();
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
+    EXPECT_LT(nodes[0].x, nodes[1].x);
+    EXPECT_LT(nodes[2].y, nodes[1].y) << "node 3, the highest, is drawn highest";
+    ui.SaveSnapshot("path_view_side");
+}
+
+}  // namespace
+}  // namespace pexaro::testing
