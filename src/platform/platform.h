@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ bool MakeDirectory(const char* toolPath);  // CreateDirectoryA; false if it fail
 std::vector<std::string> ListFolder(const char* toolPath);
 // Replaces `toPath` with `fromPath` in one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING).
 bool MoveFileOver(const char* fromPath, const char* toPath);
+bool RemoveFile(const char* toolPath);  // DeleteFileA; false if it fails
+
+// --- time and background work -------------------------------------------------------------------
+// Milliseconds from a fixed moment; never goes backwards (GetTickCount64).
+uint64_t MonotonicMs();
+// Hands `job` to the tool's one background thread, which runs jobs one at a time in the order
+// they were handed; the thread starts with the first job. A job gets what it needs by value and
+// never touches the tool state. False when the job could not be handed (it is dropped then).
+bool RunInBackground(std::function<void()> job);
 
 // --- resources ----------------------------------------------------------------------------------
 // The bytes of an RCDATA resource of the tool's module; empty when missing.

@@ -24,7 +24,31 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name)
 
 }  // namespace
 
-std::vector<std::string> ListTrackFiles() { return platform::ListFolder(kTracksFolder); }
+bool WriteFileWhole(const std::vector<uint8_t>& bytes, const std::string& path, const std::string& tempPath,
+                    std::string& problem) {
+    const std::string nativeTemp = platform::NativePath(tempPath);
+    std::FILE* file = std::fopen(nativeTemp.c_str(), "wb");
+    if (!file) {
+        problem = "cannot create " + tempPath;
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    // The old file of that name stays untouched until a complete new one replaces it.
+    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
+    if (!written) {
+        problem = "writing " + tempPath + " or replacing " + path + " failed";
+        std::remove(nativeTemp.c_str());
+    }
+    return written;
+}
+
+std::vector<std::string> ListTrackFiles() {
+    std::vector<std::string> names = platform::ListFolder(kTracksFolder);
+    std::erase(names, std::string(kAutosaveFolderName));
+    return names;
+}
 
 bool saveCurrentTrack(const char* name) {
     const CameraTrack* track = trackPlayer.current();
@@ -44,24 +68,12 @@ bool saveCurrentTrack(const char* name) {
         return false;
     }
 
-    const std::vector<uint8_t> bytes = EncodeTrack(*track);
-    const std::string tempPath = TrackPath(kSaveTempFileName);
-    const std::string nativeTemp = platform::NativePath(tempPath);
-    std::FILE* file = std::fopen(nativeTemp.c_str(), "wb");
-    if (!file) {
-        Log("tracks: not saved: cannot create %s", tempPath.c_str());
+    std::string problem;
+    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem)) {
+        Log("tracks: not saved: %s", problem.c_str());
         return false;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    // The old file of that name stays untouched until a complete new one replaces it.
-    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) {
-        Log("tracks: not saved: writing %s or replacing %s failed", tempPath.c_str(), path.c_str());
-        std::remove(nativeTemp.c_str());
-    }
-    return written;
+    return true;
 }
 
 bool LoadTrackFile(const std::string& fileName) {

@@ -66,7 +66,28 @@ std::vector<std::string> ListFolder(const char* toolPath) {
 }
 
 bool MoveFileOver(const char* fromPath, const char* toPath) {
+    if (State().failMoveFileOver) return false;
     return std::rename(NativePath(fromPath).c_str(), NativePath(toPath).c_str()) == 0;
+}
+
+bool RemoveFile(const char* toolPath) { return std::remove(NativePath(toolPath).c_str()) == 0; }
+
+uint64_t MonotonicMs() { return State().nowMs; }
+
+bool RunInBackground(std::function<void()> job) {
+    State().backgroundJobs.push_back(std::move(job));
+    return true;
+}
+
+int RunBackgroundJobs() {
+    int ran = 0;
+    while (!State().backgroundJobs.empty()) {
+        std::function<void()> job = std::move(State().backgroundJobs.front());
+        State().backgroundJobs.erase(State().backgroundJobs.begin());
+        job();
+        ++ran;
+    }
+    return ran;
 }
 
 std::span<const uint8_t> LoadResourceBytes(int id) {
