@@ -83,7 +83,7 @@ struct PendingDone {
 
 std::string AutosaveFileName(size_t index, const std::string& trackName) {
     char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "%03zu ", index);
+    std::snprintf(prefix, sizeof prefix, "%03lu ", static_cast<unsigned long>(index));
     std::string name = prefix;
     const size_t room = kMaxTrackPathLength - std::strlen(kAutosaveFolder) - 1 - std::strlen(kBinExtension);
     for (size_t i = 0; i < trackName.size();) {
@@ -163,12 +163,22 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
 bool AutosaveTracks(uint64_t nowMs) {
     AutosaveState& state = trackAutosave;
     const uint64_t revision = trackHistory.revision;
-    if (state.offer.open || revision == state.handedRevision) return false;
+    if (revision == state.handedRevision) return false;
     if (state.handedAny && nowMs - state.handedAtMs < kAutosaveIntervalMs) return false;
     if (state.pending->load() > 0) return false;  // the writer is still on the last copy
     try {
-        // The one piece of work on this thread: a copy of the recorded state.
-        auto copy = std::make_shared<const TracksCopy>(trackHistory.latest);
+        // The one piece of work on this thread: a copy of the recorded state. While the restore
+        // offer is open, the offered tracks go first, each at or before the place its file had,
+        // so the writer never replaces one of them before it is on disk again.
+        TracksCopy tracks;
+        if (state.offer.open) {
+            tracks.tracks = state.offer.tracks;
+            tracks.tracks.insert(tracks.tracks.end(), trackHistory.latest.tracks.begin(),
+                                 trackHistory.latest.tracks.end());
+        } else {
+            tracks = trackHistory.latest;
+        }
+        auto copy = std::make_shared<const TracksCopy>(std::move(tracks));
         state.pending->fetch_add(1);
         const bool handed = platform::RunInBackground([copy, pending = state.pending, writer = state.writer] {
             const PendingDone done{pending};
@@ -191,7 +201,17 @@ void FindTracksToRestore() {
     RestoreOffer& offer = trackAutosave.offer;
     offer = RestoreOffer{};
     std::vector<std::string> names = platform::ListFolder(kAutosaveFolder);
-    std::sort(names.begin(), names.end());
+    // In list order: by the number the name starts with.
+    const auto place = [](const std::string& name) {
+        unsigned long long number = 0;
+        for (size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18; ++i)
+            number = number * 10 + static_cast<unsigned>(name[i] - '0');
+        return number;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        const auto pa = place(a), pb = place(b);
+        return pa != pb ? pa < pb : a < b;
+    });
     HandSavedFiles handSaved;
     std::vector<uint8_t> bytes;
     for (const std::string& name : names) {
@@ -210,8 +230,8 @@ void FindTracksToRestore() {
     }
     offer.open = !offer.tracks.empty();
     if (offer.open) {
-        Log("autosave: %zu track%s of the last session not saved by hand; offered for restoring", offer.tracks.size(),
-            offer.tracks.size() == 1 ? "" : "s");
+        Log("autosave: %u track%s of the last session not saved by hand; offered for restoring",
+            static_cast<unsigned>(offer.tracks.size()), offer.tracks.size() == 1 ? "" : "s");
     }
 }
 

@@ -28,8 +28,8 @@ struct AutosaveWriter {
 };
 
 // The autosaved tracks of the last session that no hand-saved file holds, offered in the Tracks
-// tab until accepted or dismissed. Autosave waits while the offer is open, so the last session's
-// files stay as they are until the player has chosen.
+// tab until accepted or dismissed. Until then autosave writes them too, ahead of this session's
+// tracks, so a session that ends before the player has chosen loses neither.
 struct RestoreOffer {
     std::vector<TrackCopy> tracks;
     bool open = false;
@@ -58,8 +58,9 @@ std::string TrackNameFromAutosave(const std::string& fileName);
 bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer);
 
 // Called once a frame after the frame's edits are recorded: when the history has changed since the
-// last copy, at least kAutosaveIntervalMs after it, the writer is idle and no restore offer is
-// open, copies the history's latest state and hands it to the background writer. True when it did.
+// last copy, at least kAutosaveIntervalMs after it, and the writer is idle, copies the history's
+// latest state (after the offered tracks while the restore offer is open) and hands it to the
+// background writer. True when it did.
 bool AutosaveTracks(uint64_t nowMs);
 
 // At start: fills the restore offer from the autosave folder (the tracks with nodes whose bytes no
@@ -68,7 +69,7 @@ void FindTracksToRestore();
 // Adds the offered tracks to the list as one undoable edit (the untouched start-up track, alone
 // and empty, gives way to them) and makes the first of them current. Refused while a track plays.
 bool AcceptRestoreOffer();
-// Closes the offer for this session; the files stay until the next autosave replaces them.
+// Closes the offer for this session; its files go with the next autosave.
 void DismissRestoreOffer();
 
 // The autosave's part of the ToolState.

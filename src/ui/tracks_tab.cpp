@@ -220,7 +220,8 @@ void DrawRestoreOffer(bool playing) {
     ImGui::BeginDisabled(playing);
     if (ImGui::SmallButton(label)) overlayState.restoreRequest = 1;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        ImGui::SetTooltip("Autosaved tracks that were never saved by hand. Autosave waits until you choose.");
+        ImGui::SetTooltip(
+            "Autosaved tracks that were never saved by hand; they stay in the autosave until you choose.");
     }
     ImGui::SameLine();
     if (ImGui::SmallButton("Dismiss")) overlayState.restoreRequest = -1;

@@ -281,21 +281,16 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
 }
 
 // Accepting puts the tracks in the list as one undoable step, replacing the untouched start-up
-// track; autosave waits while the offer is open and resumes after.
-TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStepAndAutosaveWaitsForIt) {
-    PutAutosaved("000 Track 0.bin", 3, 1.0f);
+// track.
+TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
+    const Bytes first = PutAutosaved("000 Track 0.bin", 3, 1.0f);
     PutAutosaved("001 Track 4.bin", 2, 2.0f);
     FindTracksToRestore();
     ASSERT_TRUE(trackAutosave.offer.open);
 
-    Edit(7.0f);  // an edit while the offer is open
-    EXPECT_FALSE(AutosaveTracks(0)) << "the last session's files stay until the player chooses";
-    ASSERT_TRUE(UndoTrackEdit());  // back to the untouched start-up track
-
     trackPlayer.playing = true;
     EXPECT_FALSE(AcceptRestoreOffer()) << "not while a track plays";
     trackPlayer.playing = false;
-    const Bytes first = ReadAll(kAutosaveDir / "000 Track 0.bin");
     ASSERT_TRUE(AcceptRestoreOffer());
     EXPECT_FALSE(trackAutosave.offer.open);
     EXPECT_FALSE(AcceptRestoreOffer()) << "offered once";
@@ -305,7 +300,7 @@ TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStepAndAutosaveWaitsForIt) {
     EXPECT_EQ(trackPlayer.currentTrack, 0);
     EXPECT_EQ(EncodeTrack(*trackPlayer.tracks[0]), first);
 
-    ASSERT_TRUE(AutosaveTracks(kAutosaveIntervalMs));
+    ASSERT_TRUE(AutosaveTracks(0));
     platform::RunBackgroundJobs();
     EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "001 Track 4.bin"}));
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), first);
@@ -313,6 +308,28 @@ TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStepAndAutosaveWaitsForIt) {
     ASSERT_TRUE(UndoTrackEdit());
     ASSERT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_TRUE(trackPlayer.tracks[0]->nodes.empty()) << "the start-up track is back";
+}
+
+// Edits made while the offer waits are autosaved after the offered tracks, which keep their files
+// (the first offered track is never in a file another track's write replaces first): a session
+// that ends without a choice leaves both for the next start.
+TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
+    WriteAll(kTracksDir / "kept.bin", PutAutosaved("000 Saved.bin", 2, 9.0f));
+    const Bytes offered = PutAutosaved("001 Track 0.bin", 3, 1.0f);
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
+    Edit(7.0f);
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "001 Track 0.bin"}));
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), offered);
+    EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
+
+    ResetToolState();  // the next start
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].nodes.size(), 3u);
+    EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
 }
 
 TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheList) {

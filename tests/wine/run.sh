@@ -31,8 +31,9 @@ fi
 settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow}; do
-  rm -rf "$game/scripts/Pexaro"
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow autosave restore}; do
+  # "restore" is the restart after "autosave": it starts from what that run left.
+  [ "$scenario" = restore ] || rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
   settle
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)
