@@ -252,6 +252,12 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
         if (name.rfind("overlay/", 0) == 0 && name.find(" tab") != std::string::npos) noAllocations(name);
     }
     limit("overlay/first frame after a device reset", 740000);
+    // The Path view of a long track stays within the overlay's heaviest frame, and allocates
+    // nothing: its path is sampled again only when the track changes.
+    limit("overlay/path view, plan of 1000 nodes", 740000);
+    noAllocations("overlay/path view, plan of 1000 nodes");
+    // Autosave's share of a frame: the copy handed to the writer.
+    limit("autosave/hand 1000 nodes to the writer", 30000);
     for (const auto& [name, ns] : m.nanoseconds) {
         if (name.rfind("files/", 0) == 0) {
             out.push_back({ns <= 20e6, name + Fmt(": %.2f ms (at most 20 ms)", ns / 1e6)});

@@ -10,6 +10,7 @@
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/track_view.h"
 
 namespace pexaro::bench {
 namespace {
@@ -45,6 +46,16 @@ void PrepareTracksTab(int nodes) {
     selectedNodeIndex = nodes / 2;
 }
 
+// The Path view window alone (its Plan tab, the one shown first), in a frame of its own.
+void PathViewFrame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    DrawTrackViewWindow();
+    ImGui::Render();
+}
+
 void DemoFrame() {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
@@ -67,7 +78,7 @@ const bool registered = [] {
     }
     // More node counts go in this list; the guard takes those it has a baseline for. The node
     // list draws only the rows in view, so the longest track the tool allows costs as a short one.
-    for (int nodes : {50, 100, kMaxTrackNodes}) {
+    for (int nodes : {50, 100, 1000, kMaxTrackNodes}) {
         AddBenchCase({.name = "overlay/TRACKS tab, " + std::to_string(nodes) + " nodes",
                       .prepare = [nodes] { PrepareTracksTab(nodes); },
                       .call = OverlayFrame,
@@ -76,6 +87,13 @@ const bool registered = [] {
                       .countedCalls = 20,
                       .guarded = true});
     }
+    AddBenchCase({.name = "overlay/path view, plan of 1000 nodes",
+                  .prepare = [] { PrepareTracksTab(1000); },
+                  .call = PathViewFrame,
+                  .finish = ResetTool,
+                  .warmupCalls = 10,
+                  .countedCalls = 20,
+                  .guarded = true});
     AddBenchCase({.name = "overlay/Dear ImGui demo window",
                   .prepare = [] { PrepareOverlay(0); },
                   .call = DemoFrame,

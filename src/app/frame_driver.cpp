@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_autosave.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 
@@ -94,6 +95,8 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     PollPad();
     RunPadActions();
     LogSkippedWrites();
+    // After every edit of this frame is recorded; the writing happens on the background thread.
+    AutosaveTracks(platform::MonotonicMs());
     if (overlayFlags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
         frameInput.savedUiCursor = frameInput.lastCursor;

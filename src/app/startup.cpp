@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_autosave.h"
 
 namespace pexaro {
 
@@ -54,6 +55,8 @@ bool LogHookStep(const char* step, hook::Status status) {
 bool RunStartupWorker(const StartupServices& s) {
     LoadToolSettings();
     Log("start-up: settings read from %s", settingsFile.path.empty() ? "(no path)" : settingsFile.path.c_str());
+    // Before any hook: the frames that show the offer start only once the hooks are in place.
+    FindTracksToRestore();
 
     // The pointer used is the one read before the last sleep: hooks come one to two seconds
     // after the host first stores its device, never sooner than one second after start.

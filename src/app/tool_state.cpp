@@ -28,6 +28,7 @@ Matrix4& CarTargetMatrix = toolState.camera.carTarget;
 
 TrackPlayer& trackPlayer = toolState.tracks;
 TrackHistory& trackHistory = toolState.trackHistory;
+AutosaveState& trackAutosave = toolState.trackAutosave;
 
 OverlayState& overlayState = toolState.overlay;
 OverlayFlags& overlayFlags = toolState.overlay.flags;

@@ -9,6 +9,7 @@
 #include "host/input_types.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_autosave.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
@@ -33,6 +34,7 @@ struct ToolState {
     CameraState camera;
     TrackPlayer tracks;
     TrackHistory trackHistory;
+    AutosaveState trackAutosave;
     OverlayState overlay;
     TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
 };

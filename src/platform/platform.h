@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,14 @@ bool MoveFileOver(const char* fromPath, const char* toPath);
 // Windows can list can be opened: the Windows side passes long paths in their "\\?\" form.
 std::FILE* OpenFileStream(const char* toolPath, const char* mode);
 bool RemoveFile(const char* toolPath);  // DeleteFileW
+
+// --- time and background work -------------------------------------------------------------------
+// Milliseconds from a fixed moment; never goes backwards (GetTickCount64).
+uint64_t MonotonicMs();
+// Hands `job` to the tool's one background thread, which runs jobs one at a time in the order
+// they were handed; the thread starts with the first job. A job gets what it needs by value and
+// never touches the tool state. False when the job could not be handed (it is dropped then).
+bool RunInBackground(std::function<void()> job);
 
 // --- resources ----------------------------------------------------------------------------------
 // The bytes of an RCDATA resource of the tool's module; empty when missing.

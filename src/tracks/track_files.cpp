@@ -39,7 +39,30 @@ bool HasAny(const char* text, const char* characters) { return std::strpbrk(text
 
 }  // namespace
 
-std::vector<std::string> ListTrackFiles() { return platform::ListFolder(kTracksFolder); }
+bool WriteFileWhole(const std::vector<uint8_t>& bytes, const std::string& path, const std::string& tempPath,
+                    std::string& problem) {
+    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
+    if (!file) {
+        problem = "cannot create " + tempPath;
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    // The old file of that name stays untouched until a complete new one replaces it.
+    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
+    if (!written) {
+        problem = "writing " + tempPath + " or replacing " + path + " failed";
+        platform::RemoveFile(tempPath.c_str());
+    }
+    return written;
+}
+
+std::vector<std::string> ListTrackFiles() {
+    std::vector<std::string> names = platform::ListFolder(kTracksFolder);
+    std::erase(names, std::string(kAutosaveFolderName));
+    return names;
+}
 
 const char* FileNameProblem(const char* name, const char* extension) {
     if (!name || !*name) return kMsgEnterFileName;
@@ -67,23 +90,12 @@ const char* SaveCurrentTrackAs(const char* name) {
         return kMsgUnableToSave;
     }
 
-    const std::vector<uint8_t> bytes = EncodeTrack(*track);
-    const std::string tempPath = TrackPath(kSaveTempFileName);
-    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
-    if (!file) {
-        Log("tracks: not saved: cannot create %s", tempPath.c_str());
+    std::string problem;
+    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem)) {
+        Log("tracks: not saved: %s", problem.c_str());
         return kMsgUnableToSave;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    // The old file of that name stays untouched until a complete new one replaces it.
-    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) {
-        Log("tracks: not saved: writing %s or replacing %s failed", tempPath.c_str(), path.c_str());
-        platform::RemoveFile(tempPath.c_str());
-    }
-    return written ? nullptr : kMsgUnableToSave;
+    return nullptr;
 }
 
 bool saveCurrentTrack(const char* name) { return SaveCurrentTrackAs(name) == nullptr; }

@@ -10,6 +10,8 @@
 namespace pexaro {
 
 inline constexpr const char* kTracksFolder = "scripts\\Pexaro\\Tracks";
+// The autosave's sub-folder of the Tracks folder (tracks/track_autosave.h).
+inline constexpr const char* kAutosaveFolderName = "autosave";
 
 // The messages the file dialogs show in red.
 inline constexpr const char* kMsgEnterFileName = "Enter the file name";
@@ -27,7 +29,13 @@ inline constexpr const char* kSaveTempFileName = "~pexaro-save.tmp";
 // A file claiming more nodes than a track may hold is refused (see kMaxTrackNodes).
 inline constexpr int32_t kMaxTrackFileNodes = kMaxTrackNodes;
 
-// The names in the Tracks folder, as the file system lists them.
+// Writes `bytes` as the file `path` (a tool path) in one step: they go to `tempPath` first,
+// which replaces `path` only once it is complete, so `path` is always either its old whole file
+// or the new one. On failure the temporary file is removed and `problem` says which step failed.
+bool WriteFileWhole(const std::vector<uint8_t>& bytes, const std::string& path, const std::string& tempPath,
+                    std::string& problem);
+
+// The names in the Tracks folder, as the file system lists them, the autosave folder left out.
 std::vector<std::string> ListTrackFiles();
 // Writes the current track as `name`.bin; false when it could not be written whole.
 bool saveCurrentTrack(const char* name);

@@ -45,32 +45,38 @@ void DropOldest(TrackHistory& history) {
 
 TrackHistory::TrackHistory() { latest = CopyTracks(TrackPlayer{}); }
 
+TrackCopy CopyTrack(const CameraTrack& track) {
+    TrackCopy out;
+    out.name = track.name;
+    out.mode = track.mode;
+    out.nodeCounter = track.nodeCounter;
+    out.nodes.reserve(track.nodes.size());
+    for (const auto& node : track.nodes) out.nodes.push_back(*node);
+    return out;
+}
+
+std::unique_ptr<CameraTrack> TrackFromCopy(const TrackCopy& copy) {
+    auto track = std::make_unique<CameraTrack>();
+    track->name = copy.name;
+    track->mode = copy.mode;
+    track->nodeCounter = copy.nodeCounter;
+    track->nodes.reserve(copy.nodes.size());
+    for (const CameraNode& node : copy.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
+    return track;
+}
+
 TracksCopy CopyTracks(const TrackPlayer& player) {
     TracksCopy copy;
     copy.currentTrack = player.currentTrack;
     copy.nameCounter = player.nameCounter;
     copy.tracks.reserve(player.tracks.size());
-    for (const auto& track : player.tracks) {
-        TrackCopy& out = copy.tracks.emplace_back();
-        out.name = track->name;
-        out.mode = track->mode;
-        out.nodeCounter = track->nodeCounter;
-        out.nodes.reserve(track->nodes.size());
-        for (const auto& node : track->nodes) out.nodes.push_back(*node);
-    }
+    for (const auto& track : player.tracks) copy.tracks.push_back(CopyTrack(*track));
     return copy;
 }
 
 void RestoreTracks(TrackPlayer& player, const TracksCopy& copy) {
     player.tracks.clear();
-    for (const TrackCopy& in : copy.tracks) {
-        auto track = std::make_unique<CameraTrack>();
-        track->name = in.name;
-        track->mode = in.mode;
-        track->nodeCounter = in.nodeCounter;
-        for (const CameraNode& node : in.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
-        player.tracks.push_back(std::move(track));
-    }
+    for (const TrackCopy& in : copy.tracks) player.tracks.push_back(TrackFromCopy(in));
     player.nameCounter = copy.nameCounter;
     player.currentTrack = copy.currentTrack;
     if (player.currentTrack >= static_cast<int32_t>(player.tracks.size()))
@@ -99,6 +105,7 @@ bool RecordTrackEdit() {
     for (const TracksCopy& step : history.redo) history.bytes -= CopyBytes(step);
     history.redo.clear();
     DropOldest(history);
+    ++history.revision;
     return true;
 }
 
@@ -118,6 +125,7 @@ bool UndoTrackEdit() {
     history.redo.push_back(std::move(history.latest));
     RestoreTracks(trackPlayer, step);
     history.latest = std::move(step);
+    ++history.revision;
     return true;
 }
 
@@ -133,6 +141,7 @@ bool RedoTrackEdit() {
     history.undo.push_back(std::move(history.latest));
     RestoreTracks(trackPlayer, step);
     history.latest = std::move(step);
+    ++history.revision;
     return true;
 }
 

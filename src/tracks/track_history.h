@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,15 @@ struct TrackHistory {
     std::deque<TracksCopy> redo;  // the next redo last
     TracksCopy latest;            // the tracks as of the last recorded step
     size_t bytes = 0;             // memory held by the copies in `undo` and `redo`
+    // Grows with every recorded step, undo and redo: whoever keeps a copy of the tracks (the
+    // autosave) compares it to know whether `latest` has changed since.
+    uint64_t revision = 0;
 
     TrackHistory();  // `latest` is the start-up track list
 };
 
+TrackCopy CopyTrack(const CameraTrack& track);
+std::unique_ptr<CameraTrack> TrackFromCopy(const TrackCopy& copy);
 TracksCopy CopyTracks(const TrackPlayer& player);
 void RestoreTracks(TrackPlayer& player, const TracksCopy& copy);
 size_t CopyBytes(const TracksCopy& copy);

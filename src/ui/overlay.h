@@ -48,6 +48,8 @@ struct OverlayState {
     // An undo (-1) or redo (+1) asked for this frame; run once the frame has drawn, as it may
     // replace the tracks the tab is drawing.
     int32_t historyRequest = 0;
+    // The restore offer accepted (+1) or dismissed (-1) this frame; run with the history's request.
+    int32_t restoreRequest = 0;
     float timelineTime = 0.0f;  // where the timeline was last moved to, seconds into the track
     ViewZoomPan planView;       // the track seen from above
     ViewZoomPan sideView;       // height against distance along the path

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "camera/free_camera.h"
 #include "tracks/track_player.h"
@@ -28,7 +29,72 @@ constexpr ImU32 kCameraOrange = IM_COL32(255, 160, 40, 255);
 constexpr ImU32 kPlayheadRed = IM_COL32(255, 60, 60, 255);
 constexpr ImU32 kCanvasBack = IM_COL32(18, 18, 18, 255);
 
+constexpr float kLineStepPx = 1.0f;  // the drawn line's shortest step
+// A node dot closer than its radius to the last one drawn is left out: the dots there already
+// run together into one line.
+constexpr float kDotStepPx = kNodeRadius;
+constexpr float kLabelGapPx = 24.0f;  // node numbers closer than this to the last one written likewise
+
 bool Finite(float v) { return std::isfinite(v); }
+
+// The larger of the horizontal and vertical distance: cheap, and enough to tell pixels apart.
+float Apart(ImVec2 a, ImVec2 b) {
+    const float dx = a.x > b.x ? a.x - b.x : b.x - a.x, dy = a.y > b.y ? a.y - b.y : b.y - a.y;
+    return dx > dy ? dx : dy;
+}
+
+// The current track's path as both views draw it, with the extent each view fits.
+struct PathCache {
+    std::vector<PathSample> samples;
+    std::vector<ImVec2> plan;  // x, y
+    std::vector<ImVec2> side;  // distance along the path, height
+    PathBounds planBounds, sideBounds;
+    uint64_t key = 0;
+    bool valid = false;
+};
+
+// The path through the current track, sampled again only when a node's position or time has
+// changed (or the track is another one): sampling evaluates playback's spline at every sample.
+const PathCache& CachedPath(CameraTrack* track) {
+    static PathCache cache;
+    if (!track) {
+        cache.samples.clear();
+        cache.plan.clear();
+        cache.side.clear();
+        cache.planBounds = cache.sideBounds = PathBounds{};
+        cache.valid = false;
+        return cache;
+    }
+    // FNV-1a over the bits sampling depends on.
+    uint64_t key = 0xCBF29CE484222325ull ^ track->nodes.size();
+    const auto mix = [&key](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        key = (key ^ bits) * 0x100000001B3ull;
+    };
+    for (const auto& node : track->nodes) {
+        mix(node->position.x);
+        mix(node->position.y);
+        mix(node->position.z);
+        mix(node->time);
+    }
+    if (cache.valid && key == cache.key) {
+        track->computeStartTimes();  // what poseAt needs, as sampling would have left it
+        return cache;
+    }
+    SampleTrackPath(*track, cache.samples);
+    cache.plan.clear();
+    cache.side.clear();
+    for (const PathSample& sample : cache.samples) {
+        cache.plan.emplace_back(sample.position.x, sample.position.y);
+        cache.side.emplace_back(sample.distance, sample.position.z);
+    }
+    cache.planBounds = BoundsOf(cache.plan);
+    cache.sideBounds = BoundsOf(cache.side);
+    cache.key = key;
+    cache.valid = true;
+    return cache;
+}
 
 // What the timeline can reach: a track of two nodes or more with a positive, finite length.
 bool Scrubbable(const CameraTrack* track) {
@@ -130,20 +196,23 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     draw->AddRectFilled(canvasMin, canvasMax, kCanvasBack);
     draw->PushClipRect(canvasMin, canvasMax, true);
 
-    static std::vector<PathSample> samples;
-    static std::vector<ImVec2> points;
-    samples.clear();
-    points.clear();
-    if (track) SampleTrackPath(*track, samples);
-    for (const PathSample& sample : samples) {
-        points.push_back(plan ? ImVec2(sample.position.x, sample.position.y)
-                              : ImVec2(sample.distance, sample.position.z));
-    }
-    const PlanMapping mapping = FitPlan(points, canvasMin, canvasMax, view.zoom, view.panX, view.panY);
+    const PathCache& path = CachedPath(track);
+    const std::vector<PathSample>& samples = path.samples;
+    const std::vector<ImVec2>& points = plan ? path.plan : path.side;
+    const PlanMapping mapping =
+        FitBounds(plan ? path.planBounds : path.sideBounds, canvasMin, canvasMax, view.zoom, view.panX, view.panY);
 
+    // The line leaves out points less than a pixel from the last one kept (told apart in world
+    // units, so only kept points are mapped): a long track costs what the picture holds.
     static std::vector<ImVec2> screen;
     screen.clear();
-    for (const ImVec2& p : points) screen.push_back(mapping.ToScreen(p.x, p.y));
+    const float worldStep = mapping.scale > 0.0f ? kLineStepPx / mapping.scale : 0.0f;
+    ImVec2 kept;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0 && i + 1 < points.size() && Apart(kept, points[i]) < worldStep) continue;
+        kept = points[i];
+        screen.push_back(mapping.ToScreen(kept.x, kept.y));
+    }
     if (screen.size() >= 2) draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), kPathGreen, 0, 2.0f * s);
 
     static std::vector<ImVec2> nodeScreens;
@@ -152,16 +221,35 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
         for (size_t i = 0; i < track->nodes.size(); ++i) {
             const size_t at = i * kPathSamplesPerSegment;
             const CameraNode& node = *track->nodes[i];
-            nodeScreens.push_back(at < screen.size() ? screen[at] : mapping.ToScreen(node.position.x, node.position.y));
+            nodeScreens.push_back(at < points.size() ? mapping.ToScreen(points[at].x, points[at].y)
+                                                     : mapping.ToScreen(node.position.x, node.position.y));
         }
-        for (size_t i = 0; i < nodeScreens.size(); ++i) {
-            const bool selected = static_cast<int32_t>(i) == selectedNodeIndex;
+        // A dot on top of the last one drawn, or out of sight, adds nothing; a number is written
+        // only clear of the last one written. The selected node is always drawn, last, on top.
+        const float reach = kLabelGapPx * s;
+        const auto inSight = [&](ImVec2 p) {
+            return p.x >= canvasMin.x - reach && p.x <= canvasMax.x + reach && p.y >= canvasMin.y - reach &&
+                   p.y <= canvasMax.y + reach;
+        };
+        ImVec2 lastDot(-1e30f, -1e30f), lastLabel(-1e30f, -1e30f);
+        const auto drawNode = [&](size_t i, bool selected) {
             const ImVec2 c = nodeScreens[i];
             draw->AddCircleFilled(c, (selected ? 1.75f : 1.0f) * kNodeRadius * s,
                                   selected ? kSelectedWhite : kNodeGrey);
+            if (!selected && Apart(lastLabel, c) < kLabelGapPx * s) return;
             char number[16];
             std::snprintf(number, sizeof number, "%d", track->nodes[i]->number);
             draw->AddText(ImVec2(c.x + 6.0f * s, c.y - 16.0f * s), selected ? kSelectedWhite : kNodeGrey, number);
+            lastLabel = c;
+        };
+        for (size_t i = 0; i < nodeScreens.size(); ++i) {
+            if (static_cast<int32_t>(i) == selectedNodeIndex || !inSight(nodeScreens[i])) continue;
+            if (Apart(lastDot, nodeScreens[i]) < kDotStepPx * s) continue;
+            drawNode(i, false);
+            lastDot = nodeScreens[i];
+        }
+        if (selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < nodeScreens.size()) {
+            drawNode(static_cast<size_t>(selectedNodeIndex), true);
         }
     }
 
@@ -217,37 +305,45 @@ ImVec2 PlanMapping::ToScreen(float x, float y) const {
     return ImVec2(cx + (x - centreX) * scale + panX, cy - (y - centreY) * scale + panY);
 }
 
-PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 canvasMax, float zoom, float panX,
-                    float panY) {
+PathBounds BoundsOf(const std::vector<ImVec2>& points) {
+    PathBounds bounds;
+    for (const ImVec2& p : points) {
+        if (!Finite(p.x) || !Finite(p.y)) continue;
+        if (!bounds.any) {
+            bounds.minX = bounds.maxX = p.x;
+            bounds.minY = bounds.maxY = p.y;
+            bounds.any = true;
+        }
+        bounds.minX = p.x < bounds.minX ? p.x : bounds.minX;
+        bounds.maxX = p.x > bounds.maxX ? p.x : bounds.maxX;
+        bounds.minY = p.y < bounds.minY ? p.y : bounds.minY;
+        bounds.maxY = p.y > bounds.maxY ? p.y : bounds.maxY;
+    }
+    return bounds;
+}
+
+PlanMapping FitBounds(const PathBounds& bounds, ImVec2 canvasMin, ImVec2 canvasMax, float zoom, float panX,
+                      float panY) {
     PlanMapping mapping;
     mapping.canvasMin = canvasMin;
     mapping.canvasMax = canvasMax;
     mapping.panX = panX;
     mapping.panY = panY;
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool any = false;
-    for (const ImVec2& p : points) {
-        if (!Finite(p.x) || !Finite(p.y)) continue;
-        if (!any) {
-            minX = maxX = p.x;
-            minY = maxY = p.y;
-            any = true;
-        }
-        minX = p.x < minX ? p.x : minX;
-        maxX = p.x > maxX ? p.x : maxX;
-        minY = p.y < minY ? p.y : minY;
-        maxY = p.y > maxY ? p.y : maxY;
-    }
-    mapping.centreX = (minX + maxX) * 0.5f;
-    mapping.centreY = (minY + maxY) * 0.5f;
+    mapping.centreX = (bounds.minX + bounds.maxX) * 0.5f;
+    mapping.centreY = (bounds.minY + bounds.maxY) * 0.5f;
     // A single point, or a straight line along one axis, still gets a sensible scale.
-    const float spanX = maxX - minX > 1.0f ? maxX - minX : 1.0f;
-    const float spanY = maxY - minY > 1.0f ? maxY - minY : 1.0f;
+    const float spanX = bounds.maxX - bounds.minX > 1.0f ? bounds.maxX - bounds.minX : 1.0f;
+    const float spanY = bounds.maxY - bounds.minY > 1.0f ? bounds.maxY - bounds.minY : 1.0f;
     const float usable = 1.0f - 2.0f * kFitMargin;
     const float sx = (canvasMax.x - canvasMin.x) * usable / spanX;
     const float sy = (canvasMax.y - canvasMin.y) * usable / spanY;
     mapping.scale = (sx < sy ? sx : sy) * zoom;
     return mapping;
+}
+
+PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 canvasMax, float zoom, float panX,
+                    float panY) {
+    return FitBounds(BoundsOf(points), canvasMin, canvasMax, zoom, panX, panY);
 }
 
 void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {

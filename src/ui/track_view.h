@@ -35,6 +35,13 @@ struct PlanMapping {
     ImVec2 ToScreen(float x, float y) const;
 };
 
+// The extent of the finite points; all zero when there are none.
+struct PathBounds {
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    bool any = false;
+};
+PathBounds BoundsOf(const std::vector<ImVec2>& points);
+PlanMapping FitBounds(const PathBounds& bounds, ImVec2 canvasMin, ImVec2 canvasMax, float zoom, float panX, float panY);
 // Fits `points` (x, y) into the canvas with a margin, then applies the zoom and pan.
 PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 canvasMax, float zoom, float panX,
                     float panY);

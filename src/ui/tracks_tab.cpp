@@ -8,6 +8,7 @@
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "tracks/track_autosave.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -218,9 +219,30 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
     ImGui::EndTable();
 }
 
+// The first line while the last session's autosave is on offer: the offer itself is the button
+// that takes it, small enough to keep the line's height. Disabled with the node list.
+void DrawRestoreOffer(bool playing) {
+    const int count = static_cast<int>(trackAutosave.offer.tracks.size());
+    char label[96];
+    std::snprintf(label, sizeof label, "Restore %d track%s from the last session", count, count == 1 ? "" : "s");
+    ImGui::BeginDisabled(playing);
+    if (ImGui::SmallButton(label)) overlayState.restoreRequest = 1;
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        ImGui::SetTooltip(
+            "Autosaved tracks that were never saved by hand; they stay in the autosave until you choose.");
+    }
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Dismiss")) overlayState.restoreRequest = -1;
+    ImGui::EndDisabled();
+}
+
 }  // namespace
 
 void FinishTrackEdits() {
+    const int32_t restore = overlayState.restoreRequest;
+    overlayState.restoreRequest = 0;
+    if (restore > 0 && AcceptRestoreOffer()) selectedNodeIndex = -1;
+    if (restore < 0) DismissRestoreOffer();
     const int32_t request = overlayState.historyRequest;
     overlayState.historyRequest = 0;
     if (request < 0 ? UndoTrackEdit() : request > 0 ? RedoTrackEdit() : false) KeepSelectionInTrack();
@@ -236,7 +258,9 @@ void DrawTracksTab() {
     const bool hasNodes = track && !track->nodes.empty();
     const bool modeMatches = track && (track->mode == kUnboundMode || track->mode == cameraMode);
 
-    if (track && track->mode != kUnboundMode && track->mode != cameraMode) {
+    if (trackAutosave.offer.open) {
+        DrawRestoreOffer(playing);
+    } else if (track && track->mode != kUnboundMode && track->mode != cameraMode) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("Camera mode does not match! Intended mode:");
         ImGui::SameLine();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
+#include "tracks/track_autosave.h"
+#include "tracks/track_codec.h"
 
 namespace pexaro {
 namespace {
@@ -47,6 +53,7 @@ struct WorkerTrace {
     int sleeps = 0;
     int deviceAfterSleeps = 0;  // the host stores its device after this many sleeps
     float moveSpeedAtFirstHook = 0.0f;
+    bool offerOpenAtFirstHook = false;
     void* device = nullptr;
     testing::SimulatedHost* sim = nullptr;
     void* failingTarget = nullptr;
@@ -64,7 +71,10 @@ hook::Status FakeInit() {
     return hook::Status::Ok;
 }
 hook::Status FakeCreate(void* target, void*, void**) {
-    if (trace.events.back() == "init") trace.moveSpeedAtFirstHook = toolSettings.moveSpeed;
+    if (trace.events.back() == "init") {
+        trace.moveSpeedAtFirstHook = toolSettings.moveSpeed;
+        trace.offerOpenAtFirstHook = trackAutosave.offer.open;
+    }
     trace.events.push_back("create:" + std::to_string(reinterpret_cast<uintptr_t>(target)));
     // The camera-update hook is the one the tests make fail.
     return target == trace.failingTarget ? hook::Status::FunctionTooShort : hook::Status::Ok;
@@ -156,6 +166,30 @@ TEST_F(StartupWorker, SettingsAreLoadedBeforeAnyHook) {
     sim.device = &device.vptr;
     EXPECT_TRUE(RunStartupWorker(services));
     EXPECT_EQ(trace.moveSpeedAtFirstHook, 3.5f);
+}
+
+// The last session's autosave is looked at on this thread, before the first frame can draw the
+// Tracks tab that offers it.
+TEST_F(StartupWorker, TheRestoreOfferIsReadyBeforeAnyHook) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    char pattern[] = "/tmp/pexaro-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::current_path(pattern);
+    fs::create_directories("scripts/Pexaro/Tracks/autosave");
+    CameraTrack track;
+    track.mode = 0;
+    track.nodes.push_back(std::make_unique<CameraNode>());
+    const std::vector<uint8_t> bytes = EncodeTrack(track);
+    std::ofstream("scripts/Pexaro/Tracks/autosave/000 Track 0.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    sim.device = &device.vptr;
+    const bool ran = RunStartupWorker(services);
+    fs::current_path(previous);
+    fs::remove_all(pattern);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(trace.offerOpenAtFirstHook);
+    EXPECT_EQ(trackAutosave.offer.tracks.size(), 1u);
 }
 
 // The thread's catch-all: an allocation failure anywhere in the worker ends it quietly.

@@ -1,6 +1,8 @@
 // The Path view beside the TRACKS tab: the timeline shows what playback would show at any moment,
 // and the plan and side views draw the path playback follows, pick nodes, zoom and pan.
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "camera/free_camera.h"
@@ -208,6 +210,53 @@ TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
     EXPECT_LT(nodes[0].x, nodes[1].x);
     EXPECT_LT(nodes[2].y, nodes[1].y) << "node 3, the highest, is drawn highest";
     ui.SaveSnapshot("path_view_side");
+}
+
+// The path is sampled once and kept, but follows every change of a node's position or time at once.
+TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
+    Open();
+    ui.MoveMouseAway();
+    for (const auto& edit :
+         {+[](CameraTrack& t) { t.nodes[2]->position.x += 25.0f; }, +[](CameraTrack& t) { t.nodes[1]->time = 7.5f; }}) {
+        edit(*trackPlayer.current());
+        ui.Frame();
+        const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
+        const Image image = ui.Snapshot();
+        for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
+    }
+    EXPECT_TRUE(ui.HasText("0.00 s of 15.50 s")) << "the timeline too";
+}
+
+// A thousand nodes a unit apart: the picture holds the path, both ends, the selected node and a
+// readable few numbers, drawn with a fraction of the vertices one dot and eight line points per
+// node would take.
+TEST_F(PathView, ALongTrackDrawsWhatThePictureHolds) {
+    StartOverlay();
+    CameraTrack& track = *trackPlayer.current();
+    for (int i = 0; i < 1000; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = i + 1;
+        node->position = {static_cast<float>(i), 0.01f * static_cast<float>(i % 7), 0.0f};
+        node->orientation = {0, 0, 0, 1};
+        node->time = 0.5f;
+        track.nodes.push_back(std::move(node));
+    }
+    selectedNodeIndex = 500;
+    ui.Click("TRACKS");
+    ui.MoveMouseAway();
+    const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
+    const Image image = ui.Snapshot();
+    EXPECT_EQ(image.AtScreen(nodes[0].x, nodes[0].y), kNodeGrey);
+    EXPECT_EQ(image.AtScreen(nodes[500].x, nodes[500].y), kSelectedWhite);
+    for (const char* number : {"1", "501"}) EXPECT_TRUE(ui.HasText(number)) << number;
+    int numbers = 0;
+    for (const TextRun& run : ui.texts)
+        numbers += !run.text.empty() && std::isdigit(static_cast<unsigned char>(run.text[0])) &&
+                   run.text.find(' ') == std::string::npos;
+    EXPECT_LT(numbers, 40) << "numbers that would overlap are left out";
+
+    const ImDrawList* list = ImGui::FindWindowByName(kTrackViewWindowName)->DrawList;
+    EXPECT_LT(list->VtxBuffer.Size, 12000) << "one dot per node would take more than 20,000 alone";
 }
 
 }  // namespace

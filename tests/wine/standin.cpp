@@ -652,7 +652,8 @@ std::vector<std::string> ListTracksFolder() {
     HANDLE find = FindFirstFileA("scripts\\Pexaro\\Tracks\\*", &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        if (std::strcmp(data.cFileName, ".") && std::strcmp(data.cFileName, "..")) names.emplace_back(data.cFileName);
+        // Files only: the autosave keeps its own folder in there.
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
     } while (FindNextFileA(find, &data));
     FindClose(find);
     return names;
@@ -1217,6 +1218,146 @@ void TypedOverflow() {
     Check(moved > 4.5f && moved < 5.6f, "typed 1e39: the camera still flies at its old speed", Fmt("%.3f", moved));
 }
 
+// Autosave and restore, over two runs of the game. The TRACKS tab's controls, with the main
+// window where ImGui first puts it; the Path view window is dragged into sight by its title bar.
+constexpr POINT kTracksTabButton = {324, 138};
+constexpr POINT kRemoveNode = {542, 211};
+constexpr POINT kUndo = {510, 245};
+constexpr POINT kThirdNode = {168, 296};
+constexpr POINT kSave = {681, 279};
+constexpr POINT kSaveDialogSave = {127, 167};
+constexpr POINT kRestoreOffer = {150, 181};
+constexpr RECT kRestoreOfferLine = {68, 172, 340, 191};
+constexpr int kPathViewDrag = 380;  // pixels to the left
+const char* const kAutosaved = "scripts\\Pexaro\\Tracks\\autosave\\000 Track 0.bin";
+
+// Presses at `from`, moves to `to` in steps with the button held, lets go there.
+void Drag(POINT from, POINT to) {
+    SendMessageW(GameWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+    Frames(2);
+    SendMessageW(GameWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    Frames(2);
+    for (int k = 1; k <= 10; ++k) {
+        const int x = from.x + (to.x - from.x) * k / 10, y = from.y + (to.y - from.y) * k / 10;
+        SendMessageW(GameWindow(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        Frames(1);
+    }
+    SendMessageW(GameWindow(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    Frames(2);
+}
+
+// Game frames for `ms` milliseconds: autosave writes at most every three seconds.
+void FramesFor(DWORD ms) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) GameFrame();
+}
+
+int32_t NodeCount(const std::vector<uint8_t>& file) {
+    int32_t count = -1;
+    if (file.size() >= 8) std::memcpy(&count, file.data(), 4);
+    return file.size() == 8 + 48 * size_t(count < 0 ? 0 : count) ? count : -1;
+}
+
+struct Place {
+    float x, y, z;
+};
+Place CameraPlace() {
+    const Mat world = InverseRigid(renderedView);
+    return {world.m[3][0], world.m[3][1], world.m[3][2]};
+}
+float Distance(Place a, Place b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// Three nodes recorded, the timeline scrubbed to the middle, a node removed and the removal
+// undone; each state reaches the autosave folder. The run then ends as a crash would.
+void AutosaveSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleCamera")));
+    Place node[3];
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) Key(UINT(Binding("MoveCameraRight")), 30);
+        Key(UINT(Binding("AddCameraNode")));
+        node[i] = CameraPlace();
+    }
+    FramesFor(3500);
+    const std::vector<uint8_t> threeNodes = ReadFileBytes(kAutosaved);
+    Check(NodeCount(threeNodes) == 3, "autosave: three recorded nodes reach Tracks\\autosave",
+          Fmt("%zu bytes", threeNodes.size()));
+    Check(ListTracksFolder().empty(), "autosave: nothing is written beside the hand-saved tracks");
+
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTabButton.x, kTracksTabButton.y);
+    // The Path view opens beside the main window, mostly past this small window's edge.
+    RECT client;
+    GetClientRect(GameWindow(), &client);
+    const POINT title = {client.right - 10, 68};
+    Drag(title, {title.x - kPathViewDrag, title.y});
+    const int windowLeft = client.right - 19 - kPathViewDrag;  // kept 19 pixels inside the edge
+    Click(windowLeft + 251, 95);                               // the timeline's middle
+    SavePng(DrawAndCapture(), ShotPath("20-path-view-scrubbed"));
+    const Place scrubbed = CameraPlace();
+    Check(Distance(node[0], node[1]) > 3.0f && Distance(scrubbed, node[1]) < 0.3f,
+          "scrub: the middle of the timeline shows the middle node",
+          Fmt("%.3f from it, %.3f between nodes", Distance(scrubbed, node[1]), Distance(node[0], node[1])));
+
+    Click(kThirdNode.x, kThirdNode.y);
+    Click(kRemoveNode.x, kRemoveNode.y);
+    FramesFor(3500);
+    const std::vector<uint8_t> twoNodes = ReadFileBytes(kAutosaved);
+    Check(NodeCount(twoNodes) == 2, "autosave: REMOVE NODE leaves two nodes", Fmt("%zu bytes", twoNodes.size()));
+    Click(kUndo.x, kUndo.y);
+    FramesFor(3500);
+    Check(ReadFileBytes(kAutosaved) == threeNodes, "autosave: UNDO brings back the exact three-node track");
+    SavePng(DrawAndCapture(), ShotPath("21-after-undo"));
+}
+
+// The next start: the TRACKS tab offers the autosaved track once; taking it restores it exactly.
+void RestoreSession() {
+    const std::vector<uint8_t> autosaved = ReadFileBytes(kAutosaved);
+    Check(NodeCount(autosaved) == 3, "restore: the last run left its three-node track in Tracks\\autosave");
+    if (!StartGame()) return;
+    Frames(5);
+    std::string log;
+    const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
+    log.assign(bytes.begin(), bytes.end());
+    Check(log.find("autosave: 1 track of the last session not saved by hand") != std::string::npos,
+          "restore: the log names the track on offer");
+
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTabButton.x, kTracksTabButton.y);
+    const Shot offered = DrawAndCapture();
+    SavePng(offered, ShotPath("22-restore-offer"));
+    Click(kRestoreOffer.x, kRestoreOffer.y);
+    Frames(3);
+    const Shot taken = DrawAndCapture();
+    SavePng(taken, ShotPath("23-restored"));
+    int changed = 0;
+    for (int y = kRestoreOfferLine.top; y < kRestoreOfferLine.bottom; ++y)
+        for (int x = kRestoreOfferLine.left; x < kRestoreOfferLine.right; ++x)
+            changed += offered.At(x, y) != taken.At(x, y);
+    Check(changed > 500, "restore: the offer line is gone once taken", Fmt("%d pixels changed", changed));
+
+    // SAVE writes the current track, the restored one, by hand.
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    Check(ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin") == autosaved,
+          "restore: the restored track saves byte for byte as it was autosaved");
+    // Not offered again: the line stays empty, and clicking where it was adds nothing.
+    Click(kRestoreOffer.x, kRestoreOffer.y);
+    const Shot later = DrawAndCapture();
+    int again = 0;
+    for (int y = kRestoreOfferLine.top; y < kRestoreOfferLine.bottom; ++y)
+        for (int x = kRestoreOfferLine.left; x < kRestoreOfferLine.right; ++x)
+            again += later.At(x, y) != taken.At(x, y);
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    Check(again == 0 && ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin") == autosaved,
+          "restore: offered only once", Fmt("%d pixels changed", again));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1240,6 +1381,10 @@ int main(int argc, char** argv) {
         RebindSession();
     } else if (scenario == "rebound") {
         ReboundSession();
+    } else if (scenario == "autosave") {
+        AutosaveSession();
+    } else if (scenario == "restore") {
+        RestoreSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;

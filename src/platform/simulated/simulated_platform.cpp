@@ -85,6 +85,7 @@ std::vector<std::string> ListFolder(const char* toolPath) {
 }
 
 bool MoveFileOver(const char* fromPath, const char* toPath) {
+    if (State().failMoveFileOver) return false;
     const std::string from = SimPath(fromPath), to = SimPath(toPath);
     return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
@@ -97,6 +98,24 @@ std::FILE* OpenFileStream(const char* toolPath, const char* mode) {
 bool RemoveFile(const char* toolPath) {
     const std::string path = SimPath(toolPath);
     return !path.empty() && std::remove(path.c_str()) == 0;
+}
+
+uint64_t MonotonicMs() { return State().nowMs; }
+
+bool RunInBackground(std::function<void()> job) {
+    State().backgroundJobs.push_back(std::move(job));
+    return true;
+}
+
+int RunBackgroundJobs() {
+    int ran = 0;
+    while (!State().backgroundJobs.empty()) {
+        std::function<void()> job = std::move(State().backgroundJobs.front());
+        State().backgroundJobs.erase(State().backgroundJobs.begin());
+        job();
+        ++ran;
+    }
+    return ran;
 }
 
 std::span<const uint8_t> LoadResourceBytes(int id) {

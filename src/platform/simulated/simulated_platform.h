@@ -41,6 +41,14 @@ struct SimState {
     std::map<int, std::vector<uint8_t>> resources;
     bool failMakeDirectory = false;
     std::vector<std::string> madeDirectories;  // every MakeDirectory call, as given
+    // MoveFileOver fails without touching either file: a writer stopped after its temporary
+    // file was complete and before the replace.
+    bool failMoveFileOver = false;
+
+    uint64_t nowMs = 0;  // what MonotonicMs returns
+    // Jobs handed to the background thread, waiting for RunBackgroundJobs; the tests decide when
+    // the "thread" runs, so every run is the same.
+    std::vector<std::function<void()>> backgroundJobs;
 
     WindowRect windowRect;
     int installWndProcCalls = 0;
@@ -62,5 +70,7 @@ struct SimState {
 
 SimState& Sim();
 void ResetSim();
+// Runs the waiting background jobs in order, and those they hand on; returns how many ran.
+int RunBackgroundJobs();
 
 }  // namespace pexaro::platform

@@ -7,7 +7,9 @@
 // clang-format on
 
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -183,6 +185,65 @@ std::FILE* OpenFileStream(const char* toolPath, const char* mode) {
 bool RemoveFile(const char* toolPath) {
     const std::wstring path = WidePath(toolPath);
     return !path.empty() && DeleteFileW(path.c_str()) != 0;
+}
+
+uint64_t MonotonicMs() { return GetTickCount64(); }
+
+namespace {
+
+// The background thread's queue. The thread is never stopped: it waits on the condition
+// variable between jobs and ends with the process.
+struct BackgroundQueue {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE ready = CONDITION_VARIABLE_INIT;
+    std::deque<std::function<void()>> jobs;
+    bool started = false;
+};
+
+BackgroundQueue& Queue() {
+    static BackgroundQueue queue;
+    return queue;
+}
+
+DWORD WINAPI BackgroundThread(void*) {
+    BackgroundQueue& q = Queue();
+    for (;;) {
+        AcquireSRWLockExclusive(&q.lock);
+        while (q.jobs.empty()) SleepConditionVariableSRW(&q.ready, &q.lock, INFINITE, 0);
+        std::function<void()> job = std::move(q.jobs.front());
+        q.jobs.pop_front();
+        ReleaseSRWLockExclusive(&q.lock);
+        // Nothing may leave a thread's procedure; a job that fails has reported what it could.
+        try {
+            job();
+        } catch (...) {
+            WriteLogLine("background: a job stopped with an error (out of memory?)");
+        }
+    }
+}
+
+}  // namespace
+
+bool RunInBackground(std::function<void()> job) {
+    BackgroundQueue& q = Queue();
+    AcquireSRWLockExclusive(&q.lock);
+    bool handed = true;
+    if (!q.started) {
+        HANDLE thread = CreateThread(nullptr, 0, BackgroundThread, nullptr, 0, nullptr);
+        q.started = thread != nullptr;
+        if (thread) CloseHandle(thread);
+        handed = q.started;
+    }
+    if (handed) {
+        try {
+            q.jobs.push_back(std::move(job));
+            WakeConditionVariable(&q.ready);
+        } catch (...) {
+            handed = false;
+        }
+    }
+    ReleaseSRWLockExclusive(&q.lock);
+    return handed;
 }
 
 std::span<const uint8_t> LoadResourceBytes(int id) {

@@ -1,0 +1,45 @@
+// What autosave costs the frame: the copy of the recorded tracks handed to the background writer
+// (the writing itself happens on the writer's thread and is not part of any frame).
+#include "bench_cases.h"
+#include "camera/free_camera.h"
+#include "platform/simulated/simulated_platform.h"
+#include "tracks/track_autosave.h"
+#include "tracks/track_history.h"
+#include "tracks/track_player.h"
+
+namespace pexaro::bench {
+namespace {
+
+void PrepareRecordedTrack(int nodes) {
+    ResetTool();
+    cameraState.enabled = true;
+    freeCamera.Reset();
+    for (int i = 0; i < nodes; ++i) {
+        freeCamera.Move(1.0f, 0.5f);
+        trackPlayer.addNode();
+    }
+    RecordTrackEdit();
+}
+
+const bool registered = [] {
+    AddBenchCase({.name = "autosave/hand 1000 nodes to the writer",
+                  .prepare = [] { PrepareRecordedTrack(1000); },
+                  .call = [] { AutosaveTracks(0); },
+                  // Each call sees a fresh edit and an idle writer; the handed copy is dropped
+                  // unwritten outside the measurement.
+                  .beforeCall =
+                      [] {
+                          platform::Sim().backgroundJobs.clear();
+                          trackAutosave.pending->store(0);
+                          trackAutosave.handedAny = false;
+                          ++trackHistory.revision;
+                      },
+                  .finish = ResetTool,
+                  .warmupCalls = 2,
+                  .countedCalls = 20,
+                  .guarded = true});
+    return true;
+}();
+
+}  // namespace
+}  // namespace pexaro::bench

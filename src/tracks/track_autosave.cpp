@@ -1,0 +1,254 @@
+#include "tracks/track_autosave.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "tracks/track_codec.h"
+#include "tracks/track_files.h"
+
+namespace pexaro {
+
+namespace {
+
+constexpr const char* kBinExtension = ".bin";
+// The largest file a track can be: bigger ones are not read.
+constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * static_cast<size_t>(kMaxTrackFileNodes);
+
+std::string InFolder(const char* folder, const std::string& name) { return std::string(folder) + "\\" + name; }
+
+bool EndsWithBin(const std::string& name) {
+    const size_t n = std::strlen(kBinExtension);
+    return name.size() > n && name.compare(name.size() - n, n, kBinExtension) == 0;
+}
+
+bool PlainFileNameByte(unsigned char c) { return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?\"<>|%", c); }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The whole file, when it is no bigger than `limit`.
+bool ReadWholeFile(const std::string& toolPath, size_t limit, std::vector<uint8_t>& bytes) {
+    std::FILE* file = platform::OpenFileStream(toolPath.c_str(), "rb");
+    if (!file) return false;
+    bytes.clear();
+    uint8_t block[4096];
+    bool ok = true;
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
+        if (bytes.size() + n > limit) {
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+// The bytes of every hand-saved track file of the size of `bytes`, read once each.
+struct HandSavedFiles {
+    std::vector<std::string> names = ListTrackFiles();
+    std::map<std::string, std::vector<uint8_t>> read;
+
+    bool Hold(const std::vector<uint8_t>& bytes) {
+        for (const std::string& name : names) {
+            if (!EndsWithBin(name)) continue;
+            auto it = read.find(name);
+            if (it == read.end()) {
+                std::vector<uint8_t> content;
+                if (!ReadWholeFile(InFolder(kTracksFolder, name), kMaxTrackFileBytes, content)) content.clear();
+                it = read.emplace(name, std::move(content)).first;
+            }
+            if (it->second == bytes) return true;
+        }
+        return false;
+    }
+};
+
+// Lowers the writer's count of waiting copies however the job ends.
+struct PendingDone {
+    std::shared_ptr<std::atomic<int32_t>> pending;
+    ~PendingDone() { pending->fetch_sub(1); }
+};
+
+}  // namespace
+
+std::string AutosaveFileName(size_t index, const std::string& trackName) {
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "%03lu ", static_cast<unsigned long>(index));
+    std::string name = prefix;
+    const size_t room = kMaxAutosaveNameBytes - std::strlen(kBinExtension);
+    for (size_t i = 0; i < trackName.size();) {
+        // One character: a lead byte and its continuation bytes, written whole or not at all.
+        size_t end = i + 1;
+        while (end < trackName.size() && (static_cast<unsigned char>(trackName[end]) & 0xC0) == 0x80) ++end;
+        std::string piece;
+        for (size_t k = i; k < end; ++k) {
+            const auto c = static_cast<unsigned char>(trackName[k]);
+            if (PlainFileNameByte(c)) {
+                piece += static_cast<char>(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                piece += escaped;
+            }
+        }
+        if (name.size() + piece.size() > room) break;
+        name += piece;
+        i = end;
+    }
+    return name + kBinExtension;
+}
+
+std::string TrackNameFromAutosave(const std::string& fileName) {
+    size_t at = 0;
+    while (at < fileName.size() && fileName[at] >= '0' && fileName[at] <= '9') ++at;
+    if (at < fileName.size() && fileName[at] == ' ') ++at;
+    const size_t end = EndsWithBin(fileName) ? fileName.size() - std::strlen(kBinExtension) : fileName.size();
+    std::string name;
+    for (size_t i = at; i < end; ++i) {
+        if (fileName[i] == '%' && i + 2 < end) {
+            const int high = HexValue(fileName[i + 1]), low = HexValue(fileName[i + 2]);
+            if (high >= 0 && low >= 0) {
+                name += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        name += fileName[i];
+    }
+    return name;
+}
+
+bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
+    platform::MakeDirectory(kAutosaveFolder);  // false when it is already there
+    const std::string tempPath = InFolder(kAutosaveFolder, kAutosaveTempFileName);
+    std::vector<std::string> current;
+    std::string problem;
+    for (size_t i = 0; i < tracks.tracks.size(); ++i) {
+        const TrackCopy& copy = tracks.tracks[i];
+        if (copy.nodes.empty()) continue;
+        const std::string name = AutosaveFileName(i, copy.name);
+        // A file that cannot be written keeps its last version: it is still one of the list's.
+        current.push_back(name);
+        const std::unique_ptr<CameraTrack> track = TrackFromCopy(copy);
+        std::string failed;
+        if (!FitsInAFile(*track)) {
+            failed = name + " would hold a value that is not a number or too many nodes";
+        } else {
+            WriteFileWhole(EncodeTrack(*track), InFolder(kAutosaveFolder, name), tempPath, failed);
+        }
+        if (!failed.empty() && problem.empty()) problem = failed;
+    }
+    // Removed only once the tracks still in the list are on disk.
+    for (const std::string& name : platform::ListFolder(kAutosaveFolder)) {
+        if (EndsWithBin(name) && std::find(current.begin(), current.end(), name) == current.end()) {
+            platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str());
+        }
+    }
+    if (!problem.empty() && !writer.failing) Log("autosave: not written: %s", problem.c_str());
+    if (problem.empty() && writer.failing) Log("autosave: writing again");
+    writer.failing = !problem.empty();
+    return problem.empty();
+}
+
+bool AutosaveTracks(uint64_t nowMs) {
+    AutosaveState& state = trackAutosave;
+    const uint64_t revision = trackHistory.revision;
+    if (revision == state.handedRevision) return false;
+    if (state.handedAny && nowMs - state.handedAtMs < kAutosaveIntervalMs) return false;
+    if (state.pending->load() > 0) return false;  // the writer is still on the last copy
+    try {
+        // The one piece of work on this thread: a copy of the recorded state. While the restore
+        // offer is open, the offered tracks go first, each at or before the place its file had,
+        // so the writer never replaces one of them before it is on disk again.
+        TracksCopy tracks;
+        if (state.offer.open) {
+            tracks.tracks = state.offer.tracks;
+            tracks.tracks.insert(tracks.tracks.end(), trackHistory.latest.tracks.begin(),
+                                 trackHistory.latest.tracks.end());
+        } else {
+            tracks = trackHistory.latest;
+        }
+        auto copy = std::make_shared<const TracksCopy>(std::move(tracks));
+        state.pending->fetch_add(1);
+        const bool handed = platform::RunInBackground([copy, pending = state.pending, writer = state.writer] {
+            const PendingDone done{pending};
+            WriteAutosave(*copy, *writer);
+        });
+        if (!handed) {
+            state.pending->fetch_sub(1);
+            return false;
+        }
+    } catch (...) {
+        return false;  // out of memory: the next frame tries again
+    }
+    state.handedRevision = revision;
+    state.handedAtMs = nowMs;
+    state.handedAny = true;
+    return true;
+}
+
+void FindTracksToRestore() {
+    RestoreOffer& offer = trackAutosave.offer;
+    offer = RestoreOffer{};
+    std::vector<std::string> names = platform::ListFolder(kAutosaveFolder);
+    // In list order: by the number the name starts with.
+    const auto place = [](const std::string& name) {
+        unsigned long long number = 0;
+        for (size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18; ++i)
+            number = number * 10 + static_cast<unsigned>(name[i] - '0');
+        return number;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        const auto pa = place(a), pb = place(b);
+        return pa != pb ? pa < pb : a < b;
+    });
+    HandSavedFiles handSaved;
+    std::vector<uint8_t> bytes;
+    for (const std::string& name : names) {
+        if (!EndsWithBin(name)) continue;
+        if (!ReadWholeFile(InFolder(kAutosaveFolder, name), kMaxTrackFileBytes, bytes)) {
+            Log("autosave: cannot read %s", name.c_str());
+            continue;
+        }
+        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, TrackNameFromAutosave(name));
+        if (!track) {
+            Log("autosave: %s is not a whole track file", name.c_str());
+            continue;
+        }
+        if (track->nodes.empty() || handSaved.Hold(bytes)) continue;
+        offer.tracks.push_back(CopyTrack(*track));
+    }
+    offer.open = !offer.tracks.empty();
+    if (offer.open) {
+        Log("autosave: %u track%s of the last session not saved by hand; offered for restoring",
+            static_cast<unsigned>(offer.tracks.size()), offer.tracks.size() == 1 ? "" : "s");
+    }
+}
+
+bool AcceptRestoreOffer() {
+    RestoreOffer& offer = trackAutosave.offer;
+    if (!offer.open || trackPlayer.playing) return false;
+    RecordTrackEdit();  // an edit still unrecorded stays a step of its own
+    auto& tracks = trackPlayer.tracks;
+    if (tracks.size() == 1 && tracks[0]->nodes.empty() && trackHistory.undo.empty()) tracks.clear();
+    const auto first = static_cast<int32_t>(tracks.size());
+    for (const TrackCopy& copy : offer.tracks) tracks.push_back(TrackFromCopy(copy));
+    trackPlayer.currentTrack = first;
+    offer = RestoreOffer{};
+    RecordTrackEdit();
+    return true;
+}
+
+void DismissRestoreOffer() { trackAutosave.offer = RestoreOffer{}; }
+
+}  // namespace pexaro

@@ -1,0 +1,357 @@
+// Autosave: the file names, when a copy is handed to the writer, what the writer leaves on disk
+// (also when it fails or is killed mid-write) and the restore offer built from it at start.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/tool_state.h"
+#include "platform/simulated/simulated_platform.h"
+#include "track_fixture.h"
+#include "tracks/track_autosave.h"
+#include "tracks/track_codec.h"
+#include "tracks/track_history.h"
+
+namespace pexaro {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using platform::Sim;
+
+const fs::path kAutosaveDir = "scripts/Pexaro/Tracks/autosave";
+const fs::path kTracksDir = "scripts/Pexaro/Tracks";
+
+Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Autosave : public TrackFixture {
+  protected:
+    void SetUp() override {
+        TrackFixture::SetUp();
+        previousDir_ = fs::current_path();
+        char pattern[] = "/tmp/pexaro-autosave-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        fs::create_directories(kTracksDir);
+    }
+    void TearDown() override {
+        fs::current_path(previousDir_);
+        fs::remove_all(dir_);
+    }
+
+    // A node added to the current track and recorded, as the overlay's frame does.
+    void Edit(float x) {
+        Push(Current(), {x, 2.0f * x, 1.0f});
+        ASSERT_TRUE(RecordTrackEdit());
+    }
+
+    static Bytes Encoded(const CameraTrack& track) { return EncodeTrack(track); }
+
+    fs::path previousDir_, dir_;
+};
+
+TEST_F(Autosave, FileNamesKeepTheTrackNameAndStayWithinThePathLimit) {
+    const std::string cyrillic = "\xD0\xA2\xD1\x80\xD0\xB5\xD0\xBA";  // "Трек"
+    struct Case {
+        size_t index;
+        std::string name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {0, "Track 0", "000 Track 0.bin"},
+        {12, "flyby.bin", "012 flyby.bin.bin"},
+        {3, "a/b\\c:*?\"<>|%", "003 a%2Fb%5Cc%3A%2A%3F%22%3C%3E%7C%25.bin"},
+        {1, cyrillic, "001 %D0%A2%D1%80%D0%B5%D0%BA.bin"},
+        {1234, "x", "1234 x.bin"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = AutosaveFileName(c.index, c.name);
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(TrackNameFromAutosave(file), c.name) << file;
+    }
+    // A long name is cut at a whole character, never inside an escape or a UTF-8 sequence.
+    std::string longName;
+    for (int i = 0; i < 40; ++i) longName += cyrillic;
+    const std::string file = AutosaveFileName(7, longName);
+    EXPECT_LE(file.size(), kMaxAutosaveNameBytes);
+    const std::string back = TrackNameFromAutosave(file);
+    EXPECT_FALSE(back.empty());
+    EXPECT_LT(back.size(), longName.size()) << "the name was cut";
+    EXPECT_EQ(back.size() % 2, 0u) << "whole two-byte characters only";
+    EXPECT_EQ(longName.compare(0, back.size(), back), 0);
+    // Bytes that look like an escape but are not one come back as they are.
+    EXPECT_EQ(TrackNameFromAutosave("002 50%.bin"), "50%");
+    EXPECT_EQ(TrackNameFromAutosave("002 %ZZ.bin"), "%ZZ");
+}
+
+// Only the frame's copy happens at once; the files appear when the writer runs. Edits closer than
+// the interval wait for it, and nothing is handed while nothing changed.
+TEST_F(Autosave, HandsACopyAfterAnEditAtMostOnceAnInterval) {
+    EXPECT_FALSE(AutosaveTracks(0)) << "nothing edited yet";
+    Edit(1.0f);
+    EXPECT_TRUE(AutosaveTracks(10));
+    EXPECT_FALSE(fs::exists(kAutosaveDir)) << "the frame itself writes nothing";
+    EXPECT_EQ(platform::RunBackgroundJobs(), 1);
+    EXPECT_EQ(Listing(kAutosaveDir), std::vector<std::string>{"000 Track 0.bin"});
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
+
+    EXPECT_FALSE(AutosaveTracks(500)) << "nothing changed since";
+    Edit(2.0f);
+    Edit(3.0f);
+    EXPECT_FALSE(AutosaveTracks(10 + kAutosaveIntervalMs - 1));
+    EXPECT_TRUE(AutosaveTracks(10 + kAutosaveIntervalMs));
+    // While the writer is busy with that copy, a later edit waits for it.
+    Edit(4.0f);
+    EXPECT_FALSE(AutosaveTracks(10 + 3 * kAutosaveIntervalMs));
+    EXPECT_EQ(platform::RunBackgroundJobs(), 1);
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin").size(), kTrackHeaderBytes + 3 * kTrackRecordBytes);
+    EXPECT_TRUE(AutosaveTracks(10 + 3 * kAutosaveIntervalMs));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
+
+    // An undo is a change like any other.
+    ASSERT_TRUE(UndoTrackEdit());
+    EXPECT_TRUE(AutosaveTracks(10 + 4 * kAutosaveIntervalMs));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
+}
+
+// The folder mirrors the list: tracks without nodes have no file, a removed track's file goes,
+// a track moved up in the list is written under its new place. Stray files stay.
+TEST_F(Autosave, TheFolderFollowsTheTrackList) {
+    Edit(1.0f);
+    trackPlayer.addTrack();  // Track 1, empty
+    trackPlayer.addTrack();  // Track 2
+    Edit(5.0f);
+    uint64_t now = 0;
+    ASSERT_TRUE(AutosaveTracks(now));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "002 Track 2.bin"}));
+    WriteAll(kAutosaveDir / "notes.txt", {'h', 'i'});
+
+    trackPlayer.currentTrack = 0;
+    trackPlayer.removeCurrentTrack();
+    ASSERT_TRUE(RecordTrackEdit());
+    ASSERT_TRUE(AutosaveTracks(now += kAutosaveIntervalMs));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"001 Track 2.bin", "notes.txt"}));
+}
+
+// A writer stopped between its complete temporary file and the replace leaves the old whole file;
+// the failure is logged once, and once again when writing works again.
+TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
+    Edit(1.0f);
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    const Bytes before = ReadAll(kAutosaveDir / "000 Track 0.bin");
+
+    Sim().failMoveFileOver = true;
+    uint64_t now = 0;
+    for (int i = 0; i < 2; ++i) {
+        Edit(2.0f + static_cast<float>(i));
+        ASSERT_TRUE(AutosaveTracks(now += kAutosaveIntervalMs));
+        platform::RunBackgroundJobs();
+        EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), before);
+        EXPECT_EQ(Listing(kAutosaveDir), std::vector<std::string>{"000 Track 0.bin"}) << "no temporary file left";
+    }
+    const auto failures = std::count_if(Sim().logLines.begin(), Sim().logLines.end(), [](const std::string& line) {
+        return line.rfind("autosave: not written: writing scripts\\Pexaro\\Tracks\\autosave\\~pexaro-autosave.tmp",
+                          0) == 0;
+    });
+    EXPECT_EQ(failures, 1);
+
+    Sim().failMoveFileOver = false;
+    Edit(9.0f);
+    ASSERT_TRUE(AutosaveTracks(now += kAutosaveIntervalMs));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
+    EXPECT_EQ(Sim().logLines.back(), "autosave: writing again");
+}
+
+// The real thing on real files: a child process writes two versions of a large track by turns and
+// is killed at a random moment, many times over. The file is always one whole version or the
+// other, never a mix or a cut.
+TEST_F(Autosave, AWriterKilledMidWriteLeavesAWholeFile) {
+    TracksCopy versions[2];
+    for (int v = 0; v < 2; ++v) {
+        TrackCopy& track = versions[v].tracks.emplace_back();
+        track.name = "Track 0";
+        track.mode = 0;
+        for (int i = 0; i < 20000; ++i) {
+            CameraNode node;
+            node.number = i + 1;
+            node.position = {static_cast<float>(i), static_cast<float>(v), 0.0f};
+            node.orientation = {0, 0, 0, 1};
+            node.fov = 45.0f;
+            track.nodes.push_back(node);
+        }
+    }
+    const Bytes expected[2] = {EncodeTrack(*TrackFromCopy(versions[0].tracks[0])),
+                               EncodeTrack(*TrackFromCopy(versions[1].tracks[0]))};
+    const fs::path file = kAutosaveDir / "000 Track 0.bin";
+    std::mt19937 random(14);
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 24; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AutosaveWriter writer;
+            for (int i = 0;; ++i) WriteAutosave(versions[i % 2], writer);
+        }
+        usleep(2000 + random() % 30000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (!fs::exists(file)) continue;  // killed before its first replace
+        const Bytes now = ReadAll(file);
+        ASSERT_TRUE(now == expected[0] || now == expected[1]) << "round " << round << ": " << now.size() << " bytes";
+        (now == expected[0] ? sawOld : sawNew)++;
+    }
+    EXPECT_GT(sawOld + sawNew, 12) << "most rounds reached a replace";
+}
+
+class RestoreOfferTest : public Autosave {
+  protected:
+    // A file in the autosave folder holding a track of `nodes` nodes along x = `x`.
+    Bytes PutAutosaved(const std::string& name, int nodes, float x) {
+        CameraTrack track;
+        track.mode = 0;
+        for (int i = 0; i < nodes; ++i) Push(track, {x, static_cast<float>(i), 0.0f});
+        const Bytes bytes = EncodeTrack(track);
+        fs::create_directories(kAutosaveDir);
+        WriteAll(kAutosaveDir / name, bytes);
+        return bytes;
+    }
+};
+
+// Only tracks with nodes that no hand-saved file holds count; broken, temporary and other files
+// are passed over, each bad one named in the log.
+TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
+    const Bytes saved = PutAutosaved("000 Track 0.bin", 3, 1.0f);
+    WriteAll(kTracksDir / "flyby.bin", saved);
+    PutAutosaved("001 Track 1.bin", 2, 2.0f);
+    PutAutosaved("002 Empty.bin", 0, 0.0f);
+    PutAutosaved("003 %D0%A2.bin", 4, 3.0f);
+    WriteAll(kAutosaveDir / "004 Broken.bin", {1, 0, 0, 0, 0, 0, 0, 0, 9});
+    WriteAll(kAutosaveDir / "~pexaro-autosave.tmp", {0, 0, 0, 0, 0, 0, 0, 0});
+
+    FindTracksToRestore();
+    const RestoreOffer& offer = trackAutosave.offer;
+    ASSERT_TRUE(offer.open);
+    ASSERT_EQ(offer.tracks.size(), 2u);
+    EXPECT_EQ(offer.tracks[0].name, "Track 1");
+    EXPECT_EQ(offer.tracks[0].nodes.size(), 2u);
+    EXPECT_EQ(offer.tracks[1].name, "\xD0\xA2");
+    EXPECT_EQ(offer.tracks[1].nodes.size(), 4u);
+    EXPECT_NE(
+        std::find(Sim().logLines.begin(), Sim().logLines.end(), "autosave: 004 Broken.bin is not a whole track file"),
+        Sim().logLines.end());
+
+    EXPECT_EQ(ListTrackFiles(), std::vector<std::string>{"flyby.bin"}) << "the Load dialog never lists the folder";
+
+    // Nothing left to offer: no offer at all.
+    fs::remove(kAutosaveDir / "001 Track 1.bin");
+    fs::remove(kAutosaveDir / "003 %D0%A2.bin");
+    FindTracksToRestore();
+    EXPECT_FALSE(trackAutosave.offer.open);
+}
+
+// Accepting puts the tracks in the list as one undoable step, replacing the untouched start-up
+// track.
+TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
+    const Bytes first = PutAutosaved("000 Track 0.bin", 3, 1.0f);
+    PutAutosaved("001 Track 4.bin", 2, 2.0f);
+    FindTracksToRestore();
+    ASSERT_TRUE(trackAutosave.offer.open);
+
+    trackPlayer.playing = true;
+    EXPECT_FALSE(AcceptRestoreOffer()) << "not while a track plays";
+    trackPlayer.playing = false;
+    ASSERT_TRUE(AcceptRestoreOffer());
+    EXPECT_FALSE(trackAutosave.offer.open);
+    EXPECT_FALSE(AcceptRestoreOffer()) << "offered once";
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    EXPECT_EQ(trackPlayer.tracks[0]->name, "Track 0");
+    EXPECT_EQ(trackPlayer.tracks[1]->name, "Track 4");
+    EXPECT_EQ(trackPlayer.currentTrack, 0);
+    EXPECT_EQ(EncodeTrack(*trackPlayer.tracks[0]), first);
+
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "001 Track 4.bin"}));
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), first);
+
+    ASSERT_TRUE(UndoTrackEdit());
+    ASSERT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_TRUE(trackPlayer.tracks[0]->nodes.empty()) << "the start-up track is back";
+}
+
+// Edits made while the offer waits are autosaved after the offered tracks, which keep their files
+// (the first offered track is never in a file another track's write replaces first): a session
+// that ends without a choice leaves both for the next start.
+TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
+    WriteAll(kTracksDir / "kept.bin", PutAutosaved("000 Saved.bin", 2, 9.0f));
+    const Bytes offered = PutAutosaved("001 Track 0.bin", 3, 1.0f);
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
+    Edit(7.0f);
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "001 Track 0.bin"}));
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), offered);
+    EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
+
+    ResetToolState();  // the next start
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].nodes.size(), 3u);
+    EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
+}
+
+TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheList) {
+    PutAutosaved("000 Old.bin", 3, 1.0f);
+    FindTracksToRestore();
+    Edit(1.0f);
+    ASSERT_TRUE(AcceptRestoreOffer());
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    EXPECT_EQ(trackPlayer.tracks[0]->nodes.size(), 1u) << "this session's track stays first";
+    EXPECT_EQ(trackPlayer.tracks[1]->name, "Old");
+    EXPECT_EQ(trackPlayer.currentTrack, 1);
+
+    ResetToolState();
+    FindTracksToRestore();
+    ASSERT_TRUE(trackAutosave.offer.open);
+    DismissRestoreOffer();
+    EXPECT_FALSE(trackAutosave.offer.open);
+    EXPECT_FALSE(AcceptRestoreOffer());
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin")) << "kept until an autosave replaces it";
+}
+
+}  // namespace
+}  // namespace pexaro
