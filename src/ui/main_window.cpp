@@ -1,6 +1,7 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
 #include "host/input_types.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -155,6 +156,11 @@ void DrawMainWindow() {
 
     ImGui::End();
     ImGui::EndFrame();
+}
+
+bool OverlayTouchedLately() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    return g && (g->ActiveId != 0 || g->ActiveIdPreviousFrame != 0);
 }
 
 }  // namespace pexaro

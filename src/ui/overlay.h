@@ -44,15 +44,16 @@ struct OverlayState {
     int32_t forceLodIndex = 0;       // the MISC tab's Force LOD choice: 0 "Default", 1..5 the levels "0".."4"
     int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
     const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
-    bool restoreDefaultsPending = false;  // the KEYS tab asks before it puts back the shipped key layout
+    bool restoreDefaultsPending = false;                // the KEYS tab asks before it puts back the shipped key layout
     // An undo (-1) or redo (+1) asked for this frame; run once the frame has drawn, as it may
     // replace the tracks the tab is drawing.
     int32_t historyRequest = 0;
     // The restore offer accepted (+1) or dismissed (-1) this frame; run with the history's request.
     int32_t restoreRequest = 0;
-    float timelineTime = 0.0f;  // where the timeline was last moved to, seconds into the track
-    ViewZoomPan planView;       // the track seen from above
-    ViewZoomPan sideView;       // height against distance along the path
+    float timelineTime = 0.0f;     // where the timeline was last moved to, seconds into the track
+    ViewZoomPan planView;          // the track seen from above
+    ViewZoomPan sideView;          // height against distance along the path
+    uint64_t pathViewSession = 0;  // tells the Path view's sampled path from one of an earlier tool state
 };
 
 // The overlay's part of the ToolState, and a name for its flags.

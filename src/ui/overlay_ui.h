@@ -73,6 +73,11 @@ void DrawTracksTab();
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.
 void FinishTrackEdits();
+
+// A control of the overlay is held, or was let go this frame: the only frames in which the
+// overlay's widgets can have changed a track. Lets per-frame checks of the tracks skip the
+// frames where nothing was touched.
+bool OverlayTouchedLately();
 void DrawTrackSelector();
 void DrawRemoveTrackDialog();
 void DrawMiscTab();

@@ -1,10 +1,12 @@
 #include "ui/track_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "camera/free_camera.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -43,45 +45,81 @@ float Apart(ImVec2 a, ImVec2 b) {
     return dx > dy ? dx : dy;
 }
 
+// A view's line and dots thinned for one zoom: the line keeps points at least a pixel from the
+// last one kept, the dots nodes at least a dot's radius from the last one kept. Told apart in
+// world units, so panning keeps them and only a zoom or an edit thins again.
+struct ThinnedView {
+    float lineStep = -1.0f;
+    float dotStep = -1.0f;
+    std::vector<ImVec2> line;    // world points
+    std::vector<uint32_t> dots;  // node indices
+};
+
 // The current track's path as both views draw it, with the extent each view fits.
 struct PathCache {
     std::vector<PathSample> samples;
     std::vector<ImVec2> plan;  // x, y
     std::vector<ImVec2> side;  // distance along the path, height
     PathBounds planBounds, sideBounds;
+    ThinnedView planThin, sideThin;
+    // What it was sampled from.
+    const CameraTrack* track = nullptr;
+    size_t nodeCount = 0;
+    uint64_t revision = 0;
+    uint64_t session = 0;
     uint64_t key = 0;
     bool valid = false;
 };
 
-// The path through the current track, sampled again only when a node's position or time has
-// changed (or the track is another one): sampling evaluates playback's spline at every sample.
-const PathCache& CachedPath(CameraTrack* track) {
+PathCache& Cache() {
     static PathCache cache;
-    if (!track) {
-        cache.samples.clear();
-        cache.plan.clear();
-        cache.side.clear();
-        cache.planBounds = cache.sideBounds = PathBounds{};
-        cache.valid = false;
-        return cache;
-    }
-    // FNV-1a over the bits sampling depends on.
-    uint64_t key = 0xCBF29CE484222325ull ^ track->nodes.size();
+    return cache;
+}
+
+// FNV-1a over the bits sampling depends on.
+uint64_t NodesKey(const CameraTrack& track) {
+    uint64_t key = 0xCBF29CE484222325ull ^ track.nodes.size();
     const auto mix = [&key](float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         key = (key ^ bits) * 0x100000001B3ull;
     };
-    for (const auto& node : track->nodes) {
+    for (const auto& node : track.nodes) {
         mix(node->position.x);
         mix(node->position.y);
         mix(node->position.z);
         mix(node->time);
     }
-    if (cache.valid && key == cache.key) {
-        track->computeStartTimes();  // what poseAt needs, as sampling would have left it
+    return key;
+}
+
+// Tells the cache apart from one of an earlier tool state (the tracks are new objects then, and
+// may sit at the same addresses).
+uint64_t Session() {
+    static uint64_t sessions = 0;
+    if (overlayState.pathViewSession == 0) overlayState.pathViewSession = ++sessions;
+    return overlayState.pathViewSession;
+}
+
+// The path through the current track. Sampling evaluates playback's spline at every sample (and
+// brings the track's start times up to date, which the current point needs), so it is done
+// again only when the track may have changed: another track, another node count, a recorded
+// edit (the history's revision), or, while a control is held or was just let go, node positions
+// or times that differ from those sampled. A frame with nothing touched costs the same whatever
+// the track's length.
+const PathCache& CachedPath(CameraTrack* track) {
+    PathCache& cache = Cache();
+    if (!track) {
+        cache = PathCache{};
         return cache;
     }
+    const uint64_t session = Session();
+    const bool sameSource = cache.valid && cache.track == track && cache.nodeCount == track->nodes.size() &&
+                            cache.revision == trackHistory.revision && cache.session == session;
+    if (sameSource && !OverlayTouchedLately()) return cache;
+    const uint64_t key = NodesKey(*track);
+    if (sameSource && key == cache.key) return cache;
+
     SampleTrackPath(*track, cache.samples);
     cache.plan.clear();
     cache.side.clear();
@@ -91,9 +129,46 @@ const PathCache& CachedPath(CameraTrack* track) {
     }
     cache.planBounds = BoundsOf(cache.plan);
     cache.sideBounds = BoundsOf(cache.side);
+    cache.planThin = ThinnedView{};
+    cache.sideThin = ThinnedView{};
+    cache.track = track;
+    cache.nodeCount = track->nodes.size();
+    cache.revision = trackHistory.revision;
+    cache.session = session;
     cache.key = key;
     cache.valid = true;
     return cache;
+}
+
+// The view's line and dots for a zoom of `scale` pixels per world unit, thinned again only when
+// the zoom or the path changed.
+const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points, size_t nodeCount, float scale) {
+    const float s = UiScale();
+    const float lineStep = scale > 0.0f ? kLineStepPx / scale : 0.0f;
+    const float dotStep = scale > 0.0f ? kDotStepPx * s / scale : 0.0f;
+    if (thin.lineStep != lineStep) {
+        thin.lineStep = lineStep;
+        thin.line.clear();
+        ImVec2 kept;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (i > 0 && i + 1 < points.size() && Apart(kept, points[i]) < lineStep) continue;
+            kept = points[i];
+            thin.line.push_back(kept);
+        }
+    }
+    if (thin.dotStep != dotStep) {
+        thin.dotStep = dotStep;
+        thin.dots.clear();
+        ImVec2 last(-1e30f, -1e30f);
+        for (size_t i = 0; i < nodeCount; ++i) {
+            const size_t at = i * kPathSamplesPerSegment;
+            if (at >= points.size()) break;
+            if (i > 0 && Apart(last, points[at]) < dotStep) continue;
+            last = points[at];
+            thin.dots.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return thin;
 }
 
 // What the timeline can reach: a track of two nodes or more with a positive, finite length.
@@ -145,7 +220,8 @@ void DrawTimeline(CameraTrack* track, bool playing) {
 
 // The canvas's mouse: the wheel zooms about the pointer, a drag pans, a press picks the nearest
 // node within reach of the pointer. Returns the node picked, or -1.
-int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping, const std::vector<ImVec2>& nodeScreens) {
+int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping,
+                          const std::vector<std::pair<int32_t, ImVec2>>& dots) {
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f) {
         const float factor = std::pow(kWheelZoomStep, io.MouseWheel);
@@ -167,12 +243,12 @@ int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping, const s
     const float reach = kPickRadius * UiScale();
     float best = reach * reach;
     int32_t picked = -1;
-    for (size_t i = 0; i < nodeScreens.size(); ++i) {
-        const float dx = nodeScreens[i].x - io.MousePos.x, dy = nodeScreens[i].y - io.MousePos.y;
+    for (const auto& [node, c] : dots) {
+        const float dx = c.x - io.MousePos.x, dy = c.y - io.MousePos.y;
         const float d = dx * dx + dy * dy;
         if (d <= best) {
             best = d;
-            picked = static_cast<int32_t>(i);
+            picked = node;
         }
     }
     return picked;
@@ -201,73 +277,67 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     const std::vector<ImVec2>& points = plan ? path.plan : path.side;
     const PlanMapping mapping =
         FitBounds(plan ? path.planBounds : path.sideBounds, canvasMin, canvasMax, view.zoom, view.panX, view.panY);
+    ThinnedView& thinSlot = plan ? Cache().planThin : Cache().sideThin;
+    const ThinnedView& thin = Thinned(thinSlot, points, track ? track->nodes.size() : 0, mapping.scale);
 
-    // The line leaves out points less than a pixel from the last one kept (told apart in world
-    // units, so only kept points are mapped): a long track costs what the picture holds.
+    // Only the kept points are mapped: a long track costs what the picture holds.
     static std::vector<ImVec2> screen;
     screen.clear();
-    const float worldStep = mapping.scale > 0.0f ? kLineStepPx / mapping.scale : 0.0f;
-    ImVec2 kept;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i > 0 && i + 1 < points.size() && Apart(kept, points[i]) < worldStep) continue;
-        kept = points[i];
-        screen.push_back(mapping.ToScreen(kept.x, kept.y));
-    }
+    for (const ImVec2& p : thin.line) screen.push_back(mapping.ToScreen(p.x, p.y));
     if (screen.size() >= 2) draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), kPathGreen, 0, 2.0f * s);
 
-    static std::vector<ImVec2> nodeScreens;
-    nodeScreens.clear();
+    // The dots drawn, by node, for the click that picks one.
+    static std::vector<std::pair<int32_t, ImVec2>> dots;
+    dots.clear();
     if (track) {
-        for (size_t i = 0; i < track->nodes.size(); ++i) {
+        const auto nodeAt = [&](size_t i) {
             const size_t at = i * kPathSamplesPerSegment;
-            const CameraNode& node = *track->nodes[i];
-            nodeScreens.push_back(at < points.size() ? mapping.ToScreen(points[at].x, points[at].y)
-                                                     : mapping.ToScreen(node.position.x, node.position.y));
-        }
-        // A dot on top of the last one drawn, or out of sight, adds nothing; a number is written
-        // only clear of the last one written. The selected node is always drawn, last, on top.
+            return at < points.size() ? mapping.ToScreen(points[at].x, points[at].y)
+                                      : mapping.ToScreen(track->nodes[i]->position.x, track->nodes[i]->position.y);
+        };
+        // A dot out of sight adds nothing; a number is written only clear of the last one
+        // written. The selected node is always drawn, last, on top.
         const float reach = kLabelGapPx * s;
         const auto inSight = [&](ImVec2 p) {
             return p.x >= canvasMin.x - reach && p.x <= canvasMax.x + reach && p.y >= canvasMin.y - reach &&
                    p.y <= canvasMax.y + reach;
         };
-        ImVec2 lastDot(-1e30f, -1e30f), lastLabel(-1e30f, -1e30f);
-        const auto drawNode = [&](size_t i, bool selected) {
-            const ImVec2 c = nodeScreens[i];
+        ImVec2 lastLabel(-1e30f, -1e30f);
+        const auto drawNode = [&](size_t i, ImVec2 c, bool selected) {
             draw->AddCircleFilled(c, (selected ? 1.75f : 1.0f) * kNodeRadius * s,
                                   selected ? kSelectedWhite : kNodeGrey);
+            dots.emplace_back(static_cast<int32_t>(i), c);
             if (!selected && Apart(lastLabel, c) < kLabelGapPx * s) return;
             char number[16];
             std::snprintf(number, sizeof number, "%d", track->nodes[i]->number);
             draw->AddText(ImVec2(c.x + 6.0f * s, c.y - 16.0f * s), selected ? kSelectedWhite : kNodeGrey, number);
             lastLabel = c;
         };
-        for (size_t i = 0; i < nodeScreens.size(); ++i) {
-            if (static_cast<int32_t>(i) == selectedNodeIndex || !inSight(nodeScreens[i])) continue;
-            if (Apart(lastDot, nodeScreens[i]) < kDotStepPx * s) continue;
-            drawNode(i, false);
-            lastDot = nodeScreens[i];
+        for (const uint32_t i : thin.dots) {
+            if (static_cast<int32_t>(i) == selectedNodeIndex) continue;
+            const ImVec2 c = nodeAt(i);
+            if (inSight(c)) drawNode(i, c, false);
         }
-        if (selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < nodeScreens.size()) {
-            drawNode(static_cast<size_t>(selectedNodeIndex), true);
+        if (selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < track->nodes.size()) {
+            drawNode(static_cast<size_t>(selectedNodeIndex), nodeAt(static_cast<size_t>(selectedNodeIndex)), true);
         }
     }
 
     // The current point: where playback is, or where the timeline was left.
-    if (Scrubbable(track)) {
+    if (Scrubbable(track) && samples.size() >= 2) {
         const float time = playing ? track->elapsed : overlayState.timelineTime;
-        for (size_t i = 1; i < samples.size(); ++i) {
-            if (samples[i].time < time && i + 1 < samples.size()) continue;
-            const PlaybackFrame frame = track->poseAt(time);
-            const float f = samples[i].time > samples[i - 1].time
-                                ? (time - samples[i - 1].time) / (samples[i].time - samples[i - 1].time)
-                                : 1.0f;
-            const float distance = samples[i - 1].distance + (samples[i].distance - samples[i - 1].distance) * f;
-            const ImVec2 c = plan ? mapping.ToScreen(frame.pose.position.x, frame.pose.position.y)
-                                  : mapping.ToScreen(distance, frame.pose.position.z);
-            draw->AddCircle(c, 7.0f * s, kPlayheadRed, 0, 2.0f * s);
-            break;
-        }
+        // The first sample at or after `time` (the last one past the end).
+        const auto after = std::lower_bound(samples.begin() + 1, samples.end() - 1, time,
+                                            [](const PathSample& sample, float t) { return sample.time < t; });
+        const size_t i = static_cast<size_t>(after - samples.begin());
+        const PlaybackFrame frame = track->poseAt(time);
+        const float f = samples[i].time > samples[i - 1].time
+                            ? (time - samples[i - 1].time) / (samples[i].time - samples[i - 1].time)
+                            : 1.0f;
+        const float distance = samples[i - 1].distance + (samples[i].distance - samples[i - 1].distance) * f;
+        const ImVec2 c = plan ? mapping.ToScreen(frame.pose.position.x, frame.pose.position.y)
+                              : mapping.ToScreen(distance, frame.pose.position.z);
+        draw->AddCircle(c, 7.0f * s, kPlayheadRed, 0, 2.0f * s);
     }
 
     // The tool camera from above: its position and the heading it looks along.
@@ -294,7 +364,7 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     }
     draw->PopClipRect();
 
-    const int32_t picked = HandleCanvasMouse(view, mapping, nodeScreens);
+    const int32_t picked = HandleCanvasMouse(view, mapping, dots);
     if (picked >= 0) selectedNodeIndex = picked;
 }
 

@@ -247,8 +247,10 @@ void FinishTrackEdits() {
     overlayState.historyRequest = 0;
     if (request < 0 ? UndoTrackEdit() : request > 0 ? RedoTrackEdit() : false) KeepSelectionInTrack();
     // Every edit this frame made is one step once no control is held any more: a value being
-    // typed becomes a step when its field is left.
-    if (!ImGui::IsAnyItemActive()) RecordTrackEdit();
+    // typed becomes a step when its field is left. Edits come from controls, so the tracks are
+    // compared only on the frame one was let go (the hotkeys and the restore offer record their
+    // own steps).
+    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit();
 }
 
 void DrawTracksTab() {
