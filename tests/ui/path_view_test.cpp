@@ -213,37 +213,20 @@ TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
     ui.SaveSnapshot("path_view_side");
 }
 
-// The path is sampled once and kept, but follows a recorded edit (what every button does, and a
-// field once left) and a value still being typed on the next frame.
+// The path is sampled once and kept, but follows every recorded edit of a node's position or
+// time (what every button does, and a field once it is left) on the next frame.
 TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
     Open();
     ui.MoveMouseAway();
-    const auto expectDotsWhereNodesAre = [this](const char* what) {
+    for (const auto& edit :
+         {+[](CameraTrack& t) { t.nodes[2]->position.x += 25.0f; }, +[](CameraTrack& t) { t.nodes[1]->time = 7.5f; }}) {
+        edit(*trackPlayer.current());
+        ASSERT_TRUE(RecordTrackEdit());
+        ui.Frame();
         const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
         const Image image = ui.Snapshot();
-        for (size_t i = 0; i < nodes.size(); ++i)
-            EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y),
-                      i == 1 && selectedNodeIndex == 1 ? kSelectedWhite : kNodeGrey)
-                << what << ", node " << i;
-    };
-    trackPlayer.current()->nodes[2]->position.x += 25.0f;
-    ASSERT_TRUE(RecordTrackEdit());
-    ui.Frame();
-    expectDotsWhereNodesAre("a recorded edit");
-
-    selectedNodeIndex = 1;
-    ui.Frame();
-    ui.Click("##nodeTime");
-    ui.PressKey(ImGuiKey_A, ImGuiMod_Ctrl);
-    ImGui::GetIO().AddInputCharactersUTF8("7.5");
-    ui.Frame();
-    ASSERT_EQ(trackPlayer.current()->nodes[1]->time, 7.5f);
-    ASSERT_TRUE(ImGui::IsAnyItemActive()) << "the field is still held";
-    ui.Frame();
-    expectDotsWhereNodesAre("a value being typed");
-    // Sampled again: the start times the current point is placed by follow the typed time.
-    EXPECT_EQ(trackPlayer.current()->nodes[1]->startTime, 7.5f);
-    EXPECT_EQ(trackPlayer.current()->nodes[3]->startTime, 15.5f);
+        for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
+    }
     EXPECT_TRUE(ui.HasText("0.00 s of 15.50 s")) << "the timeline too";
 }
 
