@@ -138,14 +138,20 @@ int32_t DrawNodeList(CameraTrack* track) {
     if (!ImGui::BeginListBox("##NodesListBox", ImVec2(200.0f * s, 200.0f * s))) return 0;
     int32_t count = 0;
     if (track) {
-        for (auto& node : track->nodes) {
-            WriteNodeLabel(*node);
-            // Loaded tracks can repeat a node number, and with it a label: the position keeps
-            // the entries apart.
-            ImGui::PushID(count);
-            if (ImGui::Selectable(node->label, count == selectedNodeIndex)) selectedNodeIndex = count;
-            ImGui::PopID();
-            ++count;
+        count = static_cast<int32_t>(track->nodes.size());
+        // Only the entries in sight are labelled and laid out: a long track costs what the list shows.
+        ImGuiListClipper clipper;
+        clipper.Begin(count);
+        while (clipper.Step()) {
+            for (int32_t i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                CameraNode& node = *track->nodes[static_cast<size_t>(i)];
+                WriteNodeLabel(node);
+                // Loaded tracks can repeat a node number, and with it a label: the position keeps
+                // the entries apart.
+                ImGui::PushID(i);
+                if (ImGui::Selectable(node.label, i == selectedNodeIndex)) selectedNodeIndex = i;
+                ImGui::PopID();
+            }
         }
     }
     ImGui::EndListBox();
