@@ -225,6 +225,32 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
 }
 
+// A long track lists only the entries in sight; the wheel scrolls to the others, which select as
+// any entry does.
+TEST_F(TracksTab, ALongNodeListLaysOutOnlyWhatItShows) {
+    Open();
+    for (int i = 0; i < 300; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = i + 1;
+        Current().nodes.push_back(std::move(node));
+    }
+    ui.Frames(2);
+    const std::vector<std::string> first = NodeLabels();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), Label(1));
+    EXPECT_LT(first.size(), 20u);
+
+    ui.MoveMouse(ui.ChildRect(kMainWindowName, "##NodesListBox").GetCenter());
+    for (int i = 0; i < 200 && NodeLabels().back() != Label(300); ++i) {
+        ImGui::GetIO().AddMouseWheelEvent(0.0f, -5.0f);
+        ui.Frame();
+    }
+    ASSERT_EQ(NodeLabels().back(), Label(300));
+    EXPECT_LT(NodeLabels().size(), 20u);
+    ui.Click(NodeEntries().back());
+    EXPECT_EQ(selectedNodeIndex, 299);
+}
+
 TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     Open();
     EnableCamera();

@@ -1220,7 +1220,6 @@ void TypedOverflow() {
 
 // Autosave and restore, over two runs of the game. The TRACKS tab's controls, with the main
 // window where ImGui first puts it; the Path view window is dragged into sight by its title bar.
-constexpr POINT kTracksTabButton = {324, 138};
 constexpr POINT kRemoveNode = {542, 211};
 constexpr POINT kUndo = {510, 245};
 constexpr POINT kThirdNode = {168, 296};
@@ -1288,7 +1287,7 @@ void AutosaveSession() {
 
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
-    Click(kTracksTabButton.x, kTracksTabButton.y);
+    Click(kTracksTab.x, kTracksTab.y);
     // The Path view opens beside the main window, mostly past this small window's edge.
     RECT client;
     GetClientRect(GameWindow(), &client);
@@ -1327,7 +1326,7 @@ void RestoreSession() {
 
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
-    Click(kTracksTabButton.x, kTracksTabButton.y);
+    Click(kTracksTab.x, kTracksTab.y);
     const Shot offered = DrawAndCapture();
     SavePng(offered, ShotPath("22-restore-offer"));
     Click(kRestoreOffer.x, kRestoreOffer.y);
