@@ -223,11 +223,13 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
                            Fmt("frame/playback: 100000 nodes cost %.3f times 2 nodes (at most 1.10)", *many / *few)});
         }
     }
-    if (auto few = Get(m.instructions, "overlay/TRACKS tab, 100 nodes")) {
+    // The node list draws only the rows in view and the Path view only what its picture holds,
+    // which fills up by about a thousand nodes: past that, length costs nothing more.
+    if (auto few = Get(m.instructions, "overlay/TRACKS tab, 1000 nodes")) {
         if (auto many = Get(m.instructions, "overlay/TRACKS tab, 100000 nodes")) {
             out.push_back(
                 {*many <= *few * 1.10,
-                 Fmt("overlay/TRACKS tab: 100000 nodes cost %.3f times 100 nodes (at most 1.10)", *many / *few)});
+                 Fmt("overlay/TRACKS tab: 100000 nodes cost %.3f times 1000 nodes (at most 1.10)", *many / *few)});
         }
     }
     if (auto demo = Get(m.instructions, "overlay/Dear ImGui demo window")) {

@@ -171,10 +171,17 @@ const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points,
     return thin;
 }
 
+// The track's length in seconds, from its sampled path: the last sample sits at the last node's
+// start time, the same sum totalTime() makes, without walking the nodes every frame.
+float PathTotal(CameraTrack* track) {
+    const std::vector<PathSample>& samples = CachedPath(track).samples;
+    return samples.size() >= 2 ? samples.back().time : 0.0f;
+}
+
 // What the timeline can reach: a track of two nodes or more with a positive, finite length.
-bool Scrubbable(const CameraTrack* track) {
+bool Scrubbable(CameraTrack* track) {
     if (!track || track->nodes.size() < 2) return false;
-    const float total = track->totalTime();
+    const float total = PathTotal(track);
     return Finite(total) && total > 0.0f;
 }
 
@@ -193,7 +200,7 @@ void ShowTrackAt(CameraTrack& track, float time) {
 
 void DrawTimeline(CameraTrack* track, bool playing) {
     const bool usable = Scrubbable(track);
-    const float total = usable ? track->totalTime() : 0.0f;
+    const float total = usable ? PathTotal(track) : 0.0f;
     char format[48];
     std::snprintf(format, sizeof format, "%%.2f s of %.2f s", static_cast<double>(total));
     ImGui::Text("Timeline");
