@@ -666,7 +666,8 @@ std::vector<std::wstring> ListTracksFolderW() {
     HANDLE find = FindFirstFileW(L"scripts\\Pexaro\\Tracks\\*", &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        if (std::wcscmp(data.cFileName, L".") && std::wcscmp(data.cFileName, L"..")) names.emplace_back(data.cFileName);
+        // Files only: the autosave keeps its own folder in there.
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;
