@@ -4,6 +4,7 @@
 // cancels the wait and shows its outcome.
 #include <cstdio>
 
+#include "app/actions.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "settings/key_names.h"
@@ -20,17 +21,45 @@ struct PadControl {
     const char* control;
     const char* action;
 };
-constexpr PadControl kPadControls[] = {
+// The pad's held controls, which the camera's pad step reads every frame. Its single-press
+// buttons follow them, from the action table.
+constexpr PadControl kPadHeldControls[] = {
     {"Left stick", "Move camera forward, backward, left, right"},
     {"Right stick", "Rotate camera (up and down as \"Invert Gamepad\" says)"},
     {"Right trigger, left trigger", "Move camera up, down"},
     {"Left shoulder, right shoulder", "Roll camera left, right"},
     {"D-pad down, right stick click", "Increase FOV"},
     {"D-pad up, left stick click", "Decrease FOV"},
-    {"A", "Play track"},
-    {"B", "Stop track"},
-    {"X", "Add camera node"},
 };
+
+struct PadButtonName {
+    uint16_t bit;
+    const char* name;
+};
+constexpr PadButtonName kPadButtonNames[] = {
+    {PadButtons::A, "A"},
+    {PadButtons::B, "B"},
+    {PadButtons::X, "X"},
+    {PadButtons::DpadUp, "D-pad up"},
+    {PadButtons::DpadDown, "D-pad down"},
+    {PadButtons::LeftShoulder, "Left shoulder"},
+    {PadButtons::RightShoulder, "Right shoulder"},
+    {PadButtons::LeftThumb, "Left stick click"},
+    {PadButtons::RightThumb, "Right stick click"},
+};
+
+const char* PadButtonLabel(uint16_t bit) {
+    for (const PadButtonName& button : kPadButtonNames)
+        if (button.bit == bit) return button.name;
+    return "?";
+}
+
+// The KEYS tab's name of the action its hotkey binding belongs to.
+const char* ActionLabel(int32_t HotkeyBindings::*key) {
+    for (const HotkeyKey& row : kHotkeyKeys)
+        if (row.field == key) return row.label;
+    return "?";
+}
 
 int32_t Binding(std::size_t action) { return hotkeys.*kHotkeyKeys[action].field; }
 
@@ -126,13 +155,16 @@ void DrawPadControls() {
     const float s = UiScale();
     ImGui::TableSetupColumn("##PadControl", ImGuiTableColumnFlags_WidthFixed, 230.0f * s);
     ImGui::TableSetupColumn("##PadAction", ImGuiTableColumnFlags_WidthStretch);
-    for (const PadControl& row : kPadControls) {
+    const auto row = [](const char* control, const char* action) {
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
-        ImGui::TextUnformatted(row.control);
+        ImGui::TextUnformatted(control);
         ImGui::TableSetColumnIndex(1);
-        ImGui::TextUnformatted(row.action);
-    }
+        ImGui::TextUnformatted(action);
+    };
+    for (const PadControl& held : kPadHeldControls) row(held.control, held.action);
+    for (const ActionRow& action : kActions)
+        if (action.padButton != 0) row(PadButtonLabel(action.padButton), ActionLabel(action.key));
     ImGui::EndTable();
 }
 
