@@ -371,8 +371,9 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     }
     draw->PopClipRect();
 
+    // Zoom and pan stay free while a track plays; the selection is held, as the node list holds it.
     const int32_t picked = HandleCanvasMouse(view, mapping, dots);
-    if (picked >= 0) selectedNodeIndex = picked;
+    if (picked >= 0 && !playing) selectedNodeIndex = picked;
 }
 
 }  // namespace

@@ -142,6 +142,15 @@ TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
     const Float3 before = freeCamera.position;
     ui.Type(ui.Get("##timeline", kTrackViewWindowName), "7", ImGuiMod_Ctrl);
     EXPECT_EQ(freeCamera.position, before);
+    // A click on a dot picks nothing while the node list is disabled.
+    const ImVec2 dot = NodesOnScreen("##plan", true, ViewZoomPan{})[2];
+    ui.MoveMouse(dot);
+    ui.Frame();
+    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+    ui.Frame();
+    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+    ui.Frame();
+    EXPECT_EQ(selectedNodeIndex, -1);
     trackPlayer.stop();
 
     // One node, or no time to travel: nothing to scrub.
