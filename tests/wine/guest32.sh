@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/win32"
 work="$root/build/guest32"
 payload="$work/payload"
-scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full}
+# autosave runs the background writer thread; restore is the restart after it, from what it left.
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave restore}
 
 for f in "$build/tests/wine/standin.exe" "$build/src/HalvexPexaro.asi"; do
   [ -f "$f" ] || { echo "guest32: $f is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }
@@ -24,7 +25,7 @@ cd /pexaro/payload/game || exit 1
 mkdir -p /pexaro/out/shots
 export WINEDEBUG=${PEXARO_GUEST_WINEDEBUG:--all}
 for scenario in $scenarios; do
-  rm -rf scripts/Pexaro
+  [ "\$scenario" = restore ] || rm -rf scripts/Pexaro
   echo "guest: scenario \$scenario"
   : > /tmp/scenario.log
   tail -n +1 -f /tmp/scenario.log &
