@@ -112,37 +112,30 @@ bool RecordTrackEdit() {
 bool CanUndo() { return !trackPlayer.playing && !trackHistory.undo.empty(); }
 bool CanRedo() { return !trackPlayer.playing && !trackHistory.redo.empty(); }
 
-bool UndoTrackEdit() {
+namespace {
+
+// Moves one step from `from` to the tracks, and the tracks as they were onto `to`: an undo takes
+// from the undo list and keeps what it replaced for redo, a redo the other way round.
+bool StepHistory(std::deque<TracksCopy>& from, std::deque<TracksCopy>& to) {
     // An edit not yet recorded (a field still being typed in) becomes a step of its own first.
     RecordTrackEdit();
-    if (!CanUndo()) return false;
+    if (trackPlayer.playing || from.empty()) return false;
     TrackHistory& history = trackHistory;
-    TracksCopy step = std::move(history.undo.back());
-    history.undo.pop_back();
+    TracksCopy step = std::move(from.back());
+    from.pop_back();
     history.bytes -= CopyBytes(step);
     history.latest.currentTrack = trackPlayer.currentTrack;
     history.bytes += CopyBytes(history.latest);
-    history.redo.push_back(std::move(history.latest));
+    to.push_back(std::move(history.latest));
     RestoreTracks(trackPlayer, step);
     history.latest = std::move(step);
     ++history.revision;
     return true;
 }
 
-bool RedoTrackEdit() {
-    RecordTrackEdit();
-    if (!CanRedo()) return false;
-    TrackHistory& history = trackHistory;
-    TracksCopy step = std::move(history.redo.back());
-    history.redo.pop_back();
-    history.bytes -= CopyBytes(step);
-    history.latest.currentTrack = trackPlayer.currentTrack;
-    history.bytes += CopyBytes(history.latest);
-    history.undo.push_back(std::move(history.latest));
-    RestoreTracks(trackPlayer, step);
-    history.latest = std::move(step);
-    ++history.revision;
-    return true;
-}
+}  // namespace
+
+bool UndoTrackEdit() { return StepHistory(trackHistory.undo, trackHistory.redo); }
+bool RedoTrackEdit() { return StepHistory(trackHistory.redo, trackHistory.undo); }
 
 }  // namespace pexaro

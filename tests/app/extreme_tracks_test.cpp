@@ -14,6 +14,7 @@
 
 #include "camera/view_output.h"
 #include "host_fixture.h"
+#include "scratch_dir.h"
 #include "tracks/track_files.h"
 
 namespace pexaro {
@@ -55,17 +56,10 @@ class ExtremeTracks : public HostFixture {
   protected:
     void SetUp() override {
         HostFixture::SetUp();
-        previousDir_ = fs::current_path();
-        char pattern[] = "/tmp/pexaro-extreme-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.Enter("pexaro-extreme"));
         fs::create_directories("scripts/Pexaro/Tracks");
     }
-    void TearDown() override {
-        fs::current_path(previousDir_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { scratch_.Leave(); }
 
     bool Load(const std::vector<NodeValues>& nodes) {
         const std::vector<uint8_t> bytes = TrackFile(nodes);
@@ -87,7 +81,7 @@ class ExtremeTracks : public HostFixture {
     }
 
     Matrix4 hostView;
-    fs::path previousDir_, dir_;
+    testing::ScratchWorkingDir scratch_;
 };
 
 TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {

@@ -15,6 +15,7 @@
 
 #include "app/tool_state.h"
 #include "platform/simulated/simulated_platform.h"
+#include "scratch_dir.h"
 #include "track_fixture.h"
 #include "tracks/track_autosave.h"
 #include "tracks/track_codec.h"
@@ -51,17 +52,10 @@ class Autosave : public TrackFixture {
   protected:
     void SetUp() override {
         TrackFixture::SetUp();
-        previousDir_ = fs::current_path();
-        char pattern[] = "/tmp/pexaro-autosave-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.Enter("pexaro-autosave"));
         fs::create_directories(kTracksDir);
     }
-    void TearDown() override {
-        fs::current_path(previousDir_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { scratch_.Leave(); }
 
     // A node added to the current track and recorded, as the overlay's frame does.
     void Edit(float x) {
@@ -71,7 +65,7 @@ class Autosave : public TrackFixture {
 
     static Bytes Encoded(const CameraTrack& track) { return EncodeTrack(track); }
 
-    fs::path previousDir_, dir_;
+    testing::ScratchWorkingDir scratch_;
 };
 
 TEST_F(Autosave, FileNamesKeepTheTrackNameAndStayWithinThePathLimit) {
@@ -216,23 +210,35 @@ TEST_F(Autosave, AWriterKilledMidWriteLeavesAWholeFile) {
     std::mt19937 random(14);
     int sawOld = 0, sawNew = 0;
     for (int round = 0; round < 24; ++round) {
+        // The child says when its first file is whole, then keeps replacing it with the other
+        // version, so the kill lands on a writer at work however slow this machine is.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             AutosaveWriter writer;
-            for (int i = 0;; ++i) WriteAutosave(versions[i % 2], writer);
+            WriteAutosave(versions[round % 2], writer);
+            const char one = 1;
+            if (write(ready[1], &one, 1) != 1) _exit(1);
+            for (int i = round + 1;; ++i) WriteAutosave(versions[i % 2], writer);
         }
-        usleep(2000 + random() % 30000);
+        close(ready[1]);
+        char got = 0;
+        const bool started = read(ready[0], &got, 1) == 1;
+        close(ready[0]);
+        if (started) usleep(random() % 20000);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(started) << "round " << round << ": the writer stopped before its first file";
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (!fs::exists(file)) continue;  // killed before its first replace
         const Bytes now = ReadAll(file);
         ASSERT_TRUE(now == expected[0] || now == expected[1]) << "round " << round << ": " << now.size() << " bytes";
-        (now == expected[0] ? sawOld : sawNew)++;
+        (now == expected[round % 2] ? sawOld : sawNew)++;
     }
-    EXPECT_GT(sawOld + sawNew, 12) << "most rounds reached a replace";
+    EXPECT_EQ(sawOld + sawNew, 24) << "every round left one whole version";
 }
 
 class RestoreOfferTest : public Autosave {

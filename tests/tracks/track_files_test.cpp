@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "track_fixture.h"
 
 namespace pexaro {
@@ -43,17 +44,10 @@ class TrackFiles : public TrackFixture {
   protected:
     void SetUp() override {
         TrackFixture::SetUp();
-        previousDir_ = fs::current_path();
-        char pattern[] = "/tmp/pexaro-tracks-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.Enter("pexaro-tracks"));
         fs::create_directories(tracks_);
     }
-    void TearDown() override {
-        fs::current_path(previousDir_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { scratch_.Leave(); }
 
     static Bytes ReadAll(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -79,7 +73,7 @@ class TrackFiles : public TrackFixture {
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
-    fs::path previousDir_, dir_;
+    testing::ScratchWorkingDir scratch_;
 };
 
 TEST_F(TrackFiles, EmptyTrackIsEightBytes) {

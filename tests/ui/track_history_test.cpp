@@ -37,13 +37,6 @@ TracksOnDisk Tracks() {
     return out;
 }
 
-std::string Label(int number, float time = 5.0f, float speed = 1.0f) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d) Time=%.2f, Speed=%.2f", number, static_cast<double>(time),
-                  static_cast<double>(speed));
-    return text;
-}
-
 class TrackHistoryTab : public UiTest {
   protected:
     // Track 0 with three nodes at distinct poses, the camera on; the history starts empty.
@@ -85,33 +78,33 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
          }},
         {"remove node",
          [](UiDriver& ui) {
-             ui.Click(Label(2));
+             ui.Click(NodeListLabel(2));
              ui.Click("REMOVE NODE");
          }},
         {"move up",
          [](UiDriver& ui) {
-             ui.Click(Label(3));
+             ui.Click(NodeListLabel(3));
              ui.Click("MOVE UP");
          }},
         {"move down",
          [](UiDriver& ui) {
-             ui.Click(Label(1));
+             ui.Click(NodeListLabel(1));
              ui.Click("MOVE DOWN");
          }},
         {"edit from camera",
          [](UiDriver& ui) {
              freeCamera.position = {-5, 6, -7};
-             ui.Click(Label(2));
+             ui.Click(NodeListLabel(2));
              ui.Click("EDIT");
          }},
         {"node time typed",
          [](UiDriver& ui) {
-             ui.Click(Label(1));
+             ui.Click(NodeListLabel(1));
              ui.Type("##nodeTime", "2.25");
          }},
         {"game speed stepped",
          [](UiDriver& ui) {
-             ui.Click(Label(3));
+             ui.Click(NodeListLabel(3));
              ui.Click(*ui.FindAfter("##nodeSpeed", "+"));
          }},
         {"add track", [](UiDriver& ui) { ui.Click("ADD TRACK"); }},
@@ -168,10 +161,10 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
 
 TEST_F(TrackHistoryTab, ChangesThatChangeNothingLeaveNoStep) {
     Open();
-    ui.Click(Label(3));
+    ui.Click(NodeListLabel(3));
     ui.Click("EDIT");  // the camera is still where node 3 was added
     EXPECT_EQ(Steps(), 0u) << "EDIT at the node's own pose";
-    ui.Click(Label(2));
+    ui.Click(NodeListLabel(2));
     ui.Type("##nodeTime", "5");  // the value it already had
     EXPECT_EQ(Steps(), 0u) << "the same time typed";
     ui.Click("PREVIEW");
@@ -194,7 +187,7 @@ TEST_F(TrackHistoryTab, ChangesThatChangeNothingLeaveNoStep) {
 
 TEST_F(TrackHistoryTab, ATypedValueIsOneStepWhenItsFieldIsLeft) {
     Open();
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     ui.Click("##nodeTime");
     ui.PressKey(ImGuiKey_A, ImGuiMod_Ctrl);
     for (ImGuiKey key : {ImGuiKey_1, ImGuiKey_2, ImGuiKey_Period, ImGuiKey_5}) {
@@ -210,7 +203,7 @@ TEST_F(TrackHistoryTab, ATypedValueIsOneStepWhenItsFieldIsLeft) {
     EXPECT_EQ(Steps(), 0u);
 
     ui.MoveMouseAway();
-    ui.Click(Label(2));  // leaves the field
+    ui.Click(NodeListLabel(2));  // leaves the field
     EXPECT_EQ(Steps(), 1u);
     ui.Click("UNDO");
     EXPECT_EQ(trackPlayer.current()->nodes[0]->time, 5.0f);
@@ -225,7 +218,7 @@ TEST_F(TrackHistoryTab, ANewEditDropsTheRedoStepsAndPlaybackHoldsTheHistory) {
     EXPECT_FALSE(ui.Get("REDO").disabled);
     ui.Click("##CameraTrack");
     ui.Click("Track 0");
-    ui.Click(Label(3));
+    ui.Click(NodeListLabel(3));
     ui.Click("REMOVE NODE");
     ui.Frame();
     EXPECT_TRUE(ui.Get("REDO").disabled) << "the undone ADD TRACK is gone";
@@ -236,7 +229,7 @@ TEST_F(TrackHistoryTab, ANewEditDropsTheRedoStepsAndPlaybackHoldsTheHistory) {
     ui.Click("##CameraTrack");
     ui.Click("Track 0");
     ASSERT_EQ(trackPlayer.current()->nodes.size(), 3u);
-    ui.Click(Label(3));
+    ui.Click(NodeListLabel(3));
     ui.Click("REDO");
     EXPECT_EQ(selectedNodeIndex, -1);
 

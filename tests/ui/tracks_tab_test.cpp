@@ -24,13 +24,6 @@ const char* const kControls[] = {"PLAY",         "STOP",    "ADD NODE", "REMOVE 
                                  "REMOVE TRACK", "SAVE",    "LOAD",     "##CameraTrack", "MOVE UP",
                                  "MOVE DOWN",    "PREVIEW", "EDIT",     "##nodeTime",    "##nodeSpeed"};
 
-std::string Label(int number, float time = 5.0f, float speed = 1.0f) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d) Time=%.2f, Speed=%.2f", number, static_cast<double>(time),
-                  static_cast<double>(speed));
-    return text;
-}
-
 class TracksTab : public UiTest {
   protected:
     void Open(float uiScale = 1.0f) {
@@ -152,7 +145,7 @@ TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
     const float gridTop = ui.Get("PLAY").rect.Min.y;
     cameraMode = CameraMode::LookAtCar;
     AddNodes(2);
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     cameraMode = CameraMode::Free;
     ui.Frame();
 
@@ -186,11 +179,11 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
     Open();
     EnableCamera();
     AddNodes(3);
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(1), Label(2), Label(3)}));
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(2), NodeListLabel(3)}));
     EXPECT_STREQ(Current().nodes[0]->label, "1) Time=5.00, Speed=1.00");
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false, false}));
 
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     EXPECT_EQ(selectedNodeIndex, 0);
     EXPECT_TRUE(Disabled("MOVE UP")) << "the first node cannot go up";
     EXPECT_FALSE(Disabled("MOVE DOWN"));
@@ -198,13 +191,13 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
 
     ui.Click("MOVE DOWN");
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(1), Label(3)}));
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(1), NodeListLabel(3)}));
     EXPECT_EQ(selectedNodeIndex, 1) << "node 1 stays selected";
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true, false}));
 
     ui.Click("MOVE DOWN");
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(3), Label(1)}));
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(3), NodeListLabel(1)}));
     EXPECT_EQ(selectedNodeIndex, 2);
     EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node cannot go down";
     EXPECT_FALSE(Disabled("MOVE UP"));
@@ -214,12 +207,12 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
     // selected and is live again.
     EXPECT_FALSE(Disabled("MOVE DOWN"));
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(1), Label(3)}));
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(1), NodeListLabel(3)}));
     EXPECT_EQ(selectedNodeIndex, 1);
 
     ui.Click("REMOVE NODE");
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(2), Label(3)}));
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(3)}));
     EXPECT_EQ(selectedNodeIndex, -1);
     EXPECT_TRUE(Disabled("REMOVE NODE"));
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
@@ -237,15 +230,15 @@ TEST_F(TracksTab, ALongNodeListLaysOutOnlyWhatItShows) {
     ui.Frames(2);
     const std::vector<std::string> first = NodeLabels();
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.front(), Label(1));
+    EXPECT_EQ(first.front(), NodeListLabel(1));
     EXPECT_LT(first.size(), 20u);
 
     ui.MoveMouse(ui.ChildRect(kMainWindowName, "##NodesListBox").GetCenter());
-    for (int i = 0; i < 200 && NodeLabels().back() != Label(300); ++i) {
+    for (int i = 0; i < 200 && NodeLabels().back() != NodeListLabel(300); ++i) {
         ImGui::GetIO().AddMouseWheelEvent(0.0f, -5.0f);
         ui.Frame();
     }
-    ASSERT_EQ(NodeLabels().back(), Label(300));
+    ASSERT_EQ(NodeLabels().back(), NodeListLabel(300));
     EXPECT_LT(NodeLabels().size(), 20u);
     ui.Click(NodeEntries().back());
     EXPECT_EQ(selectedNodeIndex, 299);
@@ -261,11 +254,11 @@ TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     const std::vector<std::string> labels = NodeLabels();
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0], "1) Time=123456790528.00, Spe...");
-    EXPECT_EQ(labels[1], Label(1));
+    EXPECT_EQ(labels[1], NodeListLabel(1));
 
     Current().nodes[0]->time = 5.0f;
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{Label(1), Label(1)}));
+    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(1)}));
     // Entries with the same label are still told apart: each one selects itself alone.
     ui.Click(NodeEntries()[1]);
     EXPECT_EQ(selectedNodeIndex, 1);
@@ -288,7 +281,7 @@ TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
     std::vector<UiItem> entries = NodeEntries();
     ASSERT_FALSE(entries.empty());
     EXPECT_LT(entries.size(), 20u) << "only what the 200-pixel list can show";
-    EXPECT_EQ(entries.front().label, Label(1));
+    EXPECT_EQ(entries.front().label, NodeListLabel(1));
     EXPECT_STREQ(track.nodes[100]->label, "") << "rows out of view are not even labelled";
 
     // The clipper keeps the whole length scrollable: the last node is there to pick.
@@ -298,7 +291,7 @@ TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
     ui.Frames(2);
     entries = NodeEntries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().label, Label(kMaxTrackNodes));
+    EXPECT_EQ(entries.back().label, NodeListLabel(kMaxTrackNodes));
     ui.Click(entries.back());
     EXPECT_EQ(selectedNodeIndex, kMaxTrackNodes - 1);
     EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node of the track, not of the rows drawn";
@@ -322,13 +315,13 @@ TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {
     Open();
     EnableCamera();
     AddNodes(3);
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     ui.Type("##nodeTime", "2.5");
     EXPECT_EQ(Current().nodes[0]->time, 2.5f);
     ui.Type("##nodeSpeed", "-0.5");
     EXPECT_EQ(Current().nodes[0]->gameSpeed, -0.5f) << "any value is accepted";
     ui.MoveMouseAway();
-    EXPECT_EQ(NodeLabels()[0], Label(1, 2.5f, -0.5f));
+    EXPECT_EQ(NodeLabels()[0], NodeListLabel(1, 2.5f, -0.5f));
 
     ui.Click(*ui.FindAfter("##nodeTime", "+"));
     EXPECT_EQ(Current().nodes[0]->time, 3.0f);
@@ -341,7 +334,7 @@ TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {
     AddNodes(2);
     ui.Click("##CameraTrack");
     ui.Click("Track 0");
-    ui.Click(Label(3));
+    ui.Click(NodeListLabel(3));
     ui.Click("##CameraTrack");
     ui.Click("Track 1");
     ui.Frame();
@@ -363,7 +356,7 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     Open();
     EnableCamera();
     AddNodes(2);
-    ui.Click(Label(2));
+    ui.Click(NodeListLabel(2));
     ui.Click("PLAY");
     EXPECT_TRUE(trackPlayer.playing);
     EXPECT_EQ(selectedNodeIndex, -1);
@@ -378,7 +371,7 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
     ui.Click("REMOVE TRACK");
     EXPECT_FALSE(overlayFlags.removeTrackDialogOpen);
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     EXPECT_EQ(selectedNodeIndex, 0);
     ui.Click("EDIT");
     ui.Click("##nodeTime");
@@ -396,7 +389,7 @@ TEST_F(TracksTab, NodeFieldsRefuseValuesThatAreNotFinite) {
     Open();
     EnableCamera();
     AddNodes(2);
-    ui.Click(Label(2));
+    ui.Click(NodeListLabel(2));
     CameraNode& node = *Current().nodes[1];
     for (const char* typed : {"1e39", "-1e39", "nan", "inf"}) {
         SCOPED_TRACE(typed);
@@ -417,7 +410,7 @@ TEST_F(TracksTab, NodeFieldActiveWhenPlaybackStartsTakesNoKeystrokes) {
     AddNodes(2);
     for (const char* field : {"##nodeTime", "##nodeSpeed"}) {
         SCOPED_TRACE(field);
-        ui.Click(Label(2));
+        ui.Click(NodeListLabel(2));
         ui.Click(field);
         ui.MoveMouseAway();
         ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field holds the keyboard";
@@ -437,7 +430,7 @@ TEST_F(TracksTab, PlayWithOneNodeIsOfferedButDoesNotStart) {
     Open();
     EnableCamera();
     AddNodes(1);
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     ui.Click("PLAY");
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_EQ(selectedNodeIndex, -1) << "the selection is cleared in any case";
@@ -451,7 +444,7 @@ TEST_F(TracksTab, PreviewAndEditMoveBetweenCameraAndNode) {
     AddNodes(1);
     freeCamera.position = {7, 8, 9};
     freeCamera.fov = 70.0f;
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     ui.Click("PREVIEW");
     EXPECT_EQ(freeCamera.position, (Float3{1, 2, 3}));
     EXPECT_EQ(freeCamera.fov, 50.0f);
@@ -531,7 +524,7 @@ TEST_F(TracksTab, NodeButtonsWithoutATrackChangeNothing) {
     Open();
     EnableCamera();
     AddNodes(1);
-    ui.Click(Label(1));
+    ui.Click(NodeListLabel(1));
     ui.Click("REMOVE TRACK");
     ui.Click("Yes", "Remove track");
     ui.Frame();
@@ -612,7 +605,7 @@ TEST_F(TracksTab, SnapshotOfTheTab) {
     Open();
     EnableCamera();
     AddNodes(4);
-    ui.Click(Label(2));
+    ui.Click(NodeListLabel(2));
     Current().nodes[2]->time = 2.5f;
     Current().nodes[3]->gameSpeed = 0.25f;
     ui.MoveMouseAway();

@@ -543,4 +543,11 @@ std::string UiTest::SettingsText() const {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string NodeListLabel(int number, float time, float speed) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d) Time=%.2f, Speed=%.2f", number, static_cast<double>(time),
+                  static_cast<double>(speed));
+    return text;
+}
+
 }  // namespace pexaro::testing

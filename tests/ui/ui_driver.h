@@ -67,6 +67,9 @@ bool WritePng(const Image& image, const std::string& path);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void LoadFontResources();
 
+// A node's entry in the TRACKS tab's node list, as the tab writes it.
+std::string NodeListLabel(int number, float time = 5.0f, float speed = 1.0f);
+
 struct UiDriver {
     ImVec2 displaySize{1280.0f, 720.0f};
     std::vector<UiItem> items;   // the last frame's items, in submission order
