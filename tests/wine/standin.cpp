@@ -1358,6 +1358,173 @@ void RestoreSession() {
           "restore: offered only once", Fmt("%d pixels changed", again));
 }
 
+// Share codes through the Windows clipboard, as the stand-in sees it from its own side.
+constexpr POINT kCopyCode = {541, 347};
+constexpr POINT kPasteCode = {541, 381};
+// The line under them that tells how COPY CODE or PASTE CODE went (green or red), with room
+// for its wrap onto a second line.
+constexpr RECT kShareMessage = {425, 408, 760, 452};
+
+// The clipboard's Unicode text as UTF-8; "" when it holds none.
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(GameWindow())) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+            const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+            if (bytes > 1) {
+                text.resize(size_t(bytes));
+                WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
+                text.pop_back();
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Puts `text` on the clipboard as Unicode text, as a copy in a chat window would. The game window
+// owns it: with no owner, SetClipboardData after EmptyClipboard fails.
+bool SetClipboardText(const std::wstring& text) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (!memory) return false;
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    if (!OpenClipboard(GameWindow())) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!set) GlobalFree(memory);
+    return set;
+}
+
+// URL-safe Base64 without padding, both ways, written apart from the plug-in's own.
+constexpr char kCodeDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+std::string ToCodeDigits(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? bytes[i + k] : 0);
+        for (size_t k = 0; k <= n; ++k) out += kCodeDigits[v >> (18 - 6 * k) & 63];
+    }
+    return out;
+}
+
+// False on a character outside the alphabet.
+bool FromCodeDigits(const std::string& digits, std::vector<uint8_t>& bytes) {
+    uint32_t bits = 0;
+    int held = 0;
+    for (char c : digits) {
+        const char* at = std::strchr(kCodeDigits, c);
+        if (!at || c == '\0') return false;
+        bits = bits << 6 | uint32_t(at - kCodeDigits);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(uint8_t(bits >> held));
+        }
+    }
+    return true;
+}
+
+// A track file's bytes followed by their CRC-32, little-endian.
+std::vector<uint8_t> WithChecksum(std::vector<uint8_t> bytes) {
+    const uint32_t crc = Crc(bytes.data(), bytes.size());
+    for (int b = 0; b < 4; ++b) bytes.push_back(uint8_t(crc >> (8 * b)));
+    return bytes;
+}
+
+int CountIn(const Shot& shot, uint32_t rgb, RECT r) { return CountPixels(shot, rgb, r.left, r.top, r.right, r.bottom); }
+
+// COPY CODE puts the current track on the clipboard as a code; PASTE CODE takes a code from
+// there as a new track, and refuses text that is none, adding nothing.
+void ShareCodeSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleCamera")));
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) Key(UINT(Binding("MoveCameraRight")), 20);
+        Key(UINT(Binding("AddCameraNode")));
+    }
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    // The Path view opens at the right edge, clear of the buttons in this window.
+    Click(kTracksTab.x, kTracksTab.y);
+    SavePng(DrawAndCapture(), ShotPath("30-share-tracks-tab"));
+
+    // The recorded track, saved by hand: what a code of it must carry.
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    const std::vector<uint8_t> saved = ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin");
+    Check(NodeCount(saved) == 3, "share code: the three-node track saves", Fmt("%zu bytes", saved.size()));
+
+    Check(SetClipboardText(L"left over"), "the stand-in puts text on the clipboard");
+    Click(kCopyCode.x, kCopyCode.y);
+    const Shot copied = DrawAndCapture();
+    SavePng(copied, ShotPath("31-share-copied"));
+    const std::string code = ClipboardText();
+    std::vector<uint8_t> decoded;
+    const bool wellFormed = code.rfind("PXT1.", 0) == 0 && FromCodeDigits(code.substr(5), decoded);
+    Check(wellFormed && decoded == WithChecksum(saved),
+          "COPY CODE: the clipboard holds PXT1. and the saved file's bytes with their CRC-32",
+          Fmt("%zu characters: %.40s...", code.size(), code.c_str()));
+    Check(CountIn(copied, 0x00C000, kShareMessage) > 40, "COPY CODE: a green line says it was copied",
+          Fmt("%d green pixels", CountIn(copied, 0x00C000, kShareMessage)));
+
+    // Refused: a clipboard without text, then text that is no code. Each puts up its own red
+    // line, and the current track is still Track 0.
+    bool emptied = OpenClipboard(GameWindow()) && EmptyClipboard();
+    emptied = CloseClipboard() && emptied;
+    Click(kPasteCode.x, kPasteCode.y);
+    const Shot noText = DrawAndCapture();
+    SavePng(noText, ShotPath("32-share-refused-empty"));
+    Check(emptied && CountIn(noText, 0xFF0000, kShareMessage) > 40 && CountIn(noText, 0x00C000, kShareMessage) == 0,
+          "PASTE CODE with no text on the clipboard: a red line says no",
+          Fmt("%d red pixels", CountIn(noText, 0xFF0000, kShareMessage)));
+    SetClipboardText(L"not a code at all");
+    Click(kPasteCode.x, kPasteCode.y);
+    const Shot notACode = DrawAndCapture();
+    SavePng(notACode, ShotPath("33-share-refused-text"));
+    int changed = 0;
+    for (int y = kShareMessage.top; y < kShareMessage.bottom; ++y)
+        for (int x = kShareMessage.left; x < kShareMessage.right; ++x) changed += noText.At(x, y) != notACode.At(x, y);
+    Check(CountIn(notACode, 0xFF0000, kShareMessage) > 40 && changed > 100,
+          "PASTE CODE of plain text: another red line says no",
+          Fmt("%d red pixels, %d changed", CountIn(notACode, 0xFF0000, kShareMessage), changed));
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    Check(ListTracksFolder() == std::vector<std::string>{"Track 0.bin"} &&
+              ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin") == saved,
+          "refused pastes add no track: SAVE still writes Track 0 as it was");
+
+    // Another track's code, wrapped over lines as a chat would: its first two nodes.
+    std::vector<uint8_t> twoNodes(saved.begin(), saved.begin() + std::min<size_t>(saved.size(), 8 + 2 * 48));
+    if (twoNodes.size() >= 4) twoNodes[0] = 2;
+    const std::string digits = ToCodeDigits(WithChecksum(twoNodes));
+    std::wstring wrapped = L"PXT1.";
+    for (size_t i = 0; i < digits.size(); i += 40)
+        wrapped += std::wstring(digits.begin() + i, digits.begin() + std::min(digits.size(), i + 40)) + L"\r\n";
+    Check(SetClipboardText(wrapped), "the stand-in puts a code on the clipboard");
+    Click(kPasteCode.x, kPasteCode.y);
+    const Shot pasted = DrawAndCapture();
+    SavePng(pasted, ShotPath("34-share-pasted"));
+    Check(CountIn(pasted, 0x00C000, kShareMessage) > 40 && CountIn(pasted, 0xFF0000, kShareMessage) == 0,
+          "PASTE CODE of a code: a green line says it was pasted",
+          Fmt("%d green, %d red pixels", CountIn(pasted, 0x00C000, kShareMessage),
+              CountIn(pasted, 0xFF0000, kShareMessage)));
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    Check(ReadFileBytes("scripts\\Pexaro\\Tracks\\Pasted track.bin") == twoNodes,
+          "PASTE CODE adds the code's track as the current one: it saves as Pasted track, byte for byte");
+    SavePng(DrawAndCapture(), ShotPath("35-share-pasted-saved"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1385,6 +1552,8 @@ int main(int argc, char** argv) {
         AutosaveSession();
     } else if (scenario == "restore") {
         RestoreSession();
+    } else if (scenario == "share-code") {
+        ShareCodeSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;
