@@ -1,6 +1,7 @@
 // Key names in the HOTKEYS section: the table, reading names and numbers, and rebinding, which
 // writes one line of the file back.
 #include "settings/key_names.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,6 @@ std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The lines of `after` that differ from `before`, which must have as many lines.

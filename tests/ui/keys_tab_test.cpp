@@ -13,6 +13,7 @@
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
+#include "text_lines.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/ui_style.h"
@@ -25,16 +26,6 @@ constexpr uintptr_t kF10 = 0x79, kF11 = 0x7A, kEscape = 0x1B;
 
 std::string RebindButton(const char* action) { return std::string("REBIND###Rebind") + action; }
 std::string WaitingButton(const char* action) { return std::string("PRESS A KEY###Rebind") + action; }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class KeysTab : public UiTest {
   protected:

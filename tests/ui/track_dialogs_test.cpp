@@ -52,22 +52,7 @@ class TrackDialogs : public UiTest {
         ui.Click("TRACKS");
         ui.Frame();
     }
-    void AddNodes(int count) {
-        ui.Click("CAMERA");
-        ui.Click("ENABLE");
-        ui.Click("TRACKS");
-        for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
-    }
 
-    // The dialog's own controls; the window itself is an item named like its title.
-    const UiItem* InDialog(const char* dialog, const char* label) {
-        ui.WaitFor(dialog, dialog);
-        const UiItem* found = nullptr;
-        for (const UiItem& item : ui.items) {
-            if (item.window == dialog && item.label == label) found = &item;
-        }
-        return found;
-    }
     void Press(const char* dialog, const char* button) {
         const UiItem* item = InDialog(dialog, button);
         ASSERT_NE(item, nullptr) << button;
@@ -123,7 +108,7 @@ class TrackDialogs : public UiTest {
 
 TEST_F(TrackDialogs, SaveWritesTheTrackAndLoadBringsItBackAsANewTrack) {
     Open();
-    AddNodes(2);
+    RecordNodes(2);
     trackPlayer.tracks[0]->nodes[1]->time = 2.5f;
     OpenSave();
     EXPECT_STREQ(fileNameBuffer, "Track 0") << "the box starts with the track's name";
@@ -229,7 +214,7 @@ TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
 
 TEST_F(TrackDialogs, NameTypedInCyrillicIsTheNameOnDiskAndInTheList) {
     Open();
-    AddNodes(1);
+    RecordNodes(1);
     OpenSave();
     const std::string name = "\xD0\xBC\xD0\xBE\xD0\xB9 \xD1\x82\xD1\x80\xD0\xB5\xD0\xBA";  // "мой трек"
     TypeName(name.c_str());
@@ -386,7 +371,7 @@ TEST_F(TrackDialogs, NamesWithHashesShowWholeInTheTrackSelector) {
 
 TEST_F(TrackDialogs, LoadWaitsWhileATrackPlays) {
     Open();
-    AddNodes(2);
+    RecordNodes(2);
     WriteTrackFile("good.bin", 2, 0);
     OpenLoad();
     Choose("good.bin");
@@ -405,7 +390,7 @@ TEST_F(TrackDialogs, LoadWaitsWhileATrackPlays) {
 
 TEST_F(TrackDialogs, SnapshotsOfTheDialogs) {
     Open();
-    AddNodes(2);
+    RecordNodes(2);
     OpenSave();
     ClearName();
     Press("Save", "Save");

@@ -46,20 +46,10 @@ class TrackExchange : public UiTest {
         ui.Frame();
     }
     void AddNodes(int count) {
-        ui.Click("CAMERA");
-        ui.Click("ENABLE");
-        ui.Click("TRACKS");
-        for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
+        RecordNodes(count);
         ui.Frame();
     }
     bool Disabled(const char* label) const { return ui.Get(label).disabled; }
-    const UiItem* InDialog(const char* dialog, const char* label) {
-        ui.WaitFor(dialog, dialog);
-        const UiItem* found = nullptr;
-        for (const UiItem& item : ui.items)
-            if (item.window == dialog && item.label == label) found = &item;
-        return found;
-    }
     void Press(const char* dialog, const char* button) {
         const UiItem* item = InDialog(dialog, button);
         ASSERT_NE(item, nullptr) << button;

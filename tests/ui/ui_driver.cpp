@@ -532,6 +532,21 @@ void UiTest::TearDown() {
     std::filesystem::remove_all(folder, ignored);
 }
 
+void UiTest::RecordNodes(int count) {
+    ui.Click("CAMERA");
+    ui.Click("ENABLE");
+    ui.Click("TRACKS");
+    for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
+}
+
+const UiItem* UiTest::InDialog(const char* dialog, const char* label) {
+    ui.WaitFor(dialog, dialog);
+    const UiItem* found = nullptr;
+    for (const UiItem& item : ui.items)
+        if (item.window == dialog && item.label == label) found = &item;
+    return found;
+}
+
 void UiTest::StartOverlay(float uiScale) {
     toolSettings.uiScale = uiScale;
     SetupOverlay(&device);

@@ -136,6 +136,11 @@ class UiTest : public ::testing::Test {
     void StartOverlay(float uiScale = 1.0f);
     // The settings file as text ("" when it does not exist).
     std::string SettingsText() const;
+    // The tool camera switched on from the CAMERA tab, then `count` nodes added from TRACKS.
+    void RecordNodes(int count);
+    // A dialog's own control once the dialog is shown (the window itself is an item named like
+    // its title): the last item of that label drawn in it, or null.
+    const UiItem* InDialog(const char* dialog, const char* label);
 
     SimulatedHost sim;
     UiDriver ui;
