@@ -1,6 +1,10 @@
 // Cost of the overlay: one frame of each tab drawn headless (real Dear ImGui, no renderer), Dear
 // ImGui's own demo window in the same context as the yardstick, and the first frame after a
 // device reset, which builds a new context around the fonts.
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
@@ -65,42 +69,33 @@ void DemoFrame() {
     ImGui::Render();
 }
 
+// One overlay frame case: ten frames to settle, twenty counted, guarded against the baseline.
+void AddOverlayCase(std::string name, std::function<void()> prepare, std::function<void()> call) {
+    AddBenchCase({.name = std::move(name),
+                  .prepare = std::move(prepare),
+                  .call = std::move(call),
+                  .finish = ResetTool,
+                  .warmupCalls = 10,
+                  .countedCalls = 20,
+                  .guarded = true});
+}
+
 const bool registered = [] {
     const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "KEYS", "ABOUT"};
-    for (int32_t tab : {0, 2, 3, 4}) {
-        AddBenchCase({.name = std::string("overlay/") + tabs[tab] + " tab",
-                      .prepare = [tab] { PrepareOverlay(tab); },
-                      .call = OverlayFrame,
-                      .finish = ResetTool,
-                      .warmupCalls = 10,
-                      .countedCalls = 20,
-                      .guarded = true});
-    }
+    for (int32_t tab : {0, 2, 3, 4})
+        AddOverlayCase(
+            std::string("overlay/") + tabs[tab] + " tab", [tab] { PrepareOverlay(tab); }, OverlayFrame);
     // More node counts go in this list; the guard takes those it has a baseline for. The node
     // list draws only the rows in view, so the longest track the tool allows costs as a short one.
     for (int nodes : {50, 100, 1000, kMaxTrackNodes}) {
-        AddBenchCase({.name = "overlay/TRACKS tab, " + std::to_string(nodes) + " nodes",
-                      .prepare = [nodes] { PrepareTracksTab(nodes); },
-                      .call = OverlayFrame,
-                      .finish = ResetTool,
-                      .warmupCalls = 10,
-                      .countedCalls = 20,
-                      .guarded = true});
+        AddOverlayCase(
+            "overlay/TRACKS tab, " + std::to_string(nodes) + " nodes", [nodes] { PrepareTracksTab(nodes); },
+            OverlayFrame);
     }
-    AddBenchCase({.name = "overlay/path view, plan of 1000 nodes",
-                  .prepare = [] { PrepareTracksTab(1000); },
-                  .call = PathViewFrame,
-                  .finish = ResetTool,
-                  .warmupCalls = 10,
-                  .countedCalls = 20,
-                  .guarded = true});
-    AddBenchCase({.name = "overlay/Dear ImGui demo window",
-                  .prepare = [] { PrepareOverlay(0); },
-                  .call = DemoFrame,
-                  .finish = ResetTool,
-                  .warmupCalls = 10,
-                  .countedCalls = 20,
-                  .guarded = true});
+    AddOverlayCase(
+        "overlay/path view, plan of 1000 nodes", [] { PrepareTracksTab(1000); }, PathViewFrame);
+    AddOverlayCase(
+        "overlay/Dear ImGui demo window", [] { PrepareOverlay(0); }, DemoFrame);
     // Reset, then the next EndScene: a new context, fonts, style and backends, and its first frame.
     AddBenchCase({.name = "overlay/first frame after a device reset",
                   .prepare = [] { PrepareOverlay(0); },

@@ -68,6 +68,7 @@ struct PathCache {
     uint64_t revision = 0;
     uint64_t session = 0;
     uint64_t key = 0;
+    int checkedFrame = -1;  // the overlay frame that last compared it with the track
     bool valid = false;
 };
 
@@ -116,6 +117,11 @@ const PathCache& CachedPath(CameraTrack* track) {
     const uint64_t session = Session();
     const bool sameSource = cache.valid && cache.track == track && cache.nodeCount == track->nodes.size() &&
                             cache.revision == trackHistory.revision && cache.session == session;
+    // The timeline and both views ask several times a frame; nothing edits the nodes in between,
+    // so one comparison a frame is enough.
+    const int frame = ImGui::GetFrameCount();
+    if (sameSource && cache.checkedFrame == frame) return cache;
+    cache.checkedFrame = frame;
     if (sameSource && !OverlayTouchedLately()) return cache;
     const uint64_t key = NodesKey(*track);
     if (sameSource && key == cache.key) return cache;
