@@ -22,6 +22,7 @@
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
 #include "tracks/track_files.h"
+#include "tracks/track_sampling.h"
 #include "tracks/track_text.h"
 
 namespace {
@@ -45,6 +46,10 @@ constexpr const char* kUsageText =
     "  retime --total SECONDS IN.bin OUT.bin\n"
     "                                     scales every node time so the track plays for SECONDS\n"
     "  reverse IN.bin OUT.bin             the same path flown backwards\n"
+    "  sample TRACK.bin [--rate HZ] [--format csv]\n"
+    "                                     the poses playback shows every 1/HZ seconds of track time\n"
+    "                                     (default 60), to standard output; csv columns:\n"
+    "                                     time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n"
     "  --help                             this text\n"
     "\n"
     "An output file is replaced only once it is complete; IN and OUT may be the same file.\n"
@@ -240,6 +245,79 @@ int Reverse(const std::string& path, const std::string& out) {
     return SaveTrack(*track, out);
 }
 
+// The ways `sample` can write its poses; a new format is one more row.
+struct SampleFormat {
+    const char* name;
+    void (*begin)(std::FILE* out, double rate);
+    void (*row)(std::FILE* out, const TrackPoseSample& sample);
+};
+
+void CsvBegin(std::FILE* out, double) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
+
+void CsvRow(std::FILE* out, const TrackPoseSample& s) {
+    const Float3& p = s.position;
+    const Quaternion& q = s.orientation;
+    // Nine significant digits read back to the same single-precision value.
+    std::fprintf(out, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", double(s.time), double(p.x), double(p.y),
+                 double(p.z), double(q.x), double(q.y), double(q.z), double(q.w), double(s.fov), double(s.gameSpeed));
+}
+
+constexpr SampleFormat kSampleFormats[] = {
+    {"csv", CsvBegin, CsvRow},
+};
+
+int Sample(const std::vector<std::string>& args) {
+    std::string path;
+    std::string rateText = "60";
+    const SampleFormat* format = &kSampleFormats[0];
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--rate" || arg == "--format") {
+            if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
+            const std::string& value = args[++i];
+            if (arg == "--rate") {
+                rateText = value;
+                continue;
+            }
+            format = nullptr;
+            for (const SampleFormat& known : kSampleFormats)
+                if (value == known.name) format = &known;
+            if (!format) return Usage(("unknown sample format \"" + value + "\"").c_str());
+        } else if (path.empty() && !(arg.size() > 2 && arg.starts_with("--"))) {
+            path = arg;
+        } else {
+            return Usage("wrong arguments for sample");
+        }
+    }
+    if (path.empty()) return Usage("wrong arguments for sample");
+    char* end = nullptr;
+    const double rate = std::strtod(rateText.c_str(), &end);
+    if (rateText.empty() || *end != '\0' || !(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", kMinSampleRate, kMaxSampleRate);
+        return Usage(
+            ("--rate needs a number of samples a second from " + std::string(range) + ", not \"" + rateText + "\"")
+                .c_str());
+    }
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::string error;
+    bool begun = false;
+    const bool sampled = SampleTrackPoses(
+        *track, rate,
+        [&](const TrackPoseSample& sample) {
+            if (!begun) format->begin(stdout, rate);
+            begun = true;
+            format->row(stdout, sample);
+        },
+        error);
+    if (!sampled) return Fail(kRefused, path, error);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail(kFileError, "standard output", "write error");
+    return kDone;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("no command given");
     const std::string& command = args[0];
@@ -257,6 +335,7 @@ int Run(const std::vector<std::string>& args) {
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
+    if (command == "sample") return Sample(args);
     for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
         if (command == known) return Usage(("wrong arguments for " + command).c_str());
     return Usage(("unknown command \"" + command + "\"").c_str());

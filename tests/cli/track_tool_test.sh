@@ -159,6 +159,39 @@ run 1 retime --total 10 single.bin r2.bin
 has err "no running time to scale"
 absent r2.bin
 
+# Poses at a fixed rate, as CSV on standard output.
+run 0 sample a.bin
+empty err
+[ "$(wc -l <out)" -eq 242 ] || { echo "FAIL: sample at 60 Hz gave $(wc -l <out) lines for 4 s"; failures=$((failures + 1)); }
+[ "$(head -1 out)" = "time,x,y,z,qx,qy,qz,qw,fov,gameSpeed" ] || { echo "FAIL: sample header: $(head -1 out)"; failures=$((failures + 1)); }
+has out "0,0,0,0,0,0,0,1,45,1"
+# The second node is reached at 1 s, the last at 4 s (its field of view held to the tool's 120).
+has out "1,3,4,0,"
+[ "$(tail -1 out)" = "4,3,4,12,0,0,0,1,120,2" ] || { echo "FAIL: sample last row: $(tail -1 out)"; failures=$((failures + 1)); }
+run 0 sample --rate 2.5 a.bin --format csv
+[ "$(wc -l <out)" -eq 12 ] || { echo "FAIL: sample at 2.5 Hz gave $(wc -l <out) lines"; failures=$((failures + 1)); }
+has out "0.400000006,"
+for rate in 0 -5 abc 1001 ""; do
+  run 2 sample a.bin --rate "$rate"
+  has err "--rate needs a number of samples a second from 0.001 to 1000"
+  empty out
+done
+run 2 sample a.bin --format chan-x
+has err "unknown sample format \"chan-x\""
+for args in "sample" "sample a.bin b.bin" "sample a.bin --rate" "sample --frames 3 a.bin"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+done
+run 1 sample single.bin
+has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing plays"
+empty out
+run 3 sample missing.bin
+if [ -w /dev/full ]; then
+  "${tool[@]}" sample a.bin >/dev/full 2>err
+  [ $? -eq 3 ] || { echo "FAIL: sample to a full disk did not exit 3"; failures=$((failures + 1)); }
+  has err "standard output: write error"
+fi
+
 cp a.bin b.bin
 run 0 reverse b.bin b.bin
 run 0 to-json b.bin
