@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #endif
 
 #include "camera/camera_modes.h"
+#include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -46,10 +48,13 @@ constexpr const char* kUsageText =
     "  retime --total SECONDS IN.bin OUT.bin\n"
     "                                     scales every node time so the track plays for SECONDS\n"
     "  reverse IN.bin OUT.bin             the same path flown backwards\n"
-    "  sample TRACK.bin [--rate HZ] [--format csv]\n"
+    "  sample TRACK.bin [--rate HZ] [--format csv|chan] [--y-up] [--aspect W:H]\n"
     "                                     the poses playback shows every 1/HZ seconds of track time\n"
-    "                                     (default 60), to standard output; csv columns:\n"
-    "                                     time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n"
+    "                                     (default 60), to standard output; csv (the default, the\n"
+    "                                     game's own axes) columns: time,x,y,z,qx,qy,qz,qw,fov,gameSpeed;\n"
+    "                                     chan: frame (from 1), position, rotation (degrees, order\n"
+    "                                     XYZ), vertical field of view for a W:H picture (16:9), the\n"
+    "                                     camera looking along -Z; --y-up turns the world to Y up\n"
     "  --help                             this text\n"
     "\n"
     "An output file is replaced only once it is complete; IN and OUT may be the same file.\n"
@@ -245,16 +250,23 @@ int Reverse(const std::string& path, const std::string& out) {
     return SaveTrack(*track, out);
 }
 
+// What `sample` was asked for beyond the track and the rate.
+struct SampleOptions {
+    ChanOptions chan;
+    bool chanOnly = false;  // an option given that only the chan format reads
+};
+
 // The ways `sample` can write its poses; a new format is one more row.
 struct SampleFormat {
     const char* name;
-    void (*begin)(std::FILE* out, double rate);
-    void (*row)(std::FILE* out, const TrackPoseSample& sample);
+    void (*begin)(std::FILE* out);
+    void (*row)(std::FILE* out, const TrackPoseSample& sample, uint64_t index, const SampleOptions& options);
+    bool takesChanOptions;
 };
 
-void CsvBegin(std::FILE* out, double) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
+void CsvBegin(std::FILE* out) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
 
-void CsvRow(std::FILE* out, const TrackPoseSample& s) {
+void CsvRow(std::FILE* out, const TrackPoseSample& s, uint64_t, const SampleOptions&) {
     const Float3& p = s.position;
     const Quaternion& q = s.orientation;
     // Nine significant digits read back to the same single-precision value.
@@ -262,27 +274,64 @@ void CsvRow(std::FILE* out, const TrackPoseSample& s) {
                  double(p.z), double(q.x), double(q.y), double(q.z), double(q.w), double(s.fov), double(s.gameSpeed));
 }
 
+// Readers of .chan take no header: a frame a line, counted from 1.
+void ChanBegin(std::FILE*) {}
+
+void ChanRow(std::FILE* out, const TrackPoseSample& s, uint64_t index, const SampleOptions& options) {
+    const ChanPose pose = ToChanPose(s, options.chan);
+    // Adding zero turns a negative zero into "0".
+    std::fprintf(out, "%llu\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", static_cast<unsigned long long>(index + 1),
+                 pose.position[0] + 0.0, pose.position[1] + 0.0, pose.position[2] + 0.0, pose.rotation[0] + 0.0,
+                 pose.rotation[1] + 0.0, pose.rotation[2] + 0.0, pose.verticalFov);
+}
+
 constexpr SampleFormat kSampleFormats[] = {
-    {"csv", CsvBegin, CsvRow},
+    {"csv", CsvBegin, CsvRow, false},
+    {"chan", ChanBegin, ChanRow, true},
 };
+
+// "16:9" or "1.7778": a picture's width over its height.
+bool ParseAspect(const std::string& text, double& aspect) {
+    const size_t colon = text.find(':');
+    const auto number = [](const std::string& t, double& v) {
+        char* end = nullptr;
+        v = std::strtod(t.c_str(), &end);
+        return !t.empty() && *end == '\0' && std::isfinite(v) && v > 0;
+    };
+    double w = 0, h = 1;
+    if (colon == std::string::npos ? !number(text, w)
+                                   : !number(text.substr(0, colon), w) || !number(text.substr(colon + 1), h))
+        return false;
+    aspect = w / h;
+    return std::isfinite(aspect) && aspect >= 0.01 && aspect <= 100;
+}
 
 int Sample(const std::vector<std::string>& args) {
     std::string path;
     std::string rateText = "60";
     const SampleFormat* format = &kSampleFormats[0];
+    SampleOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--rate" || arg == "--format") {
+        if (arg == "--y-up") {
+            options.chan.yUp = options.chanOnly = true;
+        } else if (arg == "--rate" || arg == "--format" || arg == "--aspect") {
             if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
             const std::string& value = args[++i];
             if (arg == "--rate") {
                 rateText = value;
-                continue;
+            } else if (arg == "--aspect") {
+                if (!ParseAspect(value, options.chan.aspect))
+                    return Usage(
+                        ("--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"" + value + "\"")
+                            .c_str());
+                options.chanOnly = true;
+            } else {
+                format = nullptr;
+                for (const SampleFormat& known : kSampleFormats)
+                    if (value == known.name) format = &known;
+                if (!format) return Usage(("unknown sample format \"" + value + "\"").c_str());
             }
-            format = nullptr;
-            for (const SampleFormat& known : kSampleFormats)
-                if (value == known.name) format = &known;
-            if (!format) return Usage(("unknown sample format \"" + value + "\"").c_str());
         } else if (path.empty() && !(arg.size() > 2 && arg.starts_with("--"))) {
             path = arg;
         } else {
@@ -290,6 +339,9 @@ int Sample(const std::vector<std::string>& args) {
         }
     }
     if (path.empty()) return Usage("wrong arguments for sample");
+    // The csv keeps the game's own axes and field of view: refuse what it would silently ignore.
+    if (options.chanOnly && !format->takesChanOptions)
+        return Usage("--y-up and --aspect change the chan format only: add --format chan");
     char* end = nullptr;
     const double rate = std::strtod(rateText.c_str(), &end);
     if (rateText.empty() || *end != '\0' || !(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
@@ -304,13 +356,12 @@ int Sample(const std::vector<std::string>& args) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::string error;
-    bool begun = false;
+    uint64_t index = 0;
     const bool sampled = SampleTrackPoses(
         *track, rate,
         [&](const TrackPoseSample& sample) {
-            if (!begun) format->begin(stdout, rate);
-            begun = true;
-            format->row(stdout, sample);
+            if (index == 0) format->begin(stdout);
+            format->row(stdout, sample, index++, options);
         },
         error);
     if (!sampled) return Fail(kRefused, path, error);

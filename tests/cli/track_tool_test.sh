@@ -182,6 +182,24 @@ for args in "sample" "sample a.bin b.bin" "sample a.bin --rate" "sample --frames
   # shellcheck disable=SC2086
   run 2 $args
 done
+# The same poses as a camera of 3D tools: no header, frames from 1, the vertical angle of a 16:9
+# picture (45 degrees across is 26.23 up and down), the camera looking along -Z.
+run 0 sample a.bin --format chan
+empty err
+[ "$(wc -l <out)" -eq 241 ] || { echo "FAIL: chan at 60 Hz gave $(wc -l <out) lines for 4 s"; failures=$((failures + 1)); }
+[ "$(head -1 out)" = "$(printf '1\t0\t0\t0\t-180\t0\t0\t26.2312876')" ] || { echo "FAIL: chan first row: $(head -1 out)"; failures=$((failures + 1)); }
+# Y up: the last node's (3, 4, 12) becomes (3, 12, -4); a square picture keeps the angle (120).
+run 0 sample a.bin --format chan --y-up --aspect 1:1
+[ "$(tail -1 out)" = "$(printf '241\t3\t12\t-4\t90\t0\t0\t120')" ] || { echo "FAIL: chan Y-up last row: $(tail -1 out)"; failures=$((failures + 1)); }
+for args in "--y-up" "--aspect 4:3" "--format csv --y-up"; do
+  # shellcheck disable=SC2086
+  run 2 sample a.bin $args
+  has err "--y-up and --aspect change the chan format only: add --format chan"
+done
+for aspect in 0:1 16: abc -1 1:0 1e9; do
+  run 2 sample a.bin --format chan --aspect "$aspect"
+  has err "--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"$aspect\""
+done
 run 1 sample single.bin
 has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing plays"
 empty out
