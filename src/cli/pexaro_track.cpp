@@ -18,6 +18,8 @@
 #endif
 
 #include "camera/camera_modes.h"
+#include "cli/pexaro_track_usage.h"
+#include "host/version.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -29,31 +31,6 @@ namespace {
 using namespace pexaro;
 
 enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
-
-constexpr const char* kUsageText =
-    "usage: pexaro-track COMMAND ARGUMENTS\n"
-    "\n"
-    "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).\n"
-    "\n"
-    "commands:\n"
-    "  info TRACK.bin                     mode, node count, total time, path length, game speeds\n"
-    "  check TRACK.bin                    whether the plug-in loads the file: exit status 0 or 1\n"
-    "  to-json TRACK.bin [OUT.json]       the track as JSON (to standard output without OUT.json)\n"
-    "  from-json TRACK.json OUT.bin       a track file from JSON\n"
-    "  code TRACK.bin                     the track's share code, for pasting in the game or a chat\n"
-    "  from-code CODE OUT.bin             a track file from a share code (CODE - reads standard input)\n"
-    "  retime --total SECONDS IN.bin OUT.bin\n"
-    "                                     scales every node time so the track plays for SECONDS\n"
-    "  reverse IN.bin OUT.bin             the same path flown backwards\n"
-    "  --help                             this text\n"
-    "\n"
-    "An output file is replaced only once it is complete; IN and OUT may be the same file.\n"
-    "\n"
-    "exit status:\n"
-    "  0  done (check: the file is a track the plug-in loads)\n"
-    "  1  the input is not a valid track or code, or the edit cannot be made\n"
-    "  2  wrong usage: unknown command, or missing or extra arguments\n"
-    "  3  a file could not be read or written\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
@@ -249,6 +226,10 @@ int Run(const std::vector<std::string>& args) {
         std::fputs(kUsageText, stdout);
         return kDone;
     }
+    if (command == "--version" && n == 0) {
+        std::printf("pexaro-track %s\n", PEXARO_VERSION);
+        return kDone;
+    }
     if (command == "info" && arity(1, 1)) return Info(args[1]);
     if (command == "check" && arity(1, 1)) return Check(args[1]);
     if (command == "to-json" && arity(1, 2)) return ToJson(args[1], n == 2 ? args[2] : "-");
@@ -257,7 +238,8 @@ int Run(const std::vector<std::string>& args) {
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
-    for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
+    for (const char* known :
+         {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
         if (command == known) return Usage(("wrong arguments for " + command).c_str());
     return Usage(("unknown command \"" + command + "\"").c_str());
 }
