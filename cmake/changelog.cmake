@@ -1,4 +1,4 @@
-# The top entry of CHANGELOG.md ("## [1.2] - 2026-01-31" or "## 1.2 ...") must name the version
+# The top entry of CHANGELOG.md ("## [1.2] - 2026-01-31") must name the version
 # being built, so that no release goes out without its entry. Included by the top-level
 # CMakeLists.txt; also runs on its own for the release check:
 #   cmake -DCHANGELOG=path -DVERSION=1.2 -P cmake/changelog.cmake
@@ -12,8 +12,9 @@ function(pexaro_check_changelog changelog version)
     message(FATAL_ERROR "${changelog} has no entry (a line starting \"## \"): add one for version ${version}")
   endif()
   list(GET headings 0 top)
-  if(NOT top MATCHES "^## \\[?([0-9]+(\\.[0-9]+)*)\\]?( |$)")
-    message(FATAL_ERROR "${changelog}: the top entry \"${top}\" names no version; write \"## [${version}] - date\"")
+  # The date is the release's: tools/release.py stamps every file in the zip with it.
+  if(NOT top MATCHES "^## \\[?([0-9]+(\\.[0-9]+)*)\\]? +- +[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *$")
+    message(FATAL_ERROR "${changelog}: the top entry \"${top}\" is not \"## [${version}] - YYYY-MM-DD\"")
   endif()
   if(NOT CMAKE_MATCH_1 STREQUAL version)
     message(FATAL_ERROR "${changelog}: the top entry names ${CMAKE_MATCH_1}, the project version is ${version}: "

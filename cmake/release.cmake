@@ -23,7 +23,10 @@ set(release_inputs
   ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/LICENSE
   ${CMAKE_SOURCE_DIR}/resources/HalvexPexaro.ini ${CMAKE_SOURCE_DIR}/resources/Pexaro-README.txt
   ${CMAKE_SOURCE_DIR}/resources/pexaro-track.txt ${CMAKE_SOURCE_DIR}/src/cli/usage.txt
-  ${IMGUI_DIR}/LICENSE.txt ${IMGUI_DIR}/debian/copyright ${CMAKE_SOURCE_DIR}/tools/release.py)
+  ${IMGUI_DIR}/LICENSE.txt ${IMGUI_DIR}/debian/copyright ${CMAKE_SOURCE_DIR}/tools/release.py
+  # The files whose packages' notices go in: a package update touches them.
+  ${PEXARO_FONT_TEXT} ${PEXARO_FONT_BANNER} ${NLOHMANN_JSON_HEADERS}/json.hpp
+  ${PEXARO_LIBMINGW32} ${PEXARO_LIBWINPTHREAD} ${PEXARO_LIBSTDCXX} ${PEXARO_LIBGCC})
 add_custom_command(
   OUTPUT ${PEXARO_RELEASE_ZIP} ${PEXARO_RELEASE_DIR}/SHA256SUMS
   COMMAND ${PEXARO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/release.py

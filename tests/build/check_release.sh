@@ -24,7 +24,8 @@ gate() { cmake -DCHANGELOG="$1" -DVERSION="$version" -P "$root/cmake/changelog.c
 gate "$root/CHANGELOG.md"
 result $? "the changelog gate refuses CHANGELOG.md for version $version: $(cat "$scratch/gate.log")"
 # Each wrong top entry sits above a right one, which must not count; the last has no entry.
-for top in "## [0.9] - 2026-01-01" "## Unreleased" "## [$version.1] - 2026-01-01" "## [${version}9]" ""; do
+for top in "## [0.9] - 2026-01-01" "## Unreleased" "## [$version.1] - 2026-01-01" "## [${version}9] - 2026-01-01" \
+  "## [$version]" ""; do
   if [ -n "$top" ]; then
     printf '# Changelog\n\n%s\n\n## [%s] - 2026-01-01\n' "$top" "$version" >"$scratch/CHANGELOG.md"
   else
