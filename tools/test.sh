@@ -40,6 +40,8 @@ done
 
 echo "== product checks"
 tests/build/check_product.sh build/win32/src/HalvexPexaro.asi
+echo "== release zip"
+tests/build/check_release.sh build/win32
 
 for script in tests/fuzz/run.sh tests/wine/run.sh tests/wine/guest32.sh; do
   if [ -x "$script" ]; then echo "== $script"; "$script"; fi

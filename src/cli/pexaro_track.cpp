@@ -19,7 +19,6 @@
 #endif
 
 #include "camera/camera_modes.h"
-#include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -33,6 +32,7 @@ using namespace pexaro;
 
 enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
 
+<<<<<<< HEAD
 constexpr const char* kUsageText =
     "usage: pexaro-track COMMAND ARGUMENTS\n"
     "\n"
@@ -65,6 +65,8 @@ constexpr const char* kUsageText =
     "  2  wrong usage: unknown command, or missing or extra arguments\n"
     "  3  a file could not be read or written\n";
 
+=======
+>>>>>>> h27
 int Usage(const char* problem) {
     std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
     return kUsageError;
@@ -378,6 +380,10 @@ int Run(const std::vector<std::string>& args) {
         std::fputs(kUsageText, stdout);
         return kDone;
     }
+    if (command == "--version" && n == 0) {
+        std::printf("pexaro-track %s\n", PEXARO_VERSION);
+        return kDone;
+    }
     if (command == "info" && arity(1, 1)) return Info(args[1]);
     if (command == "check" && arity(1, 1)) return Check(args[1]);
     if (command == "to-json" && arity(1, 2)) return ToJson(args[1], n == 2 ? args[2] : "-");
@@ -386,8 +392,13 @@ int Run(const std::vector<std::string>& args) {
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
+<<<<<<< HEAD
     if (command == "sample") return Sample(args);
     for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
+=======
+    for (const char* known :
+         {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
+>>>>>>> h27
         if (command == known) return Usage(("wrong arguments for " + command).c_str());
     return Usage(("unknown command \"" + command + "\"").c_str());
 }

@@ -5,6 +5,7 @@
 # A runner (wine, say) is put in front of every run of the tool.
 set -uo pipefail
 tool=("${@:2}" "$(realpath "$1")")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/pexaro-track-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -64,13 +65,20 @@ has out "retime --total SECONDS IN.bin OUT.bin"
 has out "exit status:"
 has out "  3  a file could not be read or written"
 empty err
+has out "  --version "
+# --version names the project version, the one CMakeLists.txt declares.
+version=$(sed -n 's/^project(Pexaro VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+run 0 --version
+[ -n "$version" ] && [ "$(tr -d '\r' <out)" = "pexaro-track $version" ] ||
+  { echo "FAIL: --version printed \"$(cat out)\", expected \"pexaro-track $version\""; failures=$((failures + 1)); }
+empty err
 run 2
 has err "pexaro-track: no command given"
 has err "usage: pexaro-track"
 empty out
 run 2 frobnicate a.bin
 has err "unknown command \"frobnicate\""
-for args in "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
+for args in "--version x" "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
   "retime a.bin b.bin" "retime --total 5 a.bin" "retime --scale 5 a.bin b.bin" "to-json a b c"; do
   # shellcheck disable=SC2086
   run 2 $args
