@@ -19,6 +19,9 @@
 #endif
 
 #include "camera/camera_modes.h"
+#include "cli/pexaro_track_usage.h"
+#include "host/version.h"
+#include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -32,41 +35,6 @@ using namespace pexaro;
 
 enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
 
-<<<<<<< HEAD
-constexpr const char* kUsageText =
-    "usage: pexaro-track COMMAND ARGUMENTS\n"
-    "\n"
-    "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).\n"
-    "\n"
-    "commands:\n"
-    "  info TRACK.bin                     mode, node count, total time, path length, game speeds\n"
-    "  check TRACK.bin                    whether the plug-in loads the file: exit status 0 or 1\n"
-    "  to-json TRACK.bin [OUT.json]       the track as JSON (to standard output without OUT.json)\n"
-    "  from-json TRACK.json OUT.bin       a track file from JSON\n"
-    "  code TRACK.bin                     the track's share code, for pasting in the game or a chat\n"
-    "  from-code CODE OUT.bin             a track file from a share code (CODE - reads standard input)\n"
-    "  retime --total SECONDS IN.bin OUT.bin\n"
-    "                                     scales every node time so the track plays for SECONDS\n"
-    "  reverse IN.bin OUT.bin             the same path flown backwards\n"
-    "  sample TRACK.bin [--rate HZ] [--format csv|chan] [--y-up] [--aspect W:H]\n"
-    "                                     the poses playback shows every 1/HZ seconds of track time\n"
-    "                                     (default 60), to standard output; csv (the default, the\n"
-    "                                     game's own axes) columns: time,x,y,z,qx,qy,qz,qw,fov,gameSpeed;\n"
-    "                                     chan: frame (from 1), position, rotation (degrees, order\n"
-    "                                     XYZ), vertical field of view for a W:H picture (16:9), the\n"
-    "                                     camera looking along -Z; --y-up turns the world to Y up\n"
-    "  --help                             this text\n"
-    "\n"
-    "An output file is replaced only once it is complete; IN and OUT may be the same file.\n"
-    "\n"
-    "exit status:\n"
-    "  0  done (check: the file is a track the plug-in loads)\n"
-    "  1  the input is not a valid track or code, or the edit cannot be made\n"
-    "  2  wrong usage: unknown command, or missing or extra arguments\n"
-    "  3  a file could not be read or written\n";
-
-=======
->>>>>>> h27
 int Usage(const char* problem) {
     std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
     return kUsageError;
@@ -392,13 +360,9 @@ int Run(const std::vector<std::string>& args) {
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
-<<<<<<< HEAD
     if (command == "sample") return Sample(args);
-    for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
-=======
     for (const char* known :
          {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
->>>>>>> h27
         if (command == known) return Usage(("wrong arguments for " + command).c_str());
     return Usage(("unknown command \"" + command + "\"").c_str());
 }
