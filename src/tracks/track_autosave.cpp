@@ -168,10 +168,11 @@ bool AutosaveTracks(uint64_t nowMs) {
     if (state.pending->load() > 0) return false;  // the writer is still on the last copy
     try {
         // The one piece of work on this thread: a copy of the recorded state. While the restore
-        // offer is open, the offered tracks go first, each at or before the place its file had,
-        // so the writer never replaces one of them before it is on disk again.
+        // offer waits (shown, or dismissed for this session), the offered tracks go first, each at
+        // or before the place its file had, so the writer never replaces one of them before it is
+        // on disk again.
         TracksCopy tracks;
-        if (state.offer.open) {
+        if (!state.offer.tracks.empty()) {
             tracks.tracks = state.offer.tracks;
             tracks.tracks.insert(tracks.tracks.end(), trackHistory.latest.tracks.begin(),
                                  trackHistory.latest.tracks.end());
@@ -249,6 +250,6 @@ bool AcceptRestoreOffer() {
     return true;
 }
 
-void DismissRestoreOffer() { trackAutosave.offer = RestoreOffer{}; }
+void DismissRestoreOffer() { trackAutosave.offer.open = false; }
 
 }  // namespace pexaro
