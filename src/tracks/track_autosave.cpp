@@ -221,12 +221,16 @@ void FindTracksToRestore() {
             Log("autosave: cannot read %s", name.c_str());
             continue;
         }
-        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, TrackNameFromAutosave(name));
+        const std::string trackName = TrackNameFromAutosave(name);
+        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, trackName);
         if (!track) {
             Log("autosave: %s is not a whole track file", name.c_str());
             continue;
         }
         if (track->nodes.empty() || handSaved.Hold(bytes)) continue;
+        if (trackName.size() > kMaxTrackNameBytes)
+            Log("autosave: the name of %s was cut to %u bytes", name.c_str(),
+                static_cast<unsigned>(kMaxTrackNameBytes));
         offer.tracks.push_back(CopyTrack(*track));
     }
     offer.open = !offer.tracks.empty();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "tracks/track_code.h"
 #include "tracks/track_files.h"
@@ -107,6 +108,9 @@ bool importJsonTrackFile(std::string& error) {
         return false;
     }
     if (read.track->name.empty()) read.track->name = fileName.substr(0, fileName.size() - 5);
+    trackExchange.importNameCut = CutTrackName(read.track->name);
+    if (trackExchange.importNameCut)
+        Log("tracks: the name in %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
     AddTrack(std::move(read.track));
     return true;
 }

@@ -116,6 +116,8 @@ const char* LoadTrackFileAs(const std::string& fileName) {
         return problem;
     }
 
+    if (fileName.size() > kMaxTrackNameBytes)
+        Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
     return nullptr;

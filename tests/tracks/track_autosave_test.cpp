@@ -339,6 +339,15 @@ TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
     EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
 }
 
+// An autosave file's name holds up to 200 bytes of track name; an offered track's name is held
+// to the bound every name entering the tool keeps.
+TEST_F(RestoreOfferTest, OfferedNamesAreHeldToTheNameBound) {
+    PutAutosaved(AutosaveFileName(0, std::string(150, 'n')), 2, 1.0f);
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].name, std::string(kMaxTrackNameBytes, 'n'));
+}
+
 // Dismissing only hides the offer: the next edit's autosave keeps the offered tracks beside this
 // session's, and the next start offers the same tracks again.
 TEST_F(RestoreOfferTest, DismissedTracksSurviveTheNextAutosaveAndAreOfferedAgain) {

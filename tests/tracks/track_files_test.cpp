@@ -298,7 +298,7 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     const std::string longest(251, 'a');  // 255 units with ".bin"
     ASSERT_EQ(SaveCurrentTrackAs(longest.c_str()), nullptr);
     EXPECT_TRUE(Load(longest + ".bin"));
-    EXPECT_EQ(Current().name, longest + ".bin");
+    EXPECT_EQ(Current().name, std::string(kMaxTrackNameBytes, 'a')) << "a name is held to the Save dialog's bound";
     const std::string tooLong(252, 'b');
     EXPECT_STREQ(SaveCurrentTrackAs(tooLong.c_str()), kMsgUnableToSave);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
@@ -307,7 +307,15 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     const std::string listed(200, 'd');
     WriteAll(tracks_ / listed, Header(0, Free));
     EXPECT_TRUE(Load(listed));
-    EXPECT_EQ(Current().name, listed);
+    EXPECT_EQ(Current().name, listed.substr(0, kMaxTrackNameBytes));
+
+    // Cut at a whole character: 40 two-byte letters keep 31 of them, and the cut is logged.
+    std::string cyrillic;
+    for (int i = 0; i < 40; ++i) cyrillic += "\xD0\xA2";
+    WriteAll(tracks_ / cyrillic, Header(0, Free));
+    EXPECT_TRUE(Load(cyrillic));
+    EXPECT_EQ(Current().name, cyrillic.substr(0, 62));
+    EXPECT_EQ(platform::Sim().logLines.back(), "tracks: the name of " + cyrillic + " was cut to 63 bytes");
 }
 
 TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
