@@ -129,7 +129,6 @@ std::string TrackNameFromAutosave(const std::string& fileName) {
 }
 
 bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
-    platform::MakeDirectory(kAutosaveFolder);  // false when it is already there
     const std::string tempPath = InFolder(kAutosaveFolder, kAutosaveTempFileName);
     std::vector<std::string> current;
     std::string problem;

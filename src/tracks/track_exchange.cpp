@@ -34,16 +34,13 @@ void AddTrack(std::unique_ptr<CameraTrack> track) {
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    const std::string tempPath = TrackPath(kExportTempFileName);
-    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) platform::RemoveFile(tempPath.c_str());
-    return written;
+bool WriteWhole(const std::string& path, const std::string& text) {
+    std::string problem;
+    if (WriteFileWhole(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path,
+                       TrackPath(kExportTempFileName), problem))
+        return true;
+    Log("tracks: not exported: %s", problem.c_str());
+    return false;
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include "scratch_dir.h"
 #include "track_fixture.h"
+#include "tracks/track_autosave.h"
+#include "tracks/track_exchange.h"
+#include "tracks/track_history.h"
 
 namespace pexaro {
 namespace {
@@ -418,11 +421,30 @@ TEST_F(TrackFiles, SaveRefusals) {
     EXPECT_FALSE(saveCurrentTrack("none"));
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
+}
 
-    fs::remove_all(tracks_);
-    trackPlayer.addTrack();
-    EXPECT_FALSE(saveCurrentTrack("nofolder"));
-    EXPECT_FALSE(fs::exists(tracks_));
+// The folders deleted while the game runs: SAVE, EXPORT and autosave make the whole chain again
+// (only its last level was ever made, so saving failed until a restart), and the log says so once.
+TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
+    cameraState.enabled = true;
+    trackPlayer.addNode();
+    fs::remove_all("scripts");
+    ASSERT_TRUE(saveCurrentTrack("again"));
+    EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
+    ASSERT_TRUE(saveCurrentTrack("again"));
+    const auto made = std::count(platform::Sim().logLines.begin(), platform::Sim().logLines.end(),
+                                 "tracks: made the missing folder scripts\\Pexaro\\Tracks");
+    EXPECT_EQ(made, 1);
+
+    fs::remove_all("scripts");
+    std::string error;
+    ASSERT_TRUE(exportCurrentTrack("again", error)) << error;
+    EXPECT_TRUE(fs::exists(tracks_ / "again.json"));
+
+    fs::remove_all("scripts");
+    AutosaveWriter writer;
+    ASSERT_TRUE(WriteAutosave(CopyTracks(trackPlayer), writer));
+    EXPECT_TRUE(fs::exists(tracks_ / "autosave" / "000 Track 0.bin"));
 }
 
 TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
