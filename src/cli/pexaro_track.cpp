@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #endif
 
 #include "camera/camera_modes.h"
+#include "cli/cli_files.h"
 #include "cli/pexaro_track_usage.h"
 #include "host/version.h"
 #include "tracks/track_chan.h"
@@ -47,7 +47,7 @@ int Fail(int status, const std::string& where, const std::string& problem) {
 
 // The whole file, up to `limit` bytes plus one so that a larger file shows as such.
 bool ReadInput(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    std::FILE* file = path == "-" ? stdin : cli::OpenFile(path, "rb");
     if (!file) {
         error = std::strerror(errno);
         return false;
@@ -62,30 +62,13 @@ bool ReadInput(const std::string& path, size_t limit, std::string& bytes, std::s
     return !failed;
 }
 
-// Writes next to the target and moves the complete file over it.
-bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
-    if (path == "-") {
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-        if (!written || std::fflush(stdout) != 0) error = "write error";
-        return error.empty();
-    }
-    const std::string temp = path + ".pexaro-tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    std::error_code ec;
-    if (written) std::filesystem::rename(temp, path, ec);
-    if (!written || ec) {
-        error = ec ? ec.message() : "write error";
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+using cli::WriteOutput;
+
+// A conversion writes another format than it reads: written over its input, it would leave
+// neither. (An edit writes the format it reads and may replace its input.)
+int RefuseOwnInput(const std::string& in, const std::string& out) {
+    if (in == "-" || out == "-" || !cli::SameFile(in, out)) return kDone;
+    return Fail(kFileError, out, "is the input file; a conversion does not write over its input");
 }
 
 constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * kMaxTrackFileNodes;
@@ -124,7 +107,7 @@ std::string WhyRefused(std::string_view bytes) {
 int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     std::string bytes, error;
     if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
-    const std::string name = std::filesystem::path(path).stem().string();
+    const std::string name = cli::FileStem(path);
     track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
     if (!track) return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes));
     return kDone;
@@ -167,6 +150,7 @@ int Check(const std::string& path) {
 }
 
 int ToJson(const std::string& path, const std::string& out) {
+    if (int status = RefuseOwnInput(path, out)) return status;
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(path, track)) return status;
     std::string text, error;
@@ -176,6 +160,7 @@ int ToJson(const std::string& path, const std::string& out) {
 }
 
 int FromJson(const std::string& path, const std::string& out) {
+    if (int status = RefuseOwnInput(path, out)) return status;
     std::string text, error;
     if (!ReadInput(path, kMaxTrackTextBytes, text, error)) return Fail(kFileError, path, error);
     TrackReadResult read = TrackFromText(text);

@@ -129,7 +129,6 @@ std::string TrackNameFromAutosave(const std::string& fileName) {
 }
 
 bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
-    platform::MakeDirectory(kAutosaveFolder);  // false when it is already there
     const std::string tempPath = InFolder(kAutosaveFolder, kAutosaveTempFileName);
     std::vector<std::string> current;
     std::string problem;
@@ -168,10 +167,11 @@ bool AutosaveTracks(uint64_t nowMs) {
     if (state.pending->load() > 0) return false;  // the writer is still on the last copy
     try {
         // The one piece of work on this thread: a copy of the recorded state. While the restore
-        // offer is open, the offered tracks go first, each at or before the place its file had,
-        // so the writer never replaces one of them before it is on disk again.
+        // offer waits (shown, or dismissed for this session), the offered tracks go first, each at
+        // or before the place its file had, so the writer never replaces one of them before it is
+        // on disk again.
         TracksCopy tracks;
-        if (state.offer.open) {
+        if (!state.offer.tracks.empty()) {
             tracks.tracks = state.offer.tracks;
             tracks.tracks.insert(tracks.tracks.end(), trackHistory.latest.tracks.begin(),
                                  trackHistory.latest.tracks.end());
@@ -220,12 +220,16 @@ void FindTracksToRestore() {
             Log("autosave: cannot read %s", name.c_str());
             continue;
         }
-        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, TrackNameFromAutosave(name));
+        const std::string trackName = TrackNameFromAutosave(name);
+        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, trackName);
         if (!track) {
             Log("autosave: %s is not a whole track file", name.c_str());
             continue;
         }
         if (track->nodes.empty() || handSaved.Hold(bytes)) continue;
+        if (trackName.size() > kMaxTrackNameBytes)
+            Log("autosave: the name of %s was cut to %u bytes", name.c_str(),
+                static_cast<unsigned>(kMaxTrackNameBytes));
         offer.tracks.push_back(CopyTrack(*track));
     }
     offer.open = !offer.tracks.empty();
@@ -249,6 +253,6 @@ bool AcceptRestoreOffer() {
     return true;
 }
 
-void DismissRestoreOffer() { trackAutosave.offer = RestoreOffer{}; }
+void DismissRestoreOffer() { trackAutosave.offer.open = false; }
 
 }  // namespace pexaro

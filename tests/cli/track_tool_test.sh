@@ -227,7 +227,55 @@ run 0 info b.bin
 has out "total time: 4 s"
 run 0 reverse b.bin b.bin
 same a.bin b.bin
-ls ./*.pexaro-tmp >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
+
+# A conversion never writes over its own input, however the output names it: the input stays
+# byte for byte. An edit (same format in and out) may replace its input.
+cp a.bin same.bin
+cp a.json same.json
+ln -f same.bin hard.bin
+for args in "to-json same.bin same.bin" "to-json same.bin ./same.bin" "to-json same.bin hard.bin" \
+  "from-json same.json same.json" "from-json same.json ../${work##*/}/same.json"; do
+  # shellcheck disable=SC2086
+  run 3 $args
+  has err "is the input file"
+done
+same same.bin a.bin
+same same.json a.json
+
+# Outputs that are not plain files. Twelve runs writing one output at once all succeed, each
+# replacing it whole through a temporary file of its own.
+pids=()
+for i in $(seq 12); do
+  "${tool[@]}" from-json a.json many.bin 2>"many$i.err" &
+  pids+=($!)
+done
+lost=0
+for pid in "${pids[@]}"; do wait "$pid" || lost=$((lost + 1)); done
+[ "$lost" -eq 0 ] || { echo "FAIL: $lost of 12 concurrent runs failed: $(cat many*.err | head -3)"; failures=$((failures + 1)); }
+same a.bin many.bin
+if [ "${#tool[@]}" -eq 1 ]; then
+  # A symbolic link keeps pointing at its file, which gets the new track; a pipe is written
+  # into, not replaced; so is standard output through a link to it. (Unix links and pipes: the
+  # native run only.)
+  mkdir -p elsewhere
+  printf 'old' >elsewhere/real.bin
+  ln -s elsewhere/real.bin link.bin
+  run 0 from-json a.json link.bin
+  [ -L link.bin ] || { echo "FAIL: link.bin is no longer a symbolic link"; failures=$((failures + 1)); }
+  same a.bin elsewhere/real.bin
+  mkfifo pipe.json
+  timeout 10 cat pipe.json >piped.json &
+  reader=$!
+  run 0 to-json a.bin pipe.json
+  wait "$reader"
+  [ -p pipe.json ] || { echo "FAIL: pipe.json is no longer a pipe"; failures=$((failures + 1)); }
+  same piped.json a2.json
+  ln -s /proc/self/fd/1 stdout.json
+  "${tool[@]}" to-json a.bin stdout.json | cat >piped.json
+  [ -L stdout.json ] || { echo "FAIL: stdout.json is no longer a symbolic link"; failures=$((failures + 1)); }
+  same piped.json a2.json
+fi
+ls ./*pexaro-tmp* elsewhere/*pexaro-tmp* >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"

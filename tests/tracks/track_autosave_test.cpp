@@ -339,6 +339,36 @@ TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
     EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
 }
 
+// An autosave file's name holds up to 200 bytes of track name; an offered track's name is held
+// to the bound every name entering the tool keeps.
+TEST_F(RestoreOfferTest, OfferedNamesAreHeldToTheNameBound) {
+    PutAutosaved(AutosaveFileName(0, std::string(150, 'n')), 2, 1.0f);
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].name, std::string(kMaxTrackNameBytes, 'n'));
+}
+
+// Dismissing only hides the offer: the next edit's autosave keeps the offered tracks beside this
+// session's, and the next start offers the same tracks again.
+TEST_F(RestoreOfferTest, DismissedTracksSurviveTheNextAutosaveAndAreOfferedAgain) {
+    const Bytes offered = PutAutosaved("000 Old.bin", 3, 1.0f);
+    FindTracksToRestore();
+    DismissRestoreOffer();
+    EXPECT_FALSE(trackAutosave.offer.open);
+    Edit(7.0f);
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Old.bin"), offered);
+    EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
+
+    ResetToolState();  // the next start
+    FindTracksToRestore();
+    ASSERT_TRUE(trackAutosave.offer.open);
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].name, "Old");
+    EXPECT_EQ(EncodeTrack(*TrackFromCopy(trackAutosave.offer.tracks[0])), offered);
+}
+
 TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheList) {
     PutAutosaved("000 Old.bin", 3, 1.0f);
     FindTracksToRestore();
@@ -356,7 +386,7 @@ TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheL
     EXPECT_FALSE(trackAutosave.offer.open);
     EXPECT_FALSE(AcceptRestoreOffer());
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
-    EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin")) << "kept until an autosave replaces it";
+    EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin"));
 }
 
 }  // namespace

@@ -226,6 +226,23 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     EXPECT_EQ(TabMessage().first, "Imported demo.bin");
 }
 
+// A document's name of any length comes in held to the Save dialog's 63 bytes, cut at a whole
+// character, and the tab says so: a 10 MB name once took gigabytes and seconds a frame to show.
+TEST_F(TrackExchange, ImportedNamesAreHeldToTheNameBoundAndTheCutIsShown) {
+    Open();
+    std::string name(62, 'a');
+    for (int i = 0; i < 5'000'000; ++i) name += "\xD0\xA2";  // then 10 MB of two-byte letters
+    WriteText(kTracks + "huge.json",
+              "{\"format\":\"pexaro-track\",\"version\":1,\"name\":\"" + name + "\",\"mode\":\"any\",\"nodes\":[]}");
+    ui.Click("IMPORT");
+    ASSERT_NE(InDialog("Import", "Import"), nullptr);
+    ui.Click(ui.ItemsInChild("Import", "##ImportTracksListBox").at(0));
+    Press("Import", "Import");
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    EXPECT_EQ(trackPlayer.current()->name, std::string(62, 'a')) << "the letter across the bound goes whole";
+    EXPECT_EQ(TabMessage().first, "Imported; the name was cut to 63 bytes");
+}
+
 TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) {
     Open();
     fs::create_directory(kTracks + "taken.json");
