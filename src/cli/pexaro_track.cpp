@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -73,9 +74,10 @@ int RefuseOwnInput(const std::string& in, const std::string& out) {
 
 constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * kMaxTrackFileNodes;
 
-// Why the loader refuses `bytes`, in words (the verdict itself is the loader's).
-std::string WhyRefused(std::string_view bytes) {
-    if (bytes.size() < kTrackHeaderBytes) return "shorter than a track file's 8-byte header";
+// Why the loader refuses `bytes`, the start of a file of `size` bytes (0 when its size is not
+// known), in words (the verdict itself is the loader's).
+std::string WhyRefused(std::string_view bytes, uintmax_t size) {
+    if (bytes.size() < kTrackHeaderBytes) return "is shorter than a track file's 8-byte header";
     const auto le32 = [&](size_t at) {
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) v |= uint32_t(static_cast<uint8_t>(bytes[at + b])) << (8 * b);
@@ -93,9 +95,12 @@ std::string WhyRefused(std::string_view bytes) {
     if (bytes.size() < expected)
         return "is cut short: " + std::to_string(count) + " nodes need " + std::to_string(expected) +
                " bytes, it has " + std::to_string(bytes.size());
-    if (bytes.size() > expected)
-        return "has " + std::to_string(bytes.size() - expected) + " bytes after its " + std::to_string(count) +
-               " nodes";
+    if (bytes.size() > expected) {
+        // Only the start of a larger file was read.
+        const std::string after = size >= bytes.size() ? std::to_string(size - expected)
+                                                       : "more than " + std::to_string(bytes.size() - expected);
+        return "has " + after + " bytes after its " + std::to_string(count) + " nodes";
+    }
     for (int32_t k = 0; k < count; ++k)
         for (size_t offset = 4; offset < 44; offset += 4)
             if (!std::isfinite(std::bit_cast<float>(le32(kTrackHeaderBytes + kTrackRecordBytes * k + offset))))
@@ -109,7 +114,11 @@ int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
     const std::string name = cli::FileStem(path);
     track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
-    if (!track) return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes));
+    if (!track) {
+        std::error_code ec;
+        const uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
+        return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes, ec ? 0 : size));
+    }
     return kDone;
 }
 
@@ -122,12 +131,20 @@ int SaveTrack(const CameraTrack& track, const std::string& path) {
     return kDone;
 }
 
+// The fewest digits that read back as the same float: a total of 0.3 s shows as 0.3, not as
+// the 0.300000012 of its nearest float written out in double precision.
+std::string Shortest(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 int Info(const std::string& path) {
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(path, track)) return status;
     std::printf("mode: %s\n", TrackModeName(track->mode));
     std::printf("nodes: %zu\n", track->nodes.size());
-    std::printf("total time: %.9g s\n", TrackTotalTime(*track));
+    std::printf("total time: %s s\n", Shortest(static_cast<float>(TrackTotalTime(*track))).c_str());
     std::printf("path length: %.9g\n", TrackPathLength(*track));
     if (track->nodes.empty()) {
         std::printf("game speed: none (no nodes)\n");

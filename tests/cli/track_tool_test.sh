@@ -126,6 +126,14 @@ run 1 info mode.bin
 has err "has camera mode 7"
 run 3 check missing.bin
 has err "pexaro-track: missing.bin:"
+printf 'abc' >tiny.bin
+run 1 check tiny.bin
+has err "tiny.bin: not a valid track file: it is shorter than a track file's 8-byte header"
+# Only the start of a large file is read; its size is still told as it is.
+truncate -s 4G big.bin
+run 1 info big.bin
+has err "big.bin: not a valid track file: it has 4294967288 bytes after its 0 nodes"
+rm -f big.bin
 
 # Share codes.
 run 0 code a.bin
@@ -137,7 +145,7 @@ printf '  %s\n' "$code" | "${tool[@]}" from-code - d.bin 2>err
 [ $? -eq 0 ] || { echo "FAIL: from-code - did not read standard input"; failures=$((failures + 1)); }
 same a.bin d.bin
 run 1 from-code "${code%????}" e.bin
-has err "pexaro-track: code: the code is damaged or incomplete"
+has err "pexaro-track: code: the code is incomplete (cut short?)"
 absent e.bin
 run 1 from-code "hello" e.bin
 has err "not a track code: it should start with PXT1."
@@ -161,6 +169,20 @@ has out "total time: 10 s"
 run 0 to-json r.bin
 has out '"time":17.5'
 has out '"time":2.5'
+# Times whose scaled values do not add up to the total by themselves: it is landed all the same.
+node() { printf '{"number":%s,"position":[%s,0,0],"orientation":[0,0,0,1],"fov":45,"time":%s,"gameSpeed":1}' "$1" "$1" "$2"; }
+printf '{"format":"pexaro-track","version":1,"name":"o","mode":"free","nodes":[%s,%s,%s,%s,%s]}' \
+  "$(node 1 0.3)" "$(node 2 0.7)" "$(node 3 1.1)" "$(node 4 2.9)" "$(node 5 0.1)" >odd.json
+run 0 from-json odd.json odd.bin
+for seconds in 12 0.3 7.77; do
+  run 0 retime --total "$seconds" odd.bin odd2.bin
+  run 0 info odd2.bin
+  has out "total time: $seconds s"
+done
+rm -f odd2.bin
+run 1 retime --total 1e-45 odd.bin odd2.bin
+has err "the new total time must be between 1.17549435e-38 and 3.40282347e+38 seconds"
+absent odd2.bin
 printf '{"format":"pexaro-track","version":1,"name":"s","mode":"free","nodes":[{"number":1,"position":[0,0,0],"orientation":[0,0,0,1],"fov":45,"time":5,"gameSpeed":1}]}' >single.json
 run 0 from-json single.json single.bin
 run 1 retime --total 10 single.bin r2.bin

@@ -287,6 +287,26 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
     EXPECT_FALSE(trackAutosave.offer.open);
 }
 
+// A hand-saved file holds an autosaved track when it decodes to it, whatever another writer left
+// in the reserved bytes and whatever the case of its extension.
+TEST_F(RestoreOfferTest, AHandSavedFileMatchesByTheTrackItHolds) {
+    Bytes saved = PutAutosaved("000 Track 0.bin", 3, 1.0f);
+    saved[kTrackHeaderBytes + 44] = 0x7F;
+    saved[kTrackHeaderBytes + 2 * kTrackRecordBytes + 47] = 1;
+    WriteAll(kTracksDir / "FLYBY.BIN", saved);
+    WriteAll(kTracksDir / "Second.Bin", PutAutosaved("001 Track 1.bin", 2, 2.0f));
+    PutAutosaved("002 Track 2.bin", 2, 3.0f);
+    Bytes moved = PutAutosaved("003 Track 3.bin", 2, 4.0f);
+    moved[kTrackHeaderBytes + 4] ^= 1;  // a position: another track
+    WriteAll(kTracksDir / "moved.bin", moved);
+
+    FindTracksToRestore();
+    const RestoreOffer& offer = trackAutosave.offer;
+    ASSERT_EQ(offer.tracks.size(), 2u);
+    EXPECT_EQ(offer.tracks[0].name, "Track 2");
+    EXPECT_EQ(offer.tracks[1].name, "Track 3");
+}
+
 // Accepting puts the tracks in the list as one undoable step, replacing the untouched start-up
 // track.
 TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
