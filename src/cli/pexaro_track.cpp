@@ -115,9 +115,9 @@ int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     const std::string name = cli::FileStem(path);
     track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
     if (!track) {
-        std::error_code ec;
-        const uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
-        return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes, ec ? 0 : size));
+        unsigned long long size = 0;
+        if (path == "-" || !cli::FileSize(path, size)) size = 0;
+        return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes, size));
     }
     return kDone;
 }
