@@ -218,6 +218,17 @@ bool FiniteSliderFloat(const char* label, float* value, float min, float max, co
     return true;
 }
 
+void CopyNameToField(std::string_view name, std::span<char> field) {
+    if (field.empty()) return;
+    size_t length = name.size();
+    if (length >= field.size()) {
+        length = field.size() - 1;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    }
+    std::memcpy(field.data(), name.data(), length);
+    field[length] = '\0';
+}
+
 bool WholeNameSelectable(const char* name, bool selected) {
     if (std::strstr(name, "##") == nullptr) return ImGui::Selectable(name, selected);
     const ImVec2 at = ImGui::GetCursorScreenPos();
