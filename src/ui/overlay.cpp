@@ -85,6 +85,7 @@ void ApplyIoOptions() {
 // Track names are the players' own: the body face also carries the letters it has beyond
 // Latin-1 (Latin extended, Greek, Cyrillic), merged in at the library's default oversampling so
 // the atlas grows little. Scripts the face lacks draw as ImGui's fallback glyph.
+static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with IMGUI_USE_WCHAR32: typed emoji come as surrogates");
 constexpr ImWchar kPlayersLetters[] = {0x0100, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF, 0};
 
 // The font atlas outlives the GUI contexts. Rasterising five faces at 8x oversampling is by far

@@ -217,6 +217,25 @@ TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
     EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
 }
 
+// Windows brings a character beyond 16 bits in two WM_CHAR messages, one surrogate each; the
+// overlay pairs them, so an emoji typed in the Save dialog is the file's name, not U+FFFD.
+TEST_F(TrackDialogs, EmojiTypedAsTheWindowBringsItIsTheFileName) {
+    Open();
+    RecordNodes(1);
+    OpenSave();
+    ui.Click(ui.Get("##FileName"));
+    ui.PressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+    ImGui::GetIO().AddInputCharacterUTF16(0xD83D);
+    ImGui::GetIO().AddInputCharacterUTF16(0xDE97);
+    ui.Frame();
+    ui.PressKey(ImGuiKey_Enter);
+    ui.MoveMouseAway();
+    const std::string car = "\xF0\x9F\x9A\x97";  // U+1F697
+    EXPECT_EQ(std::string(fileNameBuffer), car);
+    Press("Save", "Save");
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{car + ".bin"});
+}
+
 TEST_F(TrackDialogs, NameTypedInCyrillicIsTheNameOnDiskAndInTheList) {
     Open();
     RecordNodes(1);
