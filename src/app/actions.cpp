@@ -1,5 +1,7 @@
 #include "app/actions.h"
 
+#include <iterator>
+
 #include "app/frame_driver.h"
 #include "app/window_input.h"
 #include "camera/free_camera.h"
@@ -66,16 +68,18 @@ bool KeyMayRun(const ActionRow& row) {
 
 }  // namespace
 
-// Play runs before Stop, so A and B on one pad frame leave the track stopped.
+// Pad: Play runs before Stop, so A and B on one pad frame leave the track stopped. Keys: a key
+// that adds a node and plays adds the node first, and one that also stops stops last; adding and
+// playing both wait for no track to play, and neither starts one before the other is tested.
 const ActionRow kActions[8] = {
-    {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, ToggleOverlay},
-    {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, ToggleCamera},
-    {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, PauseGame},
-    {Action::PlayTrack, &HotkeyBindings::PlayTrack, PadButtons::A, true, true, PlayTrack},
-    {Action::StopTrack, &HotkeyBindings::StopTrack, PadButtons::B, false, false, StopTrack},
-    {Action::AddCameraNode, &HotkeyBindings::AddCameraNode, PadButtons::X, true, true, AddCameraNode},
-    {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, ToggleMouseLook},
-    {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, ToggleHud},
+    {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, 0, ToggleOverlay},
+    {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, 1, ToggleCamera},
+    {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, 2, PauseGame},
+    {Action::PlayTrack, &HotkeyBindings::PlayTrack, PadButtons::A, true, true, 4, PlayTrack},
+    {Action::StopTrack, &HotkeyBindings::StopTrack, PadButtons::B, false, false, 5, StopTrack},
+    {Action::AddCameraNode, &HotkeyBindings::AddCameraNode, PadButtons::X, true, true, 3, AddCameraNode},
+    {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, 6, ToggleMouseLook},
+    {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, 7, ToggleHud},
 };
 
 bool RunAction(Action action, ActionSource source) {
@@ -88,8 +92,12 @@ bool RunAction(Action action, ActionSource source) {
 }
 
 void RunKeyActions(uintptr_t code) {
-    for (const ActionRow& row : kActions) {
-        if (row.key && IsFreshPress(hotkeys.*row.key, code)) RunAction(row.action, ActionSource::Key);
+    // The fresh-press test reads key states no action changes, so each row may take it in turn.
+    for (int32_t place = 0; place < static_cast<int32_t>(std::size(kActions)); ++place) {
+        for (const ActionRow& row : kActions) {
+            if (row.keyOrder == place && row.key && IsFreshPress(hotkeys.*row.key, code))
+                RunAction(row.action, ActionSource::Key);
+        }
     }
 }
 

@@ -26,10 +26,11 @@ struct ActionRow {
     uint16_t padButton;            // the PadButtons bit that fires it, or 0
     bool keyWaitsForPlayback;      // its key does nothing while a track plays
     bool keyTypedInOverlay;        // its key does nothing while the overlay is shown: it may be typed there
+    int32_t keyOrder;              // its place among the actions one key-down fires (0 first)
     void (*run)();
 };
 
-// In the order a key-down or a pad frame runs them when one press fires several.
+// In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
 extern const ActionRow kActions[8];
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.

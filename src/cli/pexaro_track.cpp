@@ -22,6 +22,7 @@
 #include "cli/cli_files.h"
 #include "cli/pexaro_track_usage.h"
 #include "host/version.h"
+#include "platform/text_encoding.h"
 #include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
@@ -369,16 +370,7 @@ int Run(const std::vector<std::string>& args) {
     return Usage(("unknown command \"" + command + "\"").c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Bytes as they are: JSON on standard output matches the file to-json writes, and a code
-    // read from standard input arrives unchanged.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RunGuarded(const std::vector<std::string>& args) {
     try {
         return Run(args);
     } catch (const std::exception& e) {
@@ -386,3 +378,27 @@ int main(int argc, char** argv) {
         return kFileError;
     }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide entry point: arguments arrive as UTF-16, whatever the ANSI code page holds, and go on
+// as UTF-8 through the plug-in's own conversion.
+int wmain(int argc, wchar_t** argv) {
+    // Bytes as they are: JSON on standard output matches the file to-json writes, and a code
+    // read from standard input arrives unchanged.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring_view wide(argv[i]);
+        std::string utf8;
+        if (!platform::Utf16ToUtf8(std::u16string(wide.begin(), wide.end()), utf8))
+            return Usage("an argument is not valid Unicode text");
+        args.push_back(std::move(utf8));
+    }
+    return RunGuarded(args);
+}
+#else
+int main(int argc, char** argv) { return RunGuarded(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)); }
+#endif

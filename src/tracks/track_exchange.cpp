@@ -149,7 +149,7 @@ bool pasteTrackCode(std::string& error) {
     return true;
 }
 
-std::string ExportNameFor(const std::string& trackName) {
+std::string FileNameFor(const std::string& trackName) {
     for (std::string_view ending : {".bin", ".json"})
         if (EndsWithNoCase(trackName, ending)) return trackName.substr(0, trackName.size() - ending.size());
     return trackName;

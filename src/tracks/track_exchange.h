@@ -39,7 +39,8 @@ bool copyCurrentTrackCode(std::string& error);
 // Adds the track of the share code on the clipboard and makes it current, as LOAD does.
 bool pasteTrackCode(std::string& error);
 
-// The file name the Export dialog offers for a track: its name without a .bin or .json ending.
-std::string ExportNameFor(const std::string& trackName);
+// The file name the Save and Export dialogs offer for a track: its name without a .bin or .json
+// ending (a loaded or imported track is named after its file).
+std::string FileNameFor(const std::string& trackName);
 
 }  // namespace pexaro

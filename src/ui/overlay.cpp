@@ -85,6 +85,7 @@ void ApplyIoOptions() {
 // Track names are the players' own: the body face also carries the letters it has beyond
 // Latin-1 (Latin extended, Greek, Cyrillic), merged in at the library's default oversampling so
 // the atlas grows little. Scripts the face lacks draw as ImGui's fallback glyph.
+static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with IMGUI_USE_WCHAR32: typed emoji come as surrogates");
 constexpr ImWchar kPlayersLetters[] = {0x0100, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF, 0};
 
 // The font atlas outlives the GUI contexts. Rasterising five faces at 8x oversampling is by far
@@ -216,6 +217,17 @@ bool FiniteSliderFloat(const char* label, float* value, float min, float max, co
     if (!ImGui::SliderFloat(label, &edited, min, max, format, flags) || !std::isfinite(edited)) return false;
     *value = edited;
     return true;
+}
+
+void CopyNameToField(std::string_view name, std::span<char> field) {
+    if (field.empty()) return;
+    size_t length = name.size();
+    if (length >= field.size()) {
+        length = field.size() - 1;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    }
+    std::memcpy(field.data(), name.data(), length);
+    field[length] = '\0';
 }
 
 bool WholeNameSelectable(const char* name, bool selected) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "host/version.h"
 #include "imgui.h"
@@ -62,6 +63,8 @@ bool FiniteSliderFloat(const char* label, float* value, float min, float max, co
 // A selectable entry that shows `name` whole: ImGui would hide what follows a "##" in a label
 // and take a "###" as an identifier.
 bool WholeNameSelectable(const char* name, bool selected);
+// Puts `name` into a dialog's text field, cut to the field without splitting a UTF-8 character.
+void CopyNameToField(std::string_view name, std::span<char> field);
 
 void DrawTabButton(const char* label, int32_t index);
 // A fixed-size dialog window with a white title bar and an "X" that clears `open`.

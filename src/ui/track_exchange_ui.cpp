@@ -25,19 +25,6 @@ void DrawDialogMessage() {
     ImGui::PopStyleColor();
 }
 
-// The name, cut to the field without splitting a UTF-8 character.
-void OfferExportName(const std::string& name) {
-    char* field = trackExchange.exportName;
-    const size_t room = sizeof trackExchange.exportName;
-    size_t length = name.size();
-    if (length >= room) {
-        length = room - 1;
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
-    }
-    std::memcpy(field, name.data(), length);
-    field[length] = '\0';
-}
-
 void DrawExportDialog() {
     ImGui::Text("File name:");
     ImGui::SameLine();
@@ -93,7 +80,7 @@ void DrawImportDialog() {
 void DrawTrackExchangeCommands(bool playing, bool hasTrack) {
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("EXPORT", playing || !hasTrack)) {
-        OfferExportName(ExportNameFor(trackPlayer.current()->name));
+        CopyNameToField(FileNameFor(trackPlayer.current()->name), trackExchange.exportName);
         trackExchange.dialogMessage.clear();
         trackExchange.exportDialogOpen = true;
     }

@@ -9,6 +9,7 @@
 #include "host/input_types.h"
 #include "imgui.h"
 #include "tracks/track_autosave.h"
+#include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -20,17 +21,6 @@
 namespace pexaro {
 
 namespace {
-
-// The track name, cut to what fileNameBuffer holds without splitting a UTF-8 character.
-void CopyNameForSaving(const std::string& name) {
-    size_t length = name.size();
-    if (length >= sizeof fileNameBuffer) {
-        length = sizeof fileNameBuffer - 1;
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
-    }
-    std::memcpy(fileNameBuffer, name.data(), length);
-    fileNameBuffer[length] = '\0';
-}
 
 // A time or speed with many digits does not fit the node's label field; the cut is marked.
 void WriteNodeLabel(CameraNode& node) {
@@ -117,7 +107,8 @@ void DrawTrackListCommands(bool playing) {
     ImGui::TableSetColumnIndex(4);
     const CameraTrack* track = trackPlayer.current();
     if (CommandButton("SAVE", playing || !track)) {
-        CopyNameForSaving(track->name);
+        // Without a loaded file's extension: saving a loaded track unchanged replaces its file.
+        CopyNameToField(FileNameFor(track->name), fileNameBuffer);
         overlayFlags.saveDialogOpen = true;
     }
     ImGui::BeginDisabled(playing);

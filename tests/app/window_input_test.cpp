@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "app/actions.h"
 #include "host_fixture.h"
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
@@ -166,6 +168,44 @@ TEST_F(WindowInputTest, SharedKeyActionsSeeTheFlagsEarlierActionsLeft) {
     Press(kF2);
     EXPECT_TRUE(cameraState.enabled);
     EXPECT_EQ(NodeCount(), 1u);
+}
+
+// Track actions sharing a key run AddCameraNode, then PlayTrack (both only while no track played
+// when the key came), then StopTrack, whatever order the pad runs its buttons in.
+TEST_F(WindowInputTest, SharedTrackKeysAddThenPlayThenStop) {
+    struct Case {
+        const char* keys;
+        bool addNode, playTrack, stopTrack;
+        bool playingBefore;
+        size_t nodesAfter;
+        bool playingAfter;
+    };
+    const Case cases[] = {
+        {"add+play, stopped: the node is added, then the track plays", true, true, false, false, 3, true},
+        {"stop+add, playing: the track stops, no node", true, false, true, true, 2, false},
+        {"add+play+stop, stopped: added, played, stopped", true, true, true, false, 3, false},
+        {"add+play+stop, playing: only stopped", true, true, true, true, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetUp();
+        MakeTwoNodeTrack();
+        if (c.playingBefore) trackPlayer.play();
+        constexpr int32_t kShared = 0x42;
+        if (c.addNode) hotkeys.AddCameraNode = kShared;
+        if (c.playTrack) hotkeys.PlayTrack = kShared;
+        if (c.stopTrack) hotkeys.StopTrack = kShared;
+        Press(kShared);
+        EXPECT_EQ(NodeCount(), c.nodesAfter);
+        EXPECT_EQ(trackPlayer.playing, c.playingAfter);
+    }
+    // Every action has a place of its own among those of a key-down.
+    std::vector<int> places(std::size(kActions), 0);
+    for (const ActionRow& row : kActions) {
+        ASSERT_GE(row.keyOrder, 0);
+        ASSERT_LT(row.keyOrder, static_cast<int32_t>(places.size()));
+        EXPECT_EQ(++places[static_cast<size_t>(row.keyOrder)], 1) << "place " << row.keyOrder;
+    }
 }
 
 TEST_F(WindowInputTest, FirstToggleCameraResetsTheFreeCameraLaterOnesOnlyFlip) {

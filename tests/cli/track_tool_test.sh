@@ -135,6 +135,18 @@ run 1 info big.bin
 has err "big.bin: not a valid track file: it has 4294967288 bytes after its 0 nodes"
 rm -f big.bin
 
+# Names outside the ANSI code page (Cyrillic, an emoji beyond 16 bits): the plug-in saves such
+# names, and the tool reads and writes them.
+cp a.bin трек.bin
+run 0 info трек.bin
+has out "nodes: 3"
+run 0 to-json трек.bin трек.json
+has трек.json '"name": "трек",'
+run 0 from-json трек.json 🚗.bin
+same a.bin 🚗.bin
+run 0 check 🚗.bin
+has out "🚗.bin: a valid track file (3 nodes)"
+
 # Share codes.
 run 0 code a.bin
 code=$(cat out)

@@ -9,6 +9,7 @@
 
 #include "camera/free_camera.h"
 #include "host/input_types.h"
+#include "tracks/track_codec.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
@@ -156,13 +157,16 @@ TEST_F(TrackDialogs, SaveWritesTheTrackAndLoadBringsItBackAsANewTrack) {
     ui.MoveMouseAway();
     EXPECT_TRUE(ui.HasText("2) Time=2.50, Speed=1.00")) << "the loaded track is listed";
 
-    // A loaded track's name carries its extension, so saving it unchanged doubles it.
+    // A loaded track's name carries its file's extension; SAVE offers the name without it, as
+    // EXPORT does, so saving it unchanged replaces the file it came from.
+    trackPlayer.current()->nodes[1]->time = 4.0f;
     OpenSave();
-    EXPECT_STREQ(fileNameBuffer, "demo.bin");
+    EXPECT_STREQ(fileNameBuffer, "demo");
     Press("Save", "Save");
     EXPECT_FALSE(overlayFlags.saveDialogOpen);
-    EXPECT_EQ(ReadFileBytes(kTracks + "demo.bin.bin").size(), 8u + 2 * 48u);
-    EXPECT_EQ(trackPlayer.current()->name, "demo.bin");
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
+    EXPECT_EQ(ReadFileBytes(kTracks + "demo.bin"), EncodeTrack(*trackPlayer.current()));
+    EXPECT_EQ(trackPlayer.current()->name, "demo");
 }
 
 TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
@@ -196,8 +200,9 @@ TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
         EXPECT_TRUE(FilesOnDisk().empty());
     }
 
-    // The folder gone: a name that would do otherwise cannot be written either.
-    fs::remove_all(kTracks);
+    // The file cannot be written (a folder holds the temporary file's name): a name that would
+    // do otherwise is refused too.
+    fs::create_directory(kTracks + kSaveTempFileName);
     TypeName("demo");
     Press("Save", "Save");
     EXPECT_EQ(Message(), kMsgUnableToSave);
@@ -205,11 +210,30 @@ TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {
     ui.Frames(3);
     EXPECT_EQ(Message(), kMsgUnableToSave) << "the message stays";
 
-    fs::create_directory(kTracks);
+    fs::remove(kTracks + kSaveTempFileName);
     Press("Save", "Save");
     EXPECT_FALSE(overlayFlags.saveDialogOpen);
     EXPECT_EQ(dialogMessage, nullptr);
     EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
+}
+
+// Windows brings a character beyond 16 bits in two WM_CHAR messages, one surrogate each; the
+// overlay pairs them, so an emoji typed in the Save dialog is the file's name, not U+FFFD.
+TEST_F(TrackDialogs, EmojiTypedAsTheWindowBringsItIsTheFileName) {
+    Open();
+    RecordNodes(1);
+    OpenSave();
+    ui.Click(ui.Get("##FileName"));
+    ui.PressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+    ImGui::GetIO().AddInputCharacterUTF16(0xD83D);
+    ImGui::GetIO().AddInputCharacterUTF16(0xDE97);
+    ui.Frame();
+    ui.PressKey(ImGuiKey_Enter);
+    ui.MoveMouseAway();
+    const std::string car = "\xF0\x9F\x9A\x97";  // U+1F697
+    EXPECT_EQ(std::string(fileNameBuffer), car);
+    Press("Save", "Save");
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{car + ".bin"});
 }
 
 TEST_F(TrackDialogs, NameTypedInCyrillicIsTheNameOnDiskAndInTheList) {
@@ -318,7 +342,7 @@ TEST_F(TrackDialogs, LongLoadedNameIsCutForSavingAtAWholeCharacter) {
     OpenLoad();
     Choose(longName);
     Press("Load", "Load");
-    ASSERT_EQ(trackPlayer.current()->name, longName);
+    ASSERT_EQ(trackPlayer.current()->name, a62) << "held to 63 bytes when loaded";
     EXPECT_EQ(trackPlayer.current()->mode, CameraMode::AttachToCar);
 
     OpenSave();
