@@ -550,9 +550,11 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_
 }
 
 void DrawTrackViewWindow() {
-    const float s = UiScale();
-    ImGui::SetNextWindowPos(ImVec2(770.0f * s, 60.0f * s), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(440.0f * s, 520.0f * s), ImGuiCond_FirstUseEver);
+    // Begun inside the main window: it is the current window here.
+    const WindowPlace first = PathViewFirstPlace(ImGui::GetWindowPos(), ImGui::GetIO().DisplaySize, UiScale());
+    ImGui::SetNextWindowPos(first.position, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(first.size, ImGuiCond_FirstUseEver);
+    KeepNextWindowInside(kTrackViewWindowName);
     if (!ImGui::Begin(kTrackViewWindowName, nullptr,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
         ImGui::End();
