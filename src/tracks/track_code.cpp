@@ -76,7 +76,9 @@ std::string Quoted(std::string_view character) {
         std::snprintf(hex, sizeof hex, c >= 0x80 ? "byte 0x%02X" : "control character 0x%02X", c);
         return hex;
     }
-    return "'" + std::string(character) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(character).push_back('\'');
+    return quoted;
 }
 
 std::string Encode(std::span<const uint8_t> bytes) {

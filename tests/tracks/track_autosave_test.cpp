@@ -192,17 +192,18 @@ TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
 TEST_F(Autosave, AWriterKilledMidWriteLeavesAWholeFile) {
     TracksCopy versions[2];
     for (int v = 0; v < 2; ++v) {
-        TrackCopy& track = versions[v].tracks.emplace_back();
+        CameraTrack track;
         track.name = "Track 0";
         track.mode = 0;
         for (int i = 0; i < 20000; ++i) {
-            CameraNode node;
-            node.number = i + 1;
-            node.position = {static_cast<float>(i), static_cast<float>(v), 0.0f};
-            node.orientation = {0, 0, 0, 1};
-            node.fov = 45.0f;
-            track.nodes.push_back(node);
+            auto node = std::make_unique<CameraNode>();
+            node->number = i + 1;
+            node->position = {static_cast<float>(i), static_cast<float>(v), 0.0f};
+            node->orientation = {0, 0, 0, 1};
+            node->fov = 45.0f;
+            track.nodes.push_back(std::move(node));
         }
+        versions[v].tracks.push_back(CopyTrack(track));
     }
     const Bytes expected[2] = {EncodeTrack(*TrackFromCopy(versions[0].tracks[0])),
                                EncodeTrack(*TrackFromCopy(versions[1].tracks[0]))};

@@ -222,6 +222,37 @@ TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
     ui.SaveSnapshot("path_view_side");
 }
 
+// On a small screen the Path view opens beside the main window, not over it, in the room there
+// is; when the game window shrinks, both windows move back inside it.
+TEST_F(PathView, OnASmallScreenItOpensBesideTheMainWindowAndBothStayInside) {
+    const auto rect = [](const char* name) { return ImGui::FindWindowByName(name)->Rect(); };
+    const auto inside = [](const ImRect& r, ImVec2 display) {
+        return r.Min.x >= 0.0f && r.Min.y >= 0.0f && r.Max.x <= display.x && r.Max.y <= display.y;
+    };
+    for (const ImVec2 display : {ImVec2(800, 573), ImVec2(800, 600), ImVec2(1280, 720)}) {
+        SCOPED_TRACE(display.y);
+        TearDown();
+        SetUp();
+        ui.displaySize = display;
+        Open();
+        ui.MoveMouseAway();
+        ui.Frames(2);
+        const ImRect main = rect(kMainWindowName), view = rect(kTrackViewWindowName);
+        EXPECT_FALSE(main.Overlaps(view)) << "covers none of the main window";
+        EXPECT_TRUE(inside(main, display));
+        EXPECT_TRUE(inside(view, display));
+        EXPECT_GT(view.GetWidth() * view.GetHeight(), 0.0f);
+        if (display.x == 800 && display.y == 600) ui.SaveSnapshot("path_view_800x600");
+    }
+    // The game window shrinks: both move back in (the main window, wider than the picture, to
+    // its left edge).
+    ui.displaySize = ImVec2(640, 400);
+    ui.Frames(3);
+    EXPECT_EQ(rect(kMainWindowName).Min.x, 0.0f);
+    EXPECT_EQ(rect(kMainWindowName).Min.y, 0.0f);
+    EXPECT_TRUE(inside(rect(kTrackViewWindowName), ui.displaySize));
+}
+
 // A node reached in no time (or a negative one, which a file may hold) is drawn and picked at its
 // own place, not at the node before it; so is every node of a track whose times are all zero.
 TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
