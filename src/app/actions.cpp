@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay.h"
 
 namespace pexaro {
@@ -53,6 +54,14 @@ void ToggleMouseLook() {
 
 void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }
 
+void ToggleRecording() {
+    if (trackRecorder.active) {
+        StopRecording();
+    } else {
+        StartRecording();
+    }
+}
+
 const ActionRow* Find(Action action) {
     for (const ActionRow& row : kActions)
         if (row.action == action) return &row;
@@ -67,7 +76,7 @@ bool KeyMayRun(const ActionRow& row) {
 }  // namespace
 
 // Play runs before Stop, so A and B on one pad frame leave the track stopped.
-const ActionRow kActions[8] = {
+const ActionRow kActions[9] = {
     {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, ToggleOverlay},
     {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, ToggleCamera},
     {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, PauseGame},
@@ -76,6 +85,7 @@ const ActionRow kActions[8] = {
     {Action::AddCameraNode, &HotkeyBindings::AddCameraNode, PadButtons::X, true, true, AddCameraNode},
     {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, ToggleMouseLook},
     {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, ToggleHud},
+    {Action::ToggleRecording, &HotkeyBindings::ToggleRecording, 0, true, false, ToggleRecording},
 };
 
 bool RunAction(Action action, ActionSource source) {

@@ -16,6 +16,7 @@ enum class Action : int32_t {
     AddCameraNode,
     ToggleMouseLook,
     ToggleHud,
+    ToggleRecording,
 };
 
 enum class ActionSource { Key, Pad, Button };
@@ -30,7 +31,7 @@ struct ActionRow {
 };
 
 // In the order a key-down or a pad frame runs them when one press fires several.
-extern const ActionRow kActions[8];
+extern const ActionRow kActions[9];
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
 bool RunAction(Action action, ActionSource source);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "tracks/track_sampling.h"
 
@@ -18,9 +19,9 @@ namespace pexaro {
 // field of view in degrees. The game speed has a small fixed tolerance, so a paused stretch stays
 // paused and a slowed one slowed.
 struct ReductionTolerance {
-    float position = 0.05f;
-    float angle = 0.5f;
-    float fov = 0.5f;
+    float position = kDefaultRecordPosition;
+    float angle = kDefaultRecordAngle;
+    float fov = kDefaultRecordFov;
     float gameSpeed = 0.02f;
 };
 inline constexpr ReductionTolerance kDefaultReductionTolerance{};
