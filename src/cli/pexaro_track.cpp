@@ -28,6 +28,7 @@
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
 #include "tracks/track_files.h"
+#include "tracks/track_reduction.h"
 #include "tracks/track_sampling.h"
 #include "tracks/track_text.h"
 
@@ -342,6 +343,69 @@ int Sample(const std::vector<std::string>& args) {
     return kDone;
 }
 
+// A tolerance option's value: a finite number, zero or more.
+bool ParseTolerance(const std::string& text, float& value) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > 1e30) return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+int Simplify(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    ReductionTolerance tolerance = kDefaultReductionTolerance;
+    const struct {
+        const char* option;
+        float ReductionTolerance::*value;
+        const char* unit;
+    } options[] = {{"--position", &ReductionTolerance::position, "world units"},
+                   {"--angle", &ReductionTolerance::angle, "degrees"},
+                   {"--fov", &ReductionTolerance::fov, "degrees"}};
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool matched = false;
+        for (const auto& o : options) {
+            if (arg != o.option) continue;
+            matched = true;
+            if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
+            const std::string& value = args[++i];
+            if (!ParseTolerance(value, tolerance.*o.value))
+                return Usage((arg + " needs a number of " + o.unit + ", 0 or more, not \"" + value + "\"").c_str());
+        }
+        if (matched) continue;
+        if (arg.size() > 2 && arg.starts_with("--"))
+            return Usage(("unknown option \"" + arg + "\" for simplify").c_str());
+        paths.push_back(arg);
+    }
+    if (paths.size() != 2) return Usage("wrong arguments for simplify");
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(paths[0], track)) return status;
+    if (track->nodes.size() < 2)
+        return Fail(kRefused, paths[0], "the track has fewer than two nodes: nothing to simplify");
+    const std::vector<TrackPoseSample> poses = TrackNodePoses(*track);
+    ReductionResult reduced = ReducePoses(poses.data(), poses.size(), tolerance);
+    if (reduced.posesUsed < poses.size())
+        std::printf("%zu nodes share a time with the node before them and were left out\n",
+                    poses.size() - reduced.posesUsed);
+    // The nodes kept keep their own numbers and labels; the times are the reduction's.
+    std::vector<std::unique_ptr<CameraNode>> kept;
+    for (size_t i = 0; i < reduced.nodes.size(); ++i) {
+        auto original = std::move(track->nodes[reduced.sources[i]]);
+        // Neighbours in the file keep their own time, so a track nothing can be taken from
+        // comes back byte for byte.
+        if (i > 0 && reduced.sources[i] != reduced.sources[i - 1] + 1) original->time = reduced.nodes[i]->time;
+        kept.push_back(std::move(original));
+    }
+    track->nodes = std::move(kept);
+    std::printf("kept %zu of %zu nodes\n", track->nodes.size(), poses.size());
+    std::printf("largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
+                double(reduced.largest.position), double(reduced.largest.angle), double(reduced.largest.fov),
+                double(reduced.largest.gameSpeed));
+    if (!reduced.withinTolerance) std::printf("the tolerances could not be met everywhere\n");
+    return SaveTrack(*track, paths[1]);
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("no command given");
     const std::string& command = args[0];
@@ -364,6 +428,7 @@ int Run(const std::vector<std::string>& args) {
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
     if (command == "sample") return Sample(args);
+    if (command == "simplify") return Simplify(args);
     for (const char* known :
          {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
         if (command == known) return Usage(("wrong arguments for " + command).c_str());

@@ -28,7 +28,7 @@ struct TabRow {
 // clang-format off
 constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
-    {"TRACKS", DrawTracksTab, 450.0f},
+    {"TRACKS", DrawTracksTab, 550.0f},
     {"MISC",   DrawMiscTab,   380.0f},
     {"KEYS",   DrawKeysTab,   450.0f},
     {"ABOUT",  DrawAboutTab,  380.0f},
@@ -217,6 +217,7 @@ void DrawMainWindow() {
     FinishTrackEdits();
 
     ImGui::End();
+    DrawRecordingMark();
     ImGui::EndFrame();
 }
 

@@ -86,6 +86,9 @@ void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width,
 
 void DrawCameraTab();
 void DrawTracksTab();
+// The red "REC 00:12.4" in the top right corner of the screen while a recording runs, drawn over
+// everything, with the overlay shown or hidden.
+void DrawRecordingMark();
 // Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.

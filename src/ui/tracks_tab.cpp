@@ -1,6 +1,8 @@
 // The TRACKS tab: the command grid, the node list with its node buttons and settings, the track
 // selector and the body of the Remove-track dialog. Every change of the model goes through the
 // track operations; the tab itself keeps only the node selection.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
@@ -210,6 +213,91 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
     ImGui::EndTable();
 }
 
+// "REC 01:02.3" for a recording `seconds` long.
+void FormatRecordingTime(char (&text)[32], float seconds) {
+    // A whisker over the tenth, so a clock summed in single precision shows 12.4 at 12.4 s.
+    const long tenths = std::isfinite(seconds) && seconds > 0.0f ? static_cast<long>(seconds * 10.0f + 1e-3f) : 0;
+    std::snprintf(text, sizeof text, "REC %02ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+}
+
+// Under the node settings: RECORD (STOP REC while recording), what the recording is doing and
+// the tolerances the kept track is held to, stored in the settings file.
+void DrawRecordingControls(bool playing) {
+    const float s = UiScale();
+    const TrackRecorder& r = trackRecorder;
+    const bool keeping = r.job != nullptr;
+    MoveCursorDown(8.0f * s);
+    if (r.active) {
+        if (CommandButton("STOP REC", false)) RunAction(Action::ToggleRecording, ActionSource::Button);
+    } else if (CommandButton("RECORD", playing || !cameraState.enabled || keeping)) {
+        RunAction(Action::ToggleRecording, ActionSource::Button);
+    }
+    ImGui::SameLine();
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6.0f * s);
+    if (r.active) {
+        char text[32];
+        FormatRecordingTime(text, r.elapsed);
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("%s", text);
+        ImGui::PopStyleColor();
+    } else if (keeping) {
+        ImGui::Text("Keeping the flight... %d%%", static_cast<int>(std::lround(RecordingProgress() * 100.0f)));
+    } else if (!cameraState.enabled) {
+        ImGui::TextDisabled("camera off");
+    } else {
+        ImGui::TextDisabled("flies a new track from the tool camera");
+    }
+
+    ImGui::BeginDisabled(r.active || keeping);
+    const struct {
+        const char* caption;
+        const char* id;
+        float* value;
+    } tolerances[] = {{"Position", "##recordPosition", &toolSettings.recordPosition},
+                      {"Angle", "##recordAngle", &toolSettings.recordAngle},
+                      {"FOV", "##recordFov", &toolSettings.recordFov}};
+    MoveCursorDown(4.0f * s);
+    for (const auto& t : tolerances) {
+        if (&t != &tolerances[0]) ImGui::SameLine(0.0f, 20.0f * s);
+        ImGui::AlignTextToFramePadding();
+        ImGui::Text("%s", t.caption);
+        ImGui::SameLine();
+        ImGui::PushItemWidth(140.0f * s);
+        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances();
+        ImGui::PopItemWidth();
+    }
+    ImGui::EndDisabled();
+    // What became of the last recording, until the next one starts.
+    if (r.message && !r.active) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("%s", r.message);
+        ImGui::PopStyleColor();
+    }
+}
+
+}  // namespace
+
+void DrawRecordingMark() {
+    if (!trackRecorder.active) return;
+    char text[32];
+    FormatRecordingTime(text, trackRecorder.elapsed);
+    const float s = UiScale();
+    ImFont* font = Font(OverlayFont::Tab);
+    const float size = font ? font->FontSize : ImGui::GetFontSize();
+    const ImVec2 textSize = font ? font->CalcTextSizeA(size, FLT_MAX, 0.0f, text) : ImGui::CalcTextSize(text);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float pad = 8.0f * s, dot = 7.0f * s;
+    const ImVec2 max(display.x - 12.0f * s, 12.0f * s + textSize.y + 2.0f * pad);
+    const ImVec2 min(max.x - textSize.x - 3.0f * pad - 2.0f * dot, 12.0f * s);
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(min, max, IM_COL32(0, 0, 0, 170), 4.0f * s);
+    const float middle = (min.y + max.y) * 0.5f;
+    list->AddCircleFilled(ImVec2(min.x + pad + dot, middle), dot, kRed);
+    list->AddText(font, size, ImVec2(min.x + 2.0f * pad + 2.0f * dot, min.y + pad), kRed, text);
+}
+
+namespace {
+
 // The first line while the last session's autosave is on offer: the offer itself is the button
 // that takes it, small enough to keep the line's height. Disabled with the node list.
 void DrawRestoreOffer(bool playing) {
@@ -292,6 +380,7 @@ void DrawTracksTab() {
     const int32_t count = DrawNodeList(track);
     DrawNodeButtons(track, count, playing, modeMatches);
     DrawNodeSettings(track, playing);
+    DrawRecordingControls(playing);
     DrawTrackExchangeMessage();
 }
 

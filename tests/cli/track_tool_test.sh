@@ -62,6 +62,7 @@ JSON
 run 0 --help
 has out "usage: pexaro-track COMMAND ARGUMENTS"
 has out "retime --total SECONDS IN.bin OUT.bin"
+has out "simplify IN.bin OUT.bin [--position UNITS] [--angle DEGREES] [--fov DEGREES]"
 has out "exit status:"
 has out "  3  a file could not be read or written"
 empty err
@@ -251,6 +252,78 @@ if [ -w /dev/full ]; then
   [ $? -eq 3 ] || { echo "FAIL: sample to a full disk did not exit 3"; failures=$((failures + 1)); }
   has err "standard output: write error"
 fi
+
+# simplify: a dense track (a circle flown at 60 nodes a second for 10 s) back to a few nodes whose
+# playback stays within the tolerances of every one of them.
+awk 'BEGIN {
+  printf "{\"format\":\"pexaro-track\",\"version\":1,\"name\":\"dense\",\"mode\":\"free\",\"nodes\":["
+  for (k = 0; k <= 600; k++) {
+    a = 6.283185307 * k / 600
+    printf "%s{\"number\":%d,\"position\":[%.6f,%.6f,3],\"orientation\":[0,0,%.8f,%.8f],\"fov\":%.5f,\"time\":%.8f,\"gameSpeed\":1}", \
+      (k ? "," : ""), k + 1, 20 * cos(a), 20 * sin(a), sin(a / 2 + 0.785398), cos(a / 2 + 0.785398), 60 + 10 * sin(a), (k ? 1 / 60 : 0)
+  }
+  print "]}"
+}' >dense.json
+run 0 from-json dense.json dense.bin
+run 0 info dense.bin
+grep '^total time:' out >dense-time
+run 0 simplify dense.bin thin.bin
+has out "kept "
+has out " of 601 nodes"
+has out "largest error: position "
+kept=$(sed -n 's/^kept \([0-9]*\) of 601 nodes$/\1/p' out)
+if [ -z "$kept" ] || [ "$kept" -lt 2 ] || [ "$kept" -gt 100 ]; then
+  echo "FAIL: simplify kept '$kept' of 601 nodes"
+  failures=$((failures + 1))
+fi
+run 0 info thin.bin
+has out "nodes: $kept"
+has out "mode: free"
+# The same length, to the rounding of single-precision node times.
+awk -v want="$(cut -d' ' -f3 dense-time)" '/^total time:/ { d = $3 - want; exit !(d < 1e-4 && d > -1e-4) }' out ||
+  { echo "FAIL: simplified track plays $(grep '^total time' out), not $(cat dense-time)"; failures=$((failures + 1)); }
+# Played back, the few nodes stay within the default tolerances (0.05 units, 0.5 degrees of FOV)
+# of the dense track at every one of its frames.
+run 0 sample dense.bin
+mv out dense.csv
+run 0 sample thin.bin
+mv out thin.csv
+paste -d, dense.csv thin.csv | awk -F, 'NR > 1 {
+    d = sqrt(($2 - $12) ^ 2 + ($3 - $13) ^ 2 + ($4 - $14) ^ 2); f = $9 - $19; if (f < 0) f = -f
+    if (d > worst) worst = d; if (f > fov) fov = f }
+  END { if (worst > 0.0501 || fov > 0.501) { printf "FAIL: simplified playback strays %g units, %g degrees of FOV\n", worst, fov; exit 1 } }' ||
+  failures=$((failures + 1))
+# The nodes kept keep their numbers: the first and the last.
+run 0 to-json thin.bin
+has out '{"number":1,"position":[20.0,0.0,3.0]'
+has out '"number":601,'
+# Tighter tolerances keep more; no tolerance at all keeps every node; IN may be OUT.
+run 0 simplify dense.bin tight.bin --position 0.001 --angle 0.01 --fov 0.01
+tight=$(sed -n 's/^kept \([0-9]*\) of 601 nodes$/\1/p' out)
+[ "${tight:-0}" -gt "$kept" ] || { echo "FAIL: tighter tolerances kept $tight, not more than $kept"; failures=$((failures + 1)); }
+cp dense.bin all.bin
+run 0 simplify all.bin all.bin --position 0 --angle 0 --fov 0
+has out "kept 601 of 601 nodes"
+same dense.bin all.bin
+for value in abc -1 inf nan ""; do
+  run 2 simplify dense.bin x.bin --position "$value"
+  has err "--position needs a number of world units, 0 or more, not \"$value\""
+  absent x.bin
+done
+run 2 simplify dense.bin x.bin --angle
+has err "--angle needs a value"
+run 2 simplify dense.bin x.bin --speed 1
+has err "unknown option \"--speed\" for simplify"
+for args in "simplify" "simplify dense.bin" "simplify a b c"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+  has err "wrong arguments for simplify"
+done
+run 1 simplify single.bin x.bin
+has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing to simplify"
+absent x.bin
+run 3 simplify missing.bin x.bin
+run 3 simplify dense.bin no/such/folder/x.bin
 
 cp a.bin b.bin
 run 0 reverse b.bin b.bin

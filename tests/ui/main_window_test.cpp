@@ -52,7 +52,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
         float uiScale, width, height, tracksHeight;
     };
     // A scale below the readable minimum is held at half size, not shrunk to a speck.
-    for (const Case& c : {Case{1.0f, 700, 380, 450}, Case{1.5f, 1050, 570, 675}, Case{0.01f, 350, 190, 225}}) {
+    for (const Case& c : {Case{1.0f, 700, 380, 550}, Case{1.5f, 1050, 570, 825}, Case{0.01f, 350, 190, 275}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay();
         ResetToolState();
