@@ -14,11 +14,12 @@ bool SameNode(const CameraNode& a, const CameraNode& b) {
            SameBits(a.position.z, b.position.z) && SameBits(a.orientation.x, b.orientation.x) &&
            SameBits(a.orientation.y, b.orientation.y) && SameBits(a.orientation.z, b.orientation.z) &&
            SameBits(a.orientation.w, b.orientation.w) && SameBits(a.fov, b.fov) && SameBits(a.time, b.time) &&
-           SameBits(a.gameSpeed, b.gameSpeed);
+           SameBits(a.gameSpeed, b.gameSpeed) && a.ease == b.ease;
 }
 
 bool SameTrack(const TrackCopy& a, const CameraTrack& b) {
-    if (a.name != b.name || a.mode != b.mode || a.nodeCounter != b.nodeCounter || a.nodes.size() != b.nodes.size())
+    if (a.name != b.name || a.mode != b.mode || a.nodeCounter != b.nodeCounter || a.motion != b.motion ||
+        a.nodes.size() != b.nodes.size())
         return false;
     for (size_t i = 0; i < a.nodes.size(); ++i)
         if (!SameNode(a.nodes[i], *b.nodes[i])) return false;
@@ -50,6 +51,7 @@ TrackCopy CopyTrack(const CameraTrack& track) {
     out.name = track.name;
     out.mode = track.mode;
     out.nodeCounter = track.nodeCounter;
+    out.motion = track.motion;
     out.nodes.reserve(track.nodes.size());
     for (const auto& node : track.nodes) out.nodes.push_back(*node);
     return out;
@@ -60,6 +62,7 @@ std::unique_ptr<CameraTrack> TrackFromCopy(const TrackCopy& copy) {
     track->name = copy.name;
     track->mode = copy.mode;
     track->nodeCounter = copy.nodeCounter;
+    track->motion = copy.motion;
     track->nodes.reserve(copy.nodes.size());
     for (const CameraNode& node : copy.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
     return track;

@@ -90,7 +90,14 @@ uint64_t NodesKey(const CameraTrack& track) {
         mix(node->position.y);
         mix(node->position.z);
         mix(node->time);
+        // Smooth turning's tables hang on the orientations and the easing on each node.
+        mix(node->orientation.x);
+        mix(node->orientation.y);
+        mix(node->orientation.z);
+        mix(node->orientation.w);
+        key = (key ^ static_cast<uint64_t>(node->ease)) * 0x100000001B3ull;
     }
+    key = (key ^ MotionWord(NodeEase::None, track.motion, 0)) * 0x100000001B3ull;
     return key;
 }
 
@@ -194,7 +201,7 @@ bool Scrubbable(CameraTrack* track) {
 // The camera at `time`, as playback would show it: the track's mode, its pose and field of
 // view, on the free camera (so letting go leaves the camera there); the game speed is not touched.
 void ShowTrackAt(CameraTrack& track, float time) {
-    track.computeStartTimes();
+    CachedPath(&track);  // brings the start times and motion tables up to date when the track changed
     uint32_t segment = 0;
     const PlaybackFrame frame = track.poseAt(time, &segment);
     if (!frame.played) return;
@@ -444,11 +451,11 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
         const float start = track.nodes[i]->startTime, span = track.nodes[i + 1]->startTime - start;
         for (int32_t k = 0; k < kPathSamplesPerSegment; ++k) {
             const float time = start + span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment);
-            samples.push_back({time, EvaluateAt(track.nodes, time, segment).pose.position, 0.0f});
+            samples.push_back({time, EvaluateAt(track, time, segment).pose.position, 0.0f});
         }
     }
     const float end = track.nodes[n - 1]->startTime;
-    samples.push_back({end, EvaluateAt(track.nodes, end, segment).pose.position, 0.0f});
+    samples.push_back({end, EvaluateAt(track, end, segment).pose.position, 0.0f});
     for (size_t i = 1; i < samples.size(); ++i) {
         const Float3 a = samples[i - 1].position, b = samples[i].position;
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;

@@ -290,7 +290,7 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
     std::vector<uint8_t> badMode = EncodeTrack(*one);
     badMode[4] = 7;
     std::vector<uint8_t> reserved = EncodeTrack(*one);
-    reserved[8 + 47] = 1;  // a file may carry this, a code never does
+    reserved[8 + 47] = 0x80;  // a motion bit no version defines yet
     std::vector<uint8_t> trailing = EncodeTrack(*one);
     trailing.push_back(0);
 
@@ -317,7 +317,8 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
         {unusedBits, "the code is damaged (its last character is wrong)"},
         {CodeAround(badMode), "the code's checksum matches but it holds no valid track"},
         {CodeAround(trailing), "holds no valid track"},
-        {CodeAround(reserved), "holds no valid track"},
+        {CodeAround(reserved),
+         "the code's track cannot be read: node 1: motion word 0x80000000 has unknown bits 0x80000000 set"},
         {"PXT1." + std::string(6500000, 'A'), "the code is too long for a track"},
     };
     for (const auto& c : cases) {
