@@ -37,7 +37,8 @@ constexpr const char* kUsageText =
     "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).\n"
     "\n"
     "commands:\n"
-    "  info TRACK.bin                     mode, node count, total time, path length, game speeds\n"
+    "  info TRACK.bin                     mode, node count, total time, length along the curve,\n"
+    "                                     game speeds, motion settings, largest speed change at a node\n"
     "  check TRACK.bin                    whether the plug-in loads the file: exit status 0 or 1\n"
     "  to-json TRACK.bin [OUT.json]       the track as JSON (to standard output without OUT.json)\n"
     "  from-json TRACK.json OUT.bin       a track file from JSON\n"
@@ -45,6 +46,7 @@ constexpr const char* kUsageText =
     "  from-code CODE OUT.bin             a track file from a share code (CODE - reads standard input)\n"
     "  retime --total SECONDS IN.bin OUT.bin\n"
     "                                     scales every node time so the track plays for SECONDS\n"
+    "  retime --even IN.bin OUT.bin       node times for one speed along the whole curve, same total\n"
     "  reverse IN.bin OUT.bin             the same path flown backwards\n"
     "  sample TRACK.bin [--rate HZ] [--format csv]\n"
     "                                     the poses playback shows every 1/HZ seconds of track time\n"
@@ -150,7 +152,10 @@ int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     std::string bytes, error;
     if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
     const std::string name = std::filesystem::path(path).stem().string();
-    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
+    std::string motionProblem;
+    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name, &motionProblem);
+    if (!track && !motionProblem.empty())
+        return Fail(kRefused, path, "not a track this version reads: " + motionProblem);
     if (!track) return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes));
     return kDone;
 }
@@ -170,7 +175,20 @@ int Info(const std::string& path) {
     std::printf("mode: %s\n", TrackModeName(track->mode));
     std::printf("nodes: %zu\n", track->nodes.size());
     std::printf("total time: %.9g s\n", TrackTotalTime(*track));
-    std::printf("path length: %.9g\n", TrackPathLength(*track));
+    std::printf("path length: %.9g (along the curve)\n", TrackPathLength(*track));
+    size_t eased = 0;
+    for (const auto& node : track->nodes) eased += node->ease != NodeEase::None ? 1 : 0;
+    std::printf("motion: %s timing, %s curve, %s turning, %zu eased node%s\n",
+                kTrackTimingNames[static_cast<int>(track->motion.timing)],
+                kTrackCurveNames[static_cast<int>(track->motion.curve)],
+                kTrackTurnNames[static_cast<int>(track->motion.turn)], eased, eased == 1 ? "" : "s");
+    const NodeSpeedChange change = LargestSpeedChange(*track);
+    if (change.found) {
+        std::printf("largest speed change at a node: %.6g units/s at node %zu (%.6g to %.6g)\n",
+                    std::fabs(change.after - change.before), change.node + 1, change.before, change.after);
+    } else {
+        std::printf("largest speed change at a node: none (no node between two timed segments)\n");
+    }
     if (track->nodes.empty()) {
         std::printf("game speed: none (no nodes)\n");
     } else {
@@ -224,6 +242,14 @@ int FromCode(const std::string& argument, const std::string& out) {
     TrackReadResult read = TrackFromCode(text, "");
     if (!read.track) return Fail(kRefused, "code", read.error);
     return SaveTrack(*read.track, out);
+}
+
+int RetimeEvenly(const std::string& path, const std::string& out) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::string error;
+    if (!RetimeEven(*track, error)) return Fail(kRefused, path, error);
+    return SaveTrack(*track, out);
 }
 
 int Retime(const std::string& seconds, const std::string& path, const std::string& out) {
@@ -334,6 +360,7 @@ int Run(const std::vector<std::string>& args) {
     if (command == "code" && arity(1, 1)) return Code(args[1]);
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
+    if (command == "retime" && arity(3, 3) && args[1] == "--even") return RetimeEvenly(args[2], args[3]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
     if (command == "sample") return Sample(args);
     for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
