@@ -23,7 +23,7 @@ struct TabRow {
 // clang-format off
 constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
-    {"TRACKS", DrawTracksTab, 450.0f},
+    {"TRACKS", DrawTracksTab, 510.0f},  // the node fields and the motion choices under the list
     {"MISC",   DrawMiscTab,   380.0f},
     {"KEYS",   DrawKeysTab,   450.0f},
     {"ABOUT",  DrawAboutTab,  380.0f},

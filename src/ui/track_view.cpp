@@ -62,6 +62,8 @@ struct PathCache {
     std::vector<ImVec2> side;  // distance along the path, height
     PathBounds planBounds, sideBounds;
     ThinnedView planThin, sideThin;
+    std::vector<float> speeds;  // SpeedOverTime of the samples
+    float topSpeed = 0.0f;
     // What it was sampled from.
     const CameraTrack* track = nullptr;
     size_t nodeCount = 0;
@@ -140,6 +142,9 @@ const PathCache& CachedPath(CameraTrack* track) {
         cache.plan.emplace_back(sample.position.x, sample.position.y);
         cache.side.emplace_back(sample.distance, sample.position.z);
     }
+    cache.speeds = SpeedOverTime(cache.samples, kSpeedPlotBins);
+    cache.topSpeed = 0.0f;
+    for (float v : cache.speeds) cache.topSpeed = v > cache.topSpeed ? v : cache.topSpeed;
     cache.planBounds = BoundsOf(cache.plan);
     cache.sideBounds = BoundsOf(cache.side);
     cache.planThin = ThinnedView{};
@@ -275,6 +280,41 @@ int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping,
 }
 
 // One view: the path, the numbered nodes, the current point and, from above, the camera.
+constexpr float kSpeedPlotHeight = 90.0f;
+
+// The camera's speed against time under the Side view: a jump at a node or a swing within a
+// segment shows at a glance, and the current point moves along it.
+void DrawSpeedPlot(CameraTrack* track, bool playing) {
+    const float s = UiScale();
+    const PathCache& path = CachedPath(track);
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x > 50.0f * s ? ImGui::GetContentRegionAvail().x : 50.0f * s;
+    const ImVec2 max(min.x + width, min.y + kSpeedPlotHeight * s);
+    ImGui::Dummy(ImVec2(width, kSpeedPlotHeight * s));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(min, max, kCanvasBack);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Speed, up to %.2f units/s", static_cast<double>(path.topSpeed));
+    draw->AddText(ImVec2(min.x + 4.0f * s, min.y + 2.0f * s), ImGui::GetColorU32(ImGuiCol_TextDisabled),
+                  Scrubbable(track) ? caption : "Speed");
+    if (!Scrubbable(track) || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
+    const float top = min.y + 20.0f * s, bottom = max.y - 4.0f * s;
+    const float step = (max.x - min.x) / static_cast<float>(path.speeds.size());
+    ImVec2 points[2 * kSpeedPlotBins];
+    int count = 0;
+    for (size_t b = 0; b < path.speeds.size() && count + 2 <= 2 * kSpeedPlotBins; ++b) {
+        const float y = bottom - (bottom - top) * path.speeds[b] / path.topSpeed;
+        points[count++] = ImVec2(min.x + step * static_cast<float>(b), y);
+        points[count++] = ImVec2(min.x + step * static_cast<float>(b + 1), y);
+    }
+    draw->AddPolyline(points, count, kPathGreen, ImDrawFlags_None, 1.5f * s);
+    const float total = PathTotal(track);
+    const float time = playing ? track->elapsed : overlayState.timelineTime;
+    const float at = total > 0.0f ? (time < 0.0f ? 0.0f : (time > total ? 1.0f : time / total)) : 0.0f;
+    const float x = min.x + (max.x - min.x) * at;
+    draw->AddLine(ImVec2(x, top), ImVec2(x, bottom), kPlayheadRed, 2.0f * s);
+}
+
 void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZoomPan& view) {
     const float s = UiScale();
     if (ImGui::Button("FIT", ImVec2(60.0f * s, 0.0f))) view = ViewZoomPan{};
@@ -283,6 +323,7 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
 
     const ImVec2 canvasMin = ImGui::GetCursorScreenPos();
     ImVec2 size = ImGui::GetContentRegionAvail();
+    if (!plan) size.y -= kSpeedPlotHeight * s + ImGui::GetStyle().ItemSpacing.y;  // the speed plot below
     if (size.x < 50.0f * s) size.x = 50.0f * s;
     if (size.y < 50.0f * s) size.y = 50.0f * s;
     const ImVec2 canvasMax(canvasMin.x + size.x, canvasMin.y + size.y);
@@ -437,6 +478,28 @@ PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 
     return FitBounds(BoundsOf(points), canvasMin, canvasMax, zoom, panX, panY);
 }
 
+std::vector<float> SpeedOverTime(const std::vector<PathSample>& samples, int32_t bins) {
+    std::vector<float> speeds(bins > 0 ? static_cast<size_t>(bins) : 0, 0.0f);
+    if (samples.size() < 2 || bins <= 0) return speeds;
+    const double start = samples.front().time, span = double(samples.back().time) - start;
+    if (!(span > 0.0) || !Finite(static_cast<float>(span))) return speeds;
+    const auto scaled = [&](double t) { return (t - start) / span * bins; };
+    const auto clamp = [&](double at) {
+        return at <= 0.0 ? 0 : (at >= bins - 1 ? bins - 1 : static_cast<int32_t>(at));
+    };
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const double dt = double(samples[i].time) - samples[i - 1].time;
+        if (!(dt > 0.0)) continue;
+        const float speed = static_cast<float>((double(samples[i].distance) - samples[i - 1].distance) / dt);
+        if (!Finite(speed)) continue;
+        // The slices the pair's time overlaps; one it only touches at its end is not counted.
+        const int32_t from = clamp(std::floor(scaled(samples[i - 1].time)));
+        const int32_t to = clamp(std::ceil(scaled(samples[i].time)) - 1.0);
+        for (int32_t b = from; b <= to; ++b) speeds[b] = speed > speeds[b] ? speed : speeds[b];
+    }
+    return speeds;
+}
+
 void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
     samples.clear();
     const size_t n = track.nodes.size();
@@ -486,6 +549,7 @@ void DrawTrackViewWindow() {
         }
         if (ImGui::BeginTabItem("Side")) {
             DrawView("##side", track, false, playing, overlayState.sideView);
+            DrawSpeedPlot(track, playing);
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();
