@@ -115,7 +115,10 @@ int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     std::string bytes, error;
     if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
     const std::string name = cli::FileStem(path);
-    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
+    std::string motionProblem;
+    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name, &motionProblem);
+    if (!track && !motionProblem.empty())
+        return Fail(kRefused, path, "not a track this version reads: " + motionProblem);
     if (!track) {
         unsigned long long size = 0;
         if (path == "-" || !cli::FileSize(path, size)) size = 0;
@@ -147,7 +150,20 @@ int Info(const std::string& path) {
     std::printf("mode: %s\n", TrackModeName(track->mode));
     std::printf("nodes: %zu\n", track->nodes.size());
     std::printf("total time: %s s\n", Shortest(static_cast<float>(TrackTotalTime(*track))).c_str());
-    std::printf("path length: %.9g\n", TrackPathLength(*track));
+    std::printf("path length: %.9g (along the curve)\n", TrackPathLength(*track));
+    size_t eased = 0;
+    for (const auto& node : track->nodes) eased += node->ease != NodeEase::None ? 1 : 0;
+    std::printf("motion: %s timing, %s curve, %s turning, %zu eased node%s\n",
+                kTrackTimingNames[static_cast<int>(track->motion.timing)],
+                kTrackCurveNames[static_cast<int>(track->motion.curve)],
+                kTrackTurnNames[static_cast<int>(track->motion.turn)], eased, eased == 1 ? "" : "s");
+    const NodeSpeedChange change = LargestSpeedChange(*track);
+    if (change.found) {
+        std::printf("largest speed change at a node: %.6g units/s at node %zu (%.6g to %.6g)\n",
+                    std::fabs(change.after - change.before), change.node + 1, change.before, change.after);
+    } else {
+        std::printf("largest speed change at a node: none (no node between two timed segments)\n");
+    }
     if (track->nodes.empty()) {
         std::printf("game speed: none (no nodes)\n");
     } else {
@@ -203,6 +219,14 @@ int FromCode(const std::string& argument, const std::string& out) {
     TrackReadResult read = TrackFromCode(text, "");
     if (!read.track) return Fail(kRefused, "code", read.error);
     return SaveTrack(*read.track, out);
+}
+
+int RetimeEvenly(const std::string& path, const std::string& out) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::string error;
+    if (!RetimeEven(*track, error)) return Fail(kRefused, path, error);
+    return SaveTrack(*track, out);
 }
 
 int Retime(const std::string& seconds, const std::string& path, const std::string& out) {
@@ -426,6 +450,7 @@ int Run(const std::vector<std::string>& args) {
     if (command == "code" && arity(1, 1)) return Code(args[1]);
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
+    if (command == "retime" && arity(3, 3) && args[1] == "--even") return RetimeEvenly(args[2], args[3]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
     if (command == "sample") return Sample(args);
     if (command == "simplify") return Simplify(args);

@@ -208,11 +208,9 @@ TrackReadResult TrackFromCode(std::string_view text, const std::string& name) {
     const uint8_t* sum = bytes.data() + track.size();
     const uint32_t stored = uint32_t(sum[0]) | uint32_t(sum[1]) << 8 | uint32_t(sum[2]) << 16 | uint32_t(sum[3]) << 24;
     if (stored != Crc32(track)) return fail("the code is damaged or incomplete (its checksum does not match)");
-    // Every code is the one its track gives: the reserved word of each record is zero in it.
-    bool reservedClear = true;
-    for (size_t at = kTrackHeaderBytes + 44; at + 4 <= track.size(); at += kTrackRecordBytes)
-        reservedClear = reservedClear && (track[at] | track[at + 1] | track[at + 2] | track[at + 3]) == 0;
-    if (reservedClear) result.track = DecodeTrack(track, name);
+    std::string motionProblem;
+    result.track = DecodeTrack(track, name, &motionProblem);
+    if (!result.track && !motionProblem.empty()) return fail("the code's track cannot be read: " + motionProblem);
     if (!result.track) return fail("the code's checksum matches but it holds no valid track");
     return result;
 }

@@ -12,12 +12,8 @@ double TrackTotalTime(const CameraTrack& track) { return track.totalTime(); }
 
 double TrackPathLength(const CameraTrack& track) {
     double length = 0.0;
-    for (size_t i = 1; i < track.nodes.size(); ++i) {
-        const Float3& a = track.nodes[i - 1]->position;
-        const Float3& b = track.nodes[i]->position;
-        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
-        length += std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
+    for (size_t i = 0; i + 1 < track.nodes.size(); ++i)
+        length += MeasureSegment(track.nodes, i, track.motion.curve).length;
     return length;
 }
 
@@ -31,7 +27,60 @@ float PlayedTotal(const std::vector<float>& times) {
     return sum;
 }
 
+uint8_t SegmentEase(const CameraTrack& track, size_t i) {
+    return static_cast<uint8_t>((EasesOut(track.nodes[i]->ease) ? 1 : 0) | (EasesIn(track.nodes[i + 1]->ease) ? 2 : 0));
+}
+
 }  // namespace
+
+NodeSpeedChange LargestSpeedChange(CameraTrack& track) {
+    NodeSpeedChange largest;
+    track.computeStartTimes();
+    const auto& nodes = track.nodes;
+    const bool even = track.motion.timing == TrackTiming::Even;
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const double in = double(nodes[i]->startTime) - nodes[i - 1]->startTime;
+        const double out = double(nodes[i + 1]->startTime) - nodes[i]->startTime;
+        if (!(in > 0.0) || !(out > 0.0)) continue;
+        const SegmentShape a = MeasureSegment(nodes, i - 1, track.motion.curve);
+        const SegmentShape b = MeasureSegment(nodes, i, track.motion.curve);
+        // Even timing moves along the length at the rate the easing gives; node timing along the
+        // curve's parameter.
+        const double before = (even ? a.length : a.endSpeed) * EaseRateAtEnd(SegmentEase(track, i - 1)) / in;
+        const double after = (even ? b.length : b.startSpeed) * EaseRateAtStart(SegmentEase(track, i)) / out;
+        if (!largest.found || std::fabs(after - before) > std::fabs(largest.after - largest.before))
+            largest = {true, i, before, after};
+    }
+    return largest;
+}
+
+bool RetimeEven(CameraTrack& track, std::string& error) {
+    const size_t n = track.nodes.size();
+    const double total = TrackTotalTime(track);
+    if (n < 2 || !std::isfinite(total) || total <= 0.0) {
+        error = "the track has no running time to share out (it needs two nodes and a total time above 0)";
+        return false;
+    }
+    if (!(TrackPathLength(track) > 0.0)) {
+        error = "the path has no length to share the time over";
+        return false;
+    }
+    const TrackMotion kept = track.motion;
+    track.motion.timing = TrackTiming::Even;
+    track.computeStartTimes();
+    track.motion = kept;
+    std::vector<float> times(n);
+    float sum = 0.0f;
+    for (size_t i = 1; i < n; ++i) {
+        times[i] = track.nodes[i]->startTime - track.nodes[i - 1]->startTime;
+        sum += times[i];
+    }
+    // Rounding is settled on the last segment so that the total stays what it was.
+    times[n - 1] += track.nodes[n - 1]->startTime - sum;
+    for (size_t i = 1; i < n; ++i) track.nodes[i]->time = times[i];
+    track.computeStartTimes();
+    return true;
+}
 
 bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
     if (!std::isfinite(seconds) || seconds <= 0.0) {
@@ -115,6 +164,9 @@ void ReverseTrack(CameraTrack& track) {
     for (size_t j = 0; j < n; ++j) {
         nodes[j]->time = times[j];
         nodes[j]->number = static_cast<int32_t>(j + 1);
+        // Arriving at rest becomes leaving from rest.
+        const auto ease = static_cast<uint8_t>(nodes[j]->ease);
+        nodes[j]->ease = static_cast<NodeEase>(((ease & 1) << 1) | ((ease & 2) >> 1));
     }
     track.nodeCounter = static_cast<int32_t>(n);
 }

@@ -15,7 +15,7 @@ bool SameNode(const CameraNode& a, const CameraNode& b) {
            SameBits(a.position.z, b.position.z) && SameBits(a.orientation.x, b.orientation.x) &&
            SameBits(a.orientation.y, b.orientation.y) && SameBits(a.orientation.z, b.orientation.z) &&
            SameBits(a.orientation.w, b.orientation.w) && SameBits(a.fov, b.fov) && SameBits(a.time, b.time) &&
-           SameBits(a.gameSpeed, b.gameSpeed);
+           SameBits(a.gameSpeed, b.gameSpeed) && a.ease == b.ease;
 }
 
 using Run = SharedNodes::Run;
@@ -101,6 +101,7 @@ void RestoreTrack(CameraTrack& track, const TrackCopy& has, const TrackCopy& wan
     track.name = want.name;
     track.mode = want.mode;
     track.nodeCounter = want.nodeCounter;
+    track.motion = want.motion;
     auto& nodes = track.nodes;
     SharedNodes::Common common{};
     if (nodes.size() == has.nodes.size()) common = has.nodes.SharedWith(want.nodes);
@@ -212,6 +213,7 @@ TrackCopy CopyTrack(const CameraTrack& track) {
     out.name = track.name;
     out.mode = track.mode;
     out.nodeCounter = track.nodeCounter;
+    out.motion = track.motion;
     out.nodes = SharedNodes(track.nodes);
     return out;
 }
@@ -221,6 +223,7 @@ std::unique_ptr<CameraTrack> TrackFromCopy(const TrackCopy& copy) {
     track->name = copy.name;
     track->mode = copy.mode;
     track->nodeCounter = copy.nodeCounter;
+    track->motion = copy.motion;
     track->nodes.reserve(copy.nodes.size());
     for (const CameraNode& node : copy.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
     return track;
@@ -257,7 +260,8 @@ bool RecordTrackEdit() {
         const CameraTrack& now = *tracks[i];
         common.push_back(was.nodes.CommonWith(now.nodes));
         changed = changed || was.name != now.name || was.mode != now.mode || was.nodeCounter != now.nodeCounter ||
-                  was.nodes.size() != now.nodes.size() || common.back().front != now.nodes.size();
+                  was.motion != now.motion || was.nodes.size() != now.nodes.size() ||
+                  common.back().front != now.nodes.size();
     }
     if (!changed) {
         // Choosing another track is no step, but an undo returns to the one then current.
@@ -274,6 +278,7 @@ bool RecordTrackEdit() {
         copy.name = now.name;
         copy.mode = now.mode;
         copy.nodeCounter = now.nodeCounter;
+        copy.motion = now.motion;
         copy.nodes = i < common.size() ? latest.tracks[i].nodes.Edited(now.nodes, common[i]) : SharedNodes(now.nodes);
     }
     Hold(history, history.latest);

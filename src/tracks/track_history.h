@@ -100,6 +100,7 @@ struct TrackCopy {
     std::string name;
     int32_t mode = kUnboundMode;
     int32_t nodeCounter = 0;
+    TrackMotion motion;
     SharedNodes nodes;
 };
 

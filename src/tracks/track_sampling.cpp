@@ -38,7 +38,7 @@ bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<void(
     for (uint64_t k = 0; k < count; ++k) {
         TrackPoseSample sample;
         sample.time = static_cast<float>(static_cast<double>(k) / rate);
-        const PlaybackFrame frame = EvaluateAt(track.nodes, sample.time, segment);
+        const PlaybackFrame frame = EvaluateAt(track, sample.time, segment);
         sample.position = frame.pose.position;
         sample.orientation = frame.pose.orientation;
         sample.fov = LimitFov(frame.pose.fov);

@@ -28,7 +28,7 @@ struct TabRow {
 // clang-format off
 constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
-    {"TRACKS", DrawTracksTab, 550.0f},
+    {"TRACKS", DrawTracksTab, 610.0f},  // the node fields, the motion choices and the recording under the list
     {"MISC",   DrawMiscTab,   380.0f},
     {"KEYS",   DrawKeysTab,   450.0f},
     {"ABOUT",  DrawAboutTab,  380.0f},

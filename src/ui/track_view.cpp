@@ -107,6 +107,13 @@ struct ChunkedBounds {
     }
 };
 
+struct SampledNode {
+    Float3 position;
+    float time = 0.0f;
+    Quaternion orientation;
+    NodeEase ease = NodeEase::None;
+};
+
 // The current track's path as both views draw it, with the extent each view fits.
 struct PathCache {
     std::vector<PathSample> samples;
@@ -114,9 +121,17 @@ struct PathCache {
     std::vector<ImVec2> side;  // distance along the path, height
     ChunkedBounds planBounds, sideBounds;
     ThinnedView planThin, sideThin;
-    // What it was sampled from: the track, and each node's position and time.
+    // The camera's speed over the track's time, worked out from the samples when the speed plot
+    // is drawn (the Side tab), not on every edit.
+    mutable std::vector<float> speeds;
+    mutable float topSpeed = 0.0f;
+    mutable uint64_t speedsGeneration = 0;
+    uint64_t generation = 0;  // counts the samplings
+    // What it was sampled from: the track, its motion settings, and each node's position, time,
+    // orientation (smooth turning reads them) and easing.
+    TrackMotion motion;
     const CameraTrack* track = nullptr;
-    std::vector<Float4> sampledNodes;
+    std::vector<SampledNode> sampledNodes;
     size_t nodeCount = 0;
     uint64_t revision = 0;
     uint64_t session = 0;
@@ -136,14 +151,18 @@ bool SameBits(float a, float b) {
     return x == y;
 }
 
-// The first node whose position or time differs from what was sampled (or that was not there).
-size_t FirstChangedNode(const CameraTrack& track, const std::vector<Float4>& sampled) {
+// The first node whose position, time, orientation or easing differs from what was sampled (or
+// that was not there).
+size_t FirstChangedNode(const CameraTrack& track, const std::vector<SampledNode>& sampled) {
     const size_t n = track.nodes.size() < sampled.size() ? track.nodes.size() : sampled.size();
     for (size_t i = 0; i < n; ++i) {
         const CameraNode& node = *track.nodes[i];
-        const Float4& was = sampled[i];
-        if (!SameBits(node.position.x, was.x) || !SameBits(node.position.y, was.y) ||
-            !SameBits(node.position.z, was.z) || !SameBits(node.time, was.w))
+        const SampledNode& was = sampled[i];
+        if (!SameBits(node.position.x, was.position.x) || !SameBits(node.position.y, was.position.y) ||
+            !SameBits(node.position.z, was.position.z) || !SameBits(node.time, was.time) ||
+            !SameBits(node.orientation.x, was.orientation.x) || !SameBits(node.orientation.y, was.orientation.y) ||
+            !SameBits(node.orientation.z, was.orientation.z) || !SameBits(node.orientation.w, was.orientation.w) ||
+            node.ease != was.ease)
             return i;
     }
     return n;
@@ -182,12 +201,16 @@ const PathCache& CachedPath(CameraTrack* track) {
     // time after it: sampling starts again there and the samples before it stay. Adding a
     // node to a long track costs the few segments at its end.
     const bool sameTrack = cache.valid && cache.track == track && cache.session == session;
-    const size_t changed = sameTrack ? FirstChangedNode(*track, cache.sampledNodes) : 0;
-    if (sameTrack && changed == track->nodes.size() && changed == cache.sampledNodes.size()) {
+    size_t changed = sameTrack ? FirstChangedNode(*track, cache.sampledNodes) : 0;
+    const bool sameMotion = sameTrack && cache.motion == track->motion;
+    if (sameMotion && changed == track->nodes.size() && changed == cache.sampledNodes.size()) {
         cache.nodeCount = track->nodes.size();
         cache.revision = trackHistory.revision;
         return cache;
     }
+    // Even timing shares the time out by length over the whole track, and smooth turning and
+    // the centripetal curve are fitted through all the nodes: a change there moves everything.
+    if (!sameMotion || !(track->motion == TrackMotion{})) changed = 0;
     const size_t fromSegment = changed >= 2 ? changed - 2 : 0;
     const size_t fromSample = fromSegment * kPathSamplesPerSegment;
     SampleTrackPath(*track, cache.samples, fromSegment);
@@ -210,8 +233,10 @@ const PathCache& CachedPath(CameraTrack* track) {
     cache.sampledNodes.resize(fromSegment < cache.sampledNodes.size() ? fromSegment : cache.sampledNodes.size());
     for (size_t i = cache.sampledNodes.size(); i < track->nodes.size(); ++i) {
         const CameraNode& node = *track->nodes[i];
-        cache.sampledNodes.push_back({node.position.x, node.position.y, node.position.z, node.time});
+        cache.sampledNodes.push_back({node.position, node.time, node.orientation, node.ease});
     }
+    cache.motion = track->motion;
+    ++cache.generation;
     cache.track = track;
     cache.nodeCount = track->nodes.size();
     cache.revision = trackHistory.revision;
@@ -284,7 +309,7 @@ bool Scrubbable(CameraTrack* track) {
 // The camera at `time`, as playback would show it: the track's mode, its pose and field of
 // view, on the free camera (so letting go leaves the camera there); the game speed is not touched.
 void ShowTrackAt(CameraTrack& track, float time) {
-    track.computeStartTimes();
+    CachedPath(&track);  // brings the start times and motion tables up to date when the track changed
     uint32_t segment = 0;
     const PlaybackFrame frame = track.poseAt(time, &segment);
     if (!frame.played) return;
@@ -358,6 +383,47 @@ int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping,
 }
 
 // One view: the path, the numbered nodes, the current point and, from above, the camera.
+constexpr float kSpeedPlotHeight = 90.0f;
+
+// The camera's speed against time under the Side view: a jump at a node or a swing within a
+// segment shows at a glance, and the current point moves along it.
+void DrawSpeedPlot(CameraTrack* track, bool playing) {
+    const float s = UiScale();
+    const PathCache& path = CachedPath(track);
+    if (path.speedsGeneration != path.generation) {
+        path.speeds = SpeedOverTime(path.samples, kSpeedPlotBins);
+        path.topSpeed = 0.0f;
+        for (float v : path.speeds) path.topSpeed = v > path.topSpeed ? v : path.topSpeed;
+        path.speedsGeneration = path.generation;
+    }
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x > 50.0f * s ? ImGui::GetContentRegionAvail().x : 50.0f * s;
+    const ImVec2 max(min.x + width, min.y + kSpeedPlotHeight * s);
+    ImGui::Dummy(ImVec2(width, kSpeedPlotHeight * s));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(min, max, kCanvasBack);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Speed, up to %.2f units/s", static_cast<double>(path.topSpeed));
+    draw->AddText(ImVec2(min.x + 4.0f * s, min.y + 2.0f * s), ImGui::GetColorU32(ImGuiCol_TextDisabled),
+                  Scrubbable(track) ? caption : "Speed");
+    if (!Scrubbable(track) || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
+    const float top = min.y + 20.0f * s, bottom = max.y - 4.0f * s;
+    const float step = (max.x - min.x) / static_cast<float>(path.speeds.size());
+    ImVec2 points[2 * kSpeedPlotBins];
+    int count = 0;
+    for (size_t b = 0; b < path.speeds.size() && count + 2 <= 2 * kSpeedPlotBins; ++b) {
+        const float y = bottom - (bottom - top) * path.speeds[b] / path.topSpeed;
+        points[count++] = ImVec2(min.x + step * static_cast<float>(b), y);
+        points[count++] = ImVec2(min.x + step * static_cast<float>(b + 1), y);
+    }
+    draw->AddPolyline(points, count, kPathGreen, ImDrawFlags_None, 1.5f * s);
+    const float total = PathTotal(track);
+    const float time = playing ? track->elapsed : overlayState.timelineTime;
+    const float at = total > 0.0f ? (time < 0.0f ? 0.0f : (time > total ? 1.0f : time / total)) : 0.0f;
+    const float x = min.x + (max.x - min.x) * at;
+    draw->AddLine(ImVec2(x, top), ImVec2(x, bottom), kPlayheadRed, 2.0f * s);
+}
+
 void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZoomPan& view) {
     const float s = UiScale();
     if (ImGui::Button("FIT", ImVec2(60.0f * s, 0.0f))) view = ViewZoomPan{};
@@ -366,6 +432,7 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
 
     const ImVec2 canvasMin = ImGui::GetCursorScreenPos();
     ImVec2 size = ImGui::GetContentRegionAvail();
+    if (!plan) size.y -= kSpeedPlotHeight * s + ImGui::GetStyle().ItemSpacing.y;  // the speed plot below
     if (size.x < 50.0f * s) size.x = 50.0f * s;
     if (size.y < 50.0f * s) size.y = 50.0f * s;
     const ImVec2 canvasMax(canvasMin.x + size.x, canvasMin.y + size.y);
@@ -509,6 +576,28 @@ PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 
     return FitBounds(BoundsOf(points), canvasMin, canvasMax, zoom, panX, panY);
 }
 
+std::vector<float> SpeedOverTime(const std::vector<PathSample>& samples, int32_t bins) {
+    std::vector<float> speeds(bins > 0 ? static_cast<size_t>(bins) : 0, 0.0f);
+    if (samples.size() < 2 || bins <= 0) return speeds;
+    const double start = samples.front().time, span = double(samples.back().time) - start;
+    if (!(span > 0.0) || !Finite(static_cast<float>(span))) return speeds;
+    const auto scaled = [&](double t) { return (t - start) / span * bins; };
+    const auto clamp = [&](double at) {
+        return at <= 0.0 ? 0 : (at >= bins - 1 ? bins - 1 : static_cast<int32_t>(at));
+    };
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const double dt = double(samples[i].time) - samples[i - 1].time;
+        if (!(dt > 0.0)) continue;
+        const float speed = static_cast<float>((double(samples[i].distance) - samples[i - 1].distance) / dt);
+        if (!Finite(speed)) continue;
+        // The slices the pair's time overlaps; one it only touches at its end is not counted.
+        const int32_t from = clamp(std::floor(scaled(samples[i - 1].time)));
+        const int32_t to = clamp(std::ceil(scaled(samples[i].time)) - 1.0);
+        for (int32_t b = from; b <= to; ++b) speeds[b] = speed > speeds[b] ? speed : speeds[b];
+    }
+    return speeds;
+}
+
 void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_t fromSegment) {
     const size_t n = track.nodes.size();
     // The samples of the segments before `fromSegment`, but never the last node's sample.
@@ -535,8 +624,7 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_
                 start + (travelled ? span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment) : 0.0f);
             uint32_t segment = static_cast<uint32_t>(i);
             samples.push_back(
-                {time, travelled && k > 0 ? EvaluateAt(track.nodes, time, segment).pose.position : node.position,
-                 0.0f});
+                {time, travelled && k > 0 ? EvaluateAt(track, time, segment).pose.position : node.position, 0.0f});
         }
     }
     const CameraNode& last = *track.nodes[n - 1];
@@ -573,6 +661,7 @@ void DrawTrackViewWindow() {
         }
         if (ImGui::BeginTabItem("Side")) {
             DrawView("##side", track, false, playing, overlayState.sideView);
+            DrawSpeedPlot(track, playing);
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

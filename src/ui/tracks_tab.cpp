@@ -179,6 +179,27 @@ void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeM
     ImGui::EndDisabled();
 }
 
+// The track-wide choices as the tab words them; the order is the settings' own.
+constexpr const char* kTrackTimingLabels[kTrackTimingCount] = {"node times", "even speed"};
+constexpr const char* kTrackCurveLabels[kTrackCurveCount] = {"uniform", "centripetal"};
+constexpr const char* kTrackTurnLabels[kTrackTurnCount] = {"blend", "smooth"};
+
+// A combo over `names`; true when a different entry was chosen. Read-only while a track plays.
+template <size_t N>
+bool MotionCombo(const char* id, const char* const (&names)[N], int* value, bool readOnly) {
+    bool changed = false;
+    if (ImGui::BeginCombo(id, names[*value < 0 || *value >= static_cast<int>(N) ? 0 : *value])) {
+        for (int i = 0; i < static_cast<int>(N); ++i) {
+            if (ImGui::Selectable(names[i], i == *value) && !readOnly && i != *value) {
+                *value = i;
+                changed = true;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
 void DrawNodeSettings(CameraTrack* track, bool playing) {
     const float s = UiScale();
     // Without a selected node the fields edit a throw-away value, so they still show 0.
@@ -209,6 +230,40 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
     ImGui::PushItemWidth(200.0f * s);
     FiniteInputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f", readOnly);
     ImGui::PopItemWidth();
+    ImGui::TableSetColumnIndex(2);
+    ImGui::Text("Easing");
+    ImGui::PushItemWidth(150.0f * s);
+    int scratchEase = 0;
+    int* ease = &scratchEase;
+    int nodeEase = 0;
+    if (time != &scratch) {
+        nodeEase = static_cast<int>(track->nodes[static_cast<size_t>(selectedNodeIndex)]->ease);
+        ease = &nodeEase;
+    }
+    if (MotionCombo("##nodeEase", kNodeEaseNames, ease, readOnly) && ease == &nodeEase)
+        track->nodes[static_cast<size_t>(selectedNodeIndex)]->ease = static_cast<NodeEase>(nodeEase);
+    ImGui::PopItemWidth();
+    ImGui::EndDisabled();
+
+    // The track's own choices: they need no selected node, only a track that is not playing.
+    ImGui::TableNextRow();
+    ImGui::BeginDisabled(playing || !track);
+    TrackMotion scratchMotion;
+    TrackMotion& motion = track ? track->motion : scratchMotion;
+    int timing = static_cast<int>(motion.timing), curve = static_cast<int>(motion.curve);
+    int turn = static_cast<int>(motion.turn);
+    const auto column = [&](int index, const char* caption, const char* id, const auto& names, int* value) {
+        ImGui::TableSetColumnIndex(index);
+        ImGui::Text("%s", caption);
+        ImGui::PushItemWidth(index == 2 ? 150.0f * s : 200.0f * s);
+        const bool changed = MotionCombo(id, names, value, readOnly);
+        ImGui::PopItemWidth();
+        return changed;
+    };
+    if (column(0, "Timing", "##trackTiming", kTrackTimingLabels, &timing))
+        motion.timing = static_cast<TrackTiming>(timing);
+    if (column(1, "Curve", "##trackCurve", kTrackCurveLabels, &curve)) motion.curve = static_cast<TrackCurve>(curve);
+    if (column(2, "Turning", "##trackTurn", kTrackTurnLabels, &turn)) motion.turn = static_cast<TrackTurn>(turn);
     ImGui::EndDisabled();
     ImGui::EndTable();
 }

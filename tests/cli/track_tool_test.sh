@@ -110,7 +110,10 @@ run 0 info a.bin
 has out "mode: attach-to-car"
 has out "nodes: 3"
 has out "total time: 4 s"
-has out "path length: 17"
+has out "path length: 17.5380547 (along the curve)"
+has out "motion: node timing, uniform curve, blend turning, 0 eased nodes"
+# 6.5 units/s arriving at node 2 in its 1 s segment, 6.5 / 3 leaving it in a 3 s one.
+has out "largest speed change at a node: 4.33333 units/s at node 2 (6.5 to 2.16667)"
 has out "game speed: 0.25 to 2"
 empty err
 run 0 check a.bin
@@ -324,6 +327,35 @@ has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing t
 absent x.bin
 run 3 simplify missing.bin x.bin
 run 3 simplify dense.bin no/such/folder/x.bin
+# Motion settings travel through JSON, files and codes; retime --even shares the time by length.
+sed -e 's/"mode":"attach-to-car",/"mode":"attach-to-car","timing":"node","curve":"centripetal","turn":"smooth",/' \
+  -e 's/"gameSpeed":0.25}/"gameSpeed":0.25,"ease":"in-out"}/' a.json >m.json
+run 0 from-json m.json m.bin
+run 0 info m.bin
+has out "motion: node timing, centripetal curve, smooth turning, 1 eased node"
+has out "largest speed change at a node: 0 units/s at node 2 (0 to 0)"
+run 0 to-json m.bin
+has out '"curve": "centripetal",'
+has out '"turn": "smooth",'
+has out '"gameSpeed":0.25,"ease":"in-out"}'
+run 0 code m.bin
+run 0 from-code "$(cat out)" m2.bin
+same m.bin m2.bin
+run 0 retime --even a.bin e.bin
+run 0 info e.bin
+has out "total time: 4 s"
+run 0 to-json e.bin
+has out '"time":7.0'  # the first node's own time stays
+run 1 retime --even single.bin e2.bin
+has err "no running time to share out"
+absent e2.bin
+printf '\001\000\000\000\000\000\000\000' >w.bin
+head -c 52 a.bin | tail -c 44 >>w.bin
+printf '\000\000\000\200' >>w.bin
+run 1 info w.bin
+has err "pexaro-track: w.bin: not a track this version reads: node 1: motion word 0x80000000 has unknown bits 0x80000000 set"
+run 2 retime --even a.bin
+has err "wrong arguments for retime"
 
 cp a.bin b.bin
 run 0 reverse b.bin b.bin

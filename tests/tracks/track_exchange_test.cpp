@@ -292,7 +292,7 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
     std::vector<uint8_t> badMode = EncodeTrack(*one);
     badMode[4] = 7;
     std::vector<uint8_t> reserved = EncodeTrack(*one);
-    reserved[8 + 47] = 1;  // a file may carry this, a code never does
+    reserved[8 + 47] = 0x80;  // a motion bit no version defines yet
     std::vector<uint8_t> trailing = EncodeTrack(*one);
     trailing.push_back(0);
 
@@ -326,7 +326,8 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
         {unusedBits, "the code is damaged (its last character is wrong)"},
         {CodeAround(badMode), "the code's checksum matches but it holds no valid track"},
         {CodeAround(trailing), "the code goes on for 2 characters after its end"},
-        {CodeAround(reserved), "holds no valid track"},
+        {CodeAround(reserved),
+         "the code's track cannot be read: node 1: motion word 0x80000000 has unknown bits 0x80000000 set"},
         {"PXT1." + std::string(6500000, 'A'), "the code is too long for a track"},
     };
     for (const auto& c : cases) {
@@ -361,7 +362,7 @@ TEST_F(TrackExchange, RetimeScalesEveryTimeToTheNewTotal) {
                             {2, {3, 4, 0, 0, 0, 0, 1, 45, 1, 1}},
                             {3, {3, 4, 12, 0, 0, 0, 1, 45, 3, 1}}});
     EXPECT_EQ(TrackTotalTime(*track), 4.0) << "the first node's time is not travelled";
-    EXPECT_EQ(TrackPathLength(*track), 5.0 + 12.0);
+    EXPECT_GT(TrackPathLength(*track), 5.0 + 12.0) << "along the curve, which rounds the corner";
     std::string error;
     ASSERT_TRUE(RetimeTrack(*track, 10.0, error)) << error;
     EXPECT_EQ(track->nodes[0]->time, 17.5f);

@@ -1,5 +1,6 @@
 // The Path view beside the TRACKS tab: the timeline shows what playback would show at any moment,
 // and the plan and side views draw the path playback follows, pick nodes, zoom and pan.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -208,6 +209,47 @@ TEST_F(PathView, ThePlanDrawsNumberedNodesAndAClickPicksOne) {
     ui.Click("FIT");
     EXPECT_EQ(overlayState.planView.zoom, 1.0f);
     EXPECT_EQ(overlayState.planView.panX, 0.0f);
+}
+
+// Evenly spaced nodes with times 1, 4 and 1 s: the plot shows the speed fall from 10 to 2.5
+// units a second at the second node; in even timing it is one flat line.
+TEST_F(PathView, SideTabPlotsTheSpeedOverTime) {
+    CameraTrack track;
+    const float times[] = {1, 1, 4, 1};
+    for (int i = 0; i < 4; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->position = {10.0f * static_cast<float>(i), 0, 0};
+        node->orientation = {0, 0, 0, 1};
+        node->time = times[i];
+        track.nodes.push_back(std::move(node));
+    }
+    std::vector<PathSample> samples;
+    SampleTrackPath(track, samples);
+    std::vector<float> speeds = SpeedOverTime(samples, 60);  // 0.1 s a slice
+    ASSERT_EQ(speeds.size(), 60u);
+    EXPECT_NEAR(speeds[9], 10.0f, 0.6f) << "arriving at the second node";
+    EXPECT_NEAR(speeds[10], 2.5f, 0.01f) << "leaving it";
+    EXPECT_NEAR(speeds[30], 2.5f, 0.01f) << "the middle of the slow segment";
+
+    track.motion.timing = TrackTiming::Even;
+    SampleTrackPath(track, samples);
+    speeds = SpeedOverTime(samples, 60);
+    const auto [low, high] = std::minmax_element(speeds.begin(), speeds.end());
+    EXPECT_NEAR(*low, 5.0f, 0.05f);  // 30 units in 6 s
+    EXPECT_NEAR(*high, 5.0f, 0.05f);
+
+    Open();
+    ui.Click("Side");
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Speed, up to ")) << "the current track's top speed";
+    const ImRect side = ui.Get("##side", kTrackViewWindowName).rect;
+    const ImRect window = ui.Get(kTrackViewWindowName).rect;
+    EXPECT_LT(side.Max.y + 80.0f, window.Max.y) << "the plot has its strip under the view";
+    ui.MoveMouseAway();
+    ui.SaveSnapshot("path_view_speed_plot");
+    ui.Click("Plan");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText("Speed, up to"));
 }
 
 TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {

@@ -10,7 +10,7 @@ work="$root/build/guest32"
 payload="$work/payload"
 # autosave runs the background writer thread; restore is the restart after it, from what it left;
 # share-code takes the clipboard.
-scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave restore share-code}
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave restore share-code even-speed}
 
 [ -f "$build/tests/wine/standin.exe" ] ||
   { echo "guest32: $build/tests/wine/standin.exe is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }

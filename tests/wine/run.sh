@@ -38,7 +38,7 @@ settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave restore share-code}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave restore share-code even-speed}; do
   # "restore" is the restart after "autosave": it starts from what that run left.
   [ "$scenario" = restore ] || rm -rf "$game/scripts/Pexaro"
   echo "-- scenario $scenario"
