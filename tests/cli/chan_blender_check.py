@@ -56,6 +56,11 @@ TRACKS = {
                        node([0, 10, 4], rolled((-1, 0, 0), -20)), node([-10, 5, 3], rolled((0, -1, 0), 10))],
     "look-up-past-vertical": [node([0, 0, 2], pitched(a)) for a in (0, 45, 90, 120, 150)],
     "fov-pull": [node([0, 0, 2], level, 20), node([1, 0, 2], level, 50, 3), node([2, 0, 2], level, 100, 3)],
+    # Uneven spacing flown at one speed along a centripetal curve, easing out of the first node
+    # and into the last, turning smoothly.
+    "eased-even-speed": ({"timing": "even", "curve": "centripetal", "turn": "smooth"},
+                         [dict(node([0, 0, 2], rolled((1, 0, 0), 0)), ease="out"), node([2, 1, 2], rolled((1, 1, 0), 10)),
+                          node([20, 6, 5], rolled((0, 1, 0), -15)), dict(node([24, 12, 3], pitched(30)), ease="in")]),
 }
 
 passed = failed = 0
@@ -128,8 +133,9 @@ addon_utils.enable("io_anim_nuke_chan", default_set=True)
 os.makedirs(work, exist_ok=True)
 for name, nodes in TRACKS.items():
     try:
-        track = {"format": "pexaro-track", "version": 1, "name": name, "mode": "free",
-                 "nodes": [dict(n, number=k + 1) for k, n in enumerate(nodes)]}
+        settings, nodes = nodes if isinstance(nodes, tuple) else ({}, nodes)
+        track = dict({"format": "pexaro-track", "version": 1, "name": name, "mode": "free",
+                      "nodes": [dict(n, number=k + 1) for k, n in enumerate(nodes)]}, **settings)
         base = os.path.join(work, name)
         with open(base + ".json", "w") as f:
             json.dump(track, f)

@@ -288,12 +288,11 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
     EXPECT_FALSE(trackAutosave.offer.open);
 }
 
-// A hand-saved file holds an autosaved track when it decodes to it, whatever another writer left
-// in the reserved bytes and whatever the case of its extension.
+// A hand-saved file holds an autosaved track when it decodes to it, whatever the case of its
+// extension. (Bytes 44-47 of a node are its motion word: a file that differs there holds another
+// track, or one this version cannot read.)
 TEST_F(RestoreOfferTest, AHandSavedFileMatchesByTheTrackItHolds) {
     Bytes saved = PutAutosaved("000 Track 0.bin", 3, 1.0f);
-    saved[kTrackHeaderBytes + 44] = 0x7F;
-    saved[kTrackHeaderBytes + 2 * kTrackRecordBytes + 47] = 1;
     WriteAll(kTracksDir / "FLYBY.BIN", saved);
     WriteAll(kTracksDir / "Second.Bin", PutAutosaved("001 Track 1.bin", 2, 2.0f));
     PutAutosaved("002 Track 2.bin", 2, 3.0f);
