@@ -8,9 +8,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/win32"
 work="$root/build/guest32"
 payload="$work/payload"
-# autosave runs the background writer thread; restore is the restart after it, from what it left;
-# share-code takes the clipboard.
-scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave restore share-code even-speed}
+# autosave runs the background writer thread; dismiss and restore are the restarts after it, each
+# from what the last run left; share-code takes the clipboard.
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore share-code even-speed}
 
 [ -f "$build/tests/wine/standin.exe" ] ||
   { echo "guest32: $build/tests/wine/standin.exe is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }
@@ -27,7 +27,7 @@ cd /pexaro/payload/game || exit 1
 mkdir -p /pexaro/out/shots
 export WINEDEBUG=${PEXARO_GUEST_WINEDEBUG:--all}
 for scenario in $scenarios; do
-  [ "\$scenario" = restore ] || rm -rf scripts/Pexaro
+  case \$scenario in dismiss | restore) ;; *) rm -rf scripts/Pexaro ;; esac
   echo "guest: scenario \$scenario"
   : > /tmp/scenario.log
   tail -n +1 -f /tmp/scenario.log &

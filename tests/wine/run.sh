@@ -38,9 +38,9 @@ settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave restore share-code even-speed}; do
-  # "restore" is the restart after "autosave": it starts from what that run left.
-  [ "$scenario" = restore ] || rm -rf "$game/scripts/Pexaro"
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import even-speed}; do
+  # "dismiss" and "restore" are restarts after "autosave": each starts from what the last run left.
+  case $scenario in dismiss | restore) ;; *) rm -rf "$game/scripts/Pexaro" ;; esac
   echo "-- scenario $scenario"
   settle
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)

@@ -7,6 +7,8 @@
 // "N passed, M failed" line; exit code 0 only when every check passed.
 #include <d3d9.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <array>
@@ -1318,6 +1320,38 @@ void AutosaveSession() {
     SavePng(DrawAndCapture(), ShotPath("21-after-undo"));
 }
 
+// A start between the two: the offer dismissed, a track edited and autosaved. Dismissing only
+// hides the offer: the offered track keeps its autosave file beside this session's track, so the
+// next start offers it again (RestoreSession).
+constexpr POINT kDismissOffer = {362, 181};
+const char* const kSessionAutosaved = "scripts\\Pexaro\\Tracks\\autosave\\001 Track 0.bin";
+
+void DismissSession() {
+    const std::vector<uint8_t> offered = ReadFileBytes(kAutosaved);
+    Check(NodeCount(offered) == 3, "dismiss: the last run left its three-node track in Tracks\\autosave");
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    const Shot before = DrawAndCapture();
+    Click(kDismissOffer.x, kDismissOffer.y);
+    Frames(3);
+    const Shot after = DrawAndCapture();
+    int changed = 0;
+    for (int y = kRestoreOfferLine.top; y < kRestoreOfferLine.bottom; ++y)
+        for (int x = kRestoreOfferLine.left; x < kRestoreOfferLine.right; ++x)
+            changed += before.At(x, y) != after.At(x, y);
+    Check(changed > 500, "dismiss: the offer line is gone", Fmt("%d pixels changed", changed));
+    // An edit: a node recorded with the key, then time for the autosave to write.
+    Key(UINT(Binding("ToggleUI")));
+    Key(UINT(Binding("ToggleCamera")));
+    Key(UINT(Binding("AddCameraNode")));
+    FramesFor(3500);
+    Check(ReadFileBytes(kAutosaved) == offered, "dismiss: the next edit's autosave keeps the offered track's file");
+    Check(NodeCount(ReadFileBytes(kSessionAutosaved)) == 1, "dismiss: this session's edit is autosaved beside it");
+}
+
 // The next start: the TRACKS tab offers the autosaved track once; taking it restores it exactly.
 void RestoreSession() {
     const std::vector<uint8_t> autosaved = ReadFileBytes(kAutosaved);
@@ -1327,8 +1361,12 @@ void RestoreSession() {
     std::string log;
     const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
     log.assign(bytes.begin(), bytes.end());
-    Check(log.find("autosave: 1 track of the last session not saved by hand") != std::string::npos,
-          "restore: the log names the track on offer");
+    // After a dismissed start, its own edit is on offer too, after the track offered then.
+    const bool dismissed = !ReadFileBytes(kSessionAutosaved).empty();
+    Check(log.find(dismissed ? "autosave: 2 tracks of the last session not saved by hand"
+                             : "autosave: 1 track of the last session not saved by hand") != std::string::npos,
+          dismissed ? "dismiss, edit, restart: the offer comes back with the same track and the edit"
+                    : "restore: the log names the track on offer");
 
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
@@ -1361,6 +1399,61 @@ void RestoreSession() {
     Click(kSaveDialogSave.x, kSaveDialogSave.y);
     Check(again == 0 && ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin") == autosaved,
           "restore: offered only once", Fmt("%d pixels changed", again));
+}
+
+// A document whose name is 10 MB, imported from the TRACKS tab: the name is cut to 63 bytes, and
+// the game's memory and frame time stay as they were (once 3.6 GB and 7 s a frame).
+struct FrameCost {
+    double workingSetMb = 0, frameMs = 0;
+};
+FrameCost MeasureFrames() {
+    Frames(10);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    constexpr int kFrames = 60;
+    Frames(kFrames);
+    QueryPerformanceCounter(&end);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return {double(memory.WorkingSetSize) / (1 << 20),
+            1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart) / kFrames};
+}
+
+void HugeImportSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    std::string document = "{\"format\":\"pexaro-track\",\"version\":1,\"name\":\"";
+    document += std::string(10u << 20, 'n');
+    document +=
+        "\",\"mode\":\"any\",\"nodes\":[{\"number\":1,\"position\":[1,2,3],\"orientation\":[0,0,0,1],"
+        "\"fov\":45,\"time\":5,\"gameSpeed\":1}]}";
+    HANDLE file =
+        CreateFileW(L"scripts\\Pexaro\\Tracks\\huge.json", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, document.data(), DWORD(document.size()), &written, nullptr);
+    CloseHandle(file);
+    document = std::string();
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    const FrameCost before = MeasureFrames();
+    Click(541, 313);  // IMPORT: the one entry, then Import
+    Click(110, 121);
+    Click(127, 323);
+    const FrameCost after = MeasureFrames();
+    std::printf("huge-import: working set %.1f MB before, %.1f MB after; frame %.2f ms before, %.2f ms after\n",
+                before.workingSetMb, after.workingSetMb, before.frameMs, after.frameMs);
+    Check(after.workingSetMb < before.workingSetMb + 40.0, "huge-import: the game's memory stays as it was",
+          Fmt("%.1f MB -> %.1f MB", before.workingSetMb, after.workingSetMb));
+    Check(after.frameMs < before.frameMs * 1.5 + 2.0, "huge-import: the frame time stays as it was",
+          Fmt("%.2f ms -> %.2f ms", before.frameMs, after.frameMs));
+    SavePng(DrawAndCapture(), ShotPath("36-huge-import"));
+    Click(680, 279);  // SAVE: the box holds the imported track's name, cut to 63 bytes
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    const std::string cut = "scripts\\Pexaro\\Tracks\\" + std::string(63, 'n') + ".bin";
+    Check(NodeCount(ReadFileBytes(cut.c_str())) == 1, "huge-import: the track came in, its name cut to 63 bytes");
 }
 
 // Share codes through the Windows clipboard, as the stand-in sees it from its own side.
@@ -1643,6 +1736,10 @@ int main(int argc, char** argv) {
         ReboundSession();
     } else if (scenario == "autosave") {
         AutosaveSession();
+    } else if (scenario == "dismiss") {
+        DismissSession();
+    } else if (scenario == "huge-import") {
+        HugeImportSession();
     } else if (scenario == "restore") {
         RestoreSession();
     } else if (scenario == "share-code") {
