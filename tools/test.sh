@@ -3,10 +3,27 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# Each phase's wall time, printed at the end (and when a phase fails).
+phases=()
+phase_started=$SECONDS
+phase_name="setup"
+phase() {
+  phases+=("$(printf '%6d s  %s' $((SECONDS - phase_started)) "$phase_name")")
+  phase_name=$1
+  phase_started=$SECONDS
+  echo "== $1"
+}
+report_phases() {
+  phases+=("$(printf '%6d s  %s' $((SECONDS - phase_started)) "$phase_name")")
+  echo "== time per phase"
+  printf '%s\n' "${phases[@]}"
+  printf '%6d s  in all\n' "$SECONDS"
+}
+trap report_phases EXIT
 tools/setup.sh
 jobs=$(nproc)
 
-echo "== include layers"
+phase "include layers"
 tools/check_layers.sh
 # The check itself must catch a reach upwards, here the camera including the tracks.
 scratch=$(mktemp -d)
@@ -19,11 +36,11 @@ if tools/check_layers.sh "$scratch/src" >/dev/null; then
 fi
 rm -rf "$scratch"
 
-echo "== native build (Debug, ASan+UBSan)"
+phase "native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 
-echo "== .chan camera exports read by Blender's own importer"
+phase ".chan camera exports read by Blender's own importer"
 if ! blender -b --factory-startup --python-exit-code 1 --python tests/cli/chan_blender_check.py -- \
   "$root/build/native/src/pexaro-track" "$root/build/chan" >"$root/build/chan.log" 2>&1; then
   grep -vE '^(Blender|Read prefs|$)' "$root/build/chan.log" | tail -n 30
@@ -32,23 +49,23 @@ if ! blender -b --factory-startup --python-exit-code 1 --python tests/cli/chan_b
 fi
 grep -E '^(PASS|FAIL|blender:)' "$root/build/chan.log"
 
-echo "== Windows builds (win32 product, win64 for Wine)"
+phase "Windows builds (win32 product, win64 for Wine)"
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-echo "== product checks"
+phase "product checks"
 tests/build/check_product.sh build/win32/src/HalvexPexaro.asi
-echo "== release zip"
+phase "release zip"
 tests/build/check_release.sh build/win32
 
 for script in tests/fuzz/run.sh tests/wine/run.sh tests/wine/guest32.sh; do
-  if [ -x "$script" ]; then echo "== $script"; "$script"; fi
+  if [ -x "$script" ]; then phase "$script"; "$script"; fi
 done
 
-echo "== native tests"
+phase "native tests"
 ctest --preset native -j "$jobs"
 
-echo "== instruction-count guard (Release benchmarks under callgrind)"
+phase "instruction-count guard (Release benchmarks under callgrind)"
 tools/bench.sh --guard bench/instructions.baseline

@@ -247,10 +247,11 @@ const PathCache& CachedPath(CameraTrack* track) {
 
 // The view's line and dots for a zoom of `scale` pixels per world unit, thinned again only when
 // the zoom or the path changed.
-// A step rounded down to a power of two: a small change of zoom (the extent growing with a node
-// added) keeps the step, and with it what was thinned before.
+// A step rounded up to a power of two: a small change of zoom (the extent growing with a node
+// added) keeps the step, and with it what was thinned before. Up, so the picture never holds
+// more points than the exact step would keep (the line's are at most two pixels apart).
 float WholeStep(float step) {
-    return step > 0.0f && std::isfinite(step) ? std::exp2(std::floor(std::log2(step))) : 0.0f;
+    return step > 0.0f && std::isfinite(step) ? std::exp2(std::ceil(std::log2(step))) : 0.0f;
 }
 
 const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points, size_t nodeCount, float scale) {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the guest once and caches it under build/guest/<key>/, keyed by the package list and
-# this script: a Debian root with 32-bit Wine packed as an uncompressed cpio (the kernel unpacks
-# it into RAM as the initramfs), the amd64 kernel that boots it and the virtio modules the init
-# script loads. Packages come from the machine's own apt sources, read here at run time.
+# Builds the guest once a machine and caches it under <cache>/<key>/, keyed by the package list
+# and this script: a Debian root with 32-bit Wine packed as an uncompressed cpio (the kernel
+# unpacks it into RAM as the initramfs), the amd64 kernel that boots it and the virtio modules the
+# init script loads. Packages come from the machine's own apt sources, read here at run time.
+# The cache is machine-wide (PEXARO_GUEST_CACHE, by default /var/cache/pexaro-guest), so every
+# clone on the machine (a CI run's fresh one too) shares one build; without write access there,
+# it is build/guest in the tree, which is also where an older build of the same key is found.
 # Progress goes to stderr; the cache folder is the only line on stdout.
 set -euo pipefail
 exec 3>&1 1>&2
@@ -10,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 fail() { echo "guest root: $*" >&2; exit 1; }
 
-for tool in mmdebstrap cpio apt-get dpkg-deb sha256sum; do
+for tool in mmdebstrap cpio apt-get dpkg-deb sha256sum flock; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run tools/setup.sh"
 done
 . /etc/os-release
@@ -21,7 +24,17 @@ mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages"
 # Bump the layout number when what this script leaves in the cache changes.
 layout=1
 key=$( (echo "layout $layout"; cat "$here/packages") | sha256sum | cut -c1-16)
-cache="$root/build/guest/$key"
+cache_root=${PEXARO_GUEST_CACHE:-/var/cache/pexaro-guest}
+if [ -f "$root/build/guest/$key/done" ]; then
+  cache_root="$root/build/guest"
+elif ! mkdir -p "$cache_root" 2>/dev/null || [ ! -w "$cache_root" ]; then
+  cache_root="$root/build/guest"
+  mkdir -p "$cache_root"
+fi
+cache="$cache_root/$key"
+# Two runs on one machine build it once: the second waits for the first and takes its cache.
+exec 9>"$cache_root/$key.lock"
+flock 9
 if [ -f "$cache/done" ]; then
   echo "guest root: cached in $cache"
   echo "$cache" >&3
