@@ -25,7 +25,7 @@ constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
     {"TRACKS", DrawTracksTab, 550.0f},
     {"MISC",   DrawMiscTab,   380.0f},
-    {"KEYS",   DrawKeysTab,   450.0f},
+    {"KEYS",   DrawKeysTab,   550.0f},
     {"ABOUT",  DrawAboutTab,  380.0f},
 };
 // clang-format on
