@@ -30,7 +30,7 @@ constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
     {"TRACKS", DrawTracksTab, 610.0f},  // the node fields, the motion choices and the recording under the list
     {"MISC",   DrawMiscTab,   380.0f},
-    {"KEYS",   DrawKeysTab,   450.0f},
+    {"KEYS",   DrawKeysTab,   550.0f},
     {"ABOUT",  DrawAboutTab,  380.0f},
 };
 // clang-format on

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_files.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay_ui.h"
 #include "ui/ui_style.h"
 
@@ -270,7 +271,7 @@ void SetupOverlay(void* device) {
 void DrawOverlayFrame() {
     if (!overlayFlags.overlayReady || ImGui::GetCurrentContext() == nullptr) return;
     platform::OverlayBackendsNewFrame();
-    if (overlayFlags.uiVisible) {
+    if (overlayFlags.uiVisible || !trackRecorder.active) {
         DrawMainWindow();
         ImGui::Render();
     } else {

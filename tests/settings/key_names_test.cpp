@@ -154,7 +154,9 @@ TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
         "RotateCameraRight=0x4C   ; L\r\n");
     LoadToolSettings();
     for (size_t i = 0; i < kHotkeyKeys.size(); ++i) {
-        EXPECT_EQ(hotkeys.*kHotkeyKeys[i].field, kHotkeyKeys[i].defaultCode) << kHotkeyKeys[i].name;
+        // Recording came later: a file from before it has no line for it, so it stays unbound.
+        const bool named = std::string(kHotkeyKeys[i].name) != "ToggleRecording";
+        EXPECT_EQ(hotkeys.*kHotkeyKeys[i].field, named ? kHotkeyKeys[i].defaultCode : 0) << kHotkeyKeys[i].name;
         EXPECT_EQ(unknownHotkeyNames[i], "") << kHotkeyKeys[i].name;
     }
 

@@ -41,10 +41,11 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
     std::map<std::string, std::set<std::string>> known = {
         {"CAMERA_SETTINGS", {"MoveSpeed", "RotationSpeed", "RollSpeed", "FovSpeed"}},
         {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale"}},
+        {"RECORDING", {"PositionTolerance", "AngleTolerance", "FovTolerance"}},
         {"HOTKEYS", {}},
     };
     for (const HotkeyKey& key : kHotkeyKeys) known["HOTKEYS"].insert(key.name);
-    ASSERT_EQ(known["HOTKEYS"].size(), 22u);
+    ASSERT_EQ(known["HOTKEYS"].size(), 23u);
 
     ASSERT_EQ(settingsFile.sections.size(), known.size());
     for (const auto& [section, keys] : settingsFile.sections) {

@@ -97,6 +97,32 @@ TEST_F(SettingsFolderTest, UnreadableSpeedIsZero) {
     EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
 }
 
+TEST_F(SettingsFolderTest, RecordingTolerancesAreHeldToTheirRange) {
+    const struct {
+        const char* text;
+        float loaded;
+    } cases[] = {{"0.2", 0.2f}, {"0", 0.0f}, {"-1", 0.0f}, {"1e9", kMaxRecordTolerance}, {"nan", kDefaultRecordPosition},
+                 {"inf", kDefaultRecordPosition}};
+    for (const auto& c : cases) {
+        OpenWith(std::string("[RECORDING]\r\nPositionTolerance=") + c.text + "\r\nFovTolerance=2\r\n");
+        LoadToolSettings();
+        EXPECT_EQ(toolSettings.recordPosition, c.loaded) << c.text;
+        EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle) << "a missing line takes the default";
+        EXPECT_EQ(toolSettings.recordFov, 2.0f);
+    }
+    // Saving holds the values first and writes the three lines.
+    OpenWith("[RECORDING]\r\nPositionTolerance=1\r\n");
+    toolSettings.recordPosition = -5.0f;
+    toolSettings.recordAngle = std::numeric_limits<float>::quiet_NaN();
+    toolSettings.recordFov = 3.0f;
+    SaveRecordTolerances();
+    EXPECT_EQ(toolSettings.recordPosition, 0.0f);
+    EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
+    EXPECT_EQ(ReadIni(),
+              "[RECORDING]\r\nPositionTolerance= 0.000000\r\nAngleTolerance= 0.500000\r\nFovTolerance= "
+              "3.000000\r\n");
+}
+
 TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
     OpenWith("[GENERAL]\nFovOverride=0\nIgnoreGamepad=1\n");
     toolSettings.fovOverride = false;

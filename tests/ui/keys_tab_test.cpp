@@ -22,7 +22,7 @@
 namespace pexaro::testing {
 namespace {
 
-constexpr uintptr_t kF10 = 0x79, kF11 = 0x7A, kEscape = 0x1B;
+constexpr uintptr_t kF10 = 0x79, kF12 = 0x7B, kEscape = 0x1B;
 
 std::string RebindButton(const char* action) { return std::string("REBIND###Rebind") + action; }
 std::string WaitingButton(const char* action) { return std::string("PRESS A KEY###Rebind") + action; }
@@ -84,12 +84,12 @@ TEST_F(KeysTab, OneRowPerActionAndRebindTakesTheNextKeyIntoItsLine) {
     EXPECT_TRUE(ui.HasText("Press the new key for \"Toggle camera\""));
     EXPECT_EQ(keyCapture.action, 1);
 
-    Key(kWmKeyDown, kF11);
+    Key(kWmKeyDown, kF12);
     ui.Frame();
-    EXPECT_EQ(hotkeys.ToggleCamera, static_cast<int32_t>(kF11));
+    EXPECT_EQ(hotkeys.ToggleCamera, static_cast<int32_t>(kF12));
     EXPECT_FALSE(cameraState.enabled);
     EXPECT_TRUE(ui.Has(RebindButton("ToggleCamera")));
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F11");
+    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F12");
 
     // Exactly the one line changed, comments and every other line as they were.
     const std::vector<std::string> before = Lines(shipped), after = Lines(SettingsText());
@@ -97,7 +97,7 @@ TEST_F(KeysTab, OneRowPerActionAndRebindTakesTheNextKeyIntoItsLine) {
     std::vector<std::string> changed;
     for (size_t i = 0; i < before.size(); ++i)
         if (before[i] != after[i]) changed.push_back(after[i]);
-    EXPECT_EQ(changed, std::vector<std::string>{"ToggleCamera=F11 ; 0x7A"});
+    EXPECT_EQ(changed, std::vector<std::string>{"ToggleCamera=F12 ; 0x7B"});
 }
 
 TEST_F(KeysTab, AKeyOnTwoActionsIsShownInRedOnBothRowsNamingTheOther) {
