@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@
 #endif
 
 #include "camera/camera_modes.h"
+#include "cli/cli_files.h"
+#include "cli/pexaro_track_usage.h"
+#include "host/version.h"
+#include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
@@ -31,37 +36,6 @@ using namespace pexaro;
 
 enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
 
-constexpr const char* kUsageText =
-    "usage: pexaro-track COMMAND ARGUMENTS\n"
-    "\n"
-    "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).\n"
-    "\n"
-    "commands:\n"
-    "  info TRACK.bin                     mode, node count, total time, length along the curve,\n"
-    "                                     game speeds, motion settings, largest speed change at a node\n"
-    "  check TRACK.bin                    whether the plug-in loads the file: exit status 0 or 1\n"
-    "  to-json TRACK.bin [OUT.json]       the track as JSON (to standard output without OUT.json)\n"
-    "  from-json TRACK.json OUT.bin       a track file from JSON\n"
-    "  code TRACK.bin                     the track's share code, for pasting in the game or a chat\n"
-    "  from-code CODE OUT.bin             a track file from a share code (CODE - reads standard input)\n"
-    "  retime --total SECONDS IN.bin OUT.bin\n"
-    "                                     scales every node time so the track plays for SECONDS\n"
-    "  retime --even IN.bin OUT.bin       node times for one speed along the whole curve, same total\n"
-    "  reverse IN.bin OUT.bin             the same path flown backwards\n"
-    "  sample TRACK.bin [--rate HZ] [--format csv]\n"
-    "                                     the poses playback shows every 1/HZ seconds of track time\n"
-    "                                     (default 60), to standard output; csv columns:\n"
-    "                                     time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n"
-    "  --help                             this text\n"
-    "\n"
-    "An output file is replaced only once it is complete; IN and OUT may be the same file.\n"
-    "\n"
-    "exit status:\n"
-    "  0  done (check: the file is a track the plug-in loads)\n"
-    "  1  the input is not a valid track or code, or the edit cannot be made\n"
-    "  2  wrong usage: unknown command, or missing or extra arguments\n"
-    "  3  a file could not be read or written\n";
-
 int Usage(const char* problem) {
     std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
     return kUsageError;
@@ -74,7 +48,7 @@ int Fail(int status, const std::string& where, const std::string& problem) {
 
 // The whole file, up to `limit` bytes plus one so that a larger file shows as such.
 bool ReadInput(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    std::FILE* file = path == "-" ? stdin : cli::OpenFile(path, "rb");
     if (!file) {
         error = std::strerror(errno);
         return false;
@@ -89,37 +63,21 @@ bool ReadInput(const std::string& path, size_t limit, std::string& bytes, std::s
     return !failed;
 }
 
-// Writes next to the target and moves the complete file over it.
-bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
-    if (path == "-") {
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-        if (!written || std::fflush(stdout) != 0) error = "write error";
-        return error.empty();
-    }
-    const std::string temp = path + ".pexaro-tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    std::error_code ec;
-    if (written) std::filesystem::rename(temp, path, ec);
-    if (!written || ec) {
-        error = ec ? ec.message() : "write error";
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+using cli::WriteOutput;
+
+// A conversion writes another format than it reads: written over its input, it would leave
+// neither. (An edit writes the format it reads and may replace its input.)
+int RefuseOwnInput(const std::string& in, const std::string& out) {
+    if (in == "-" || out == "-" || !cli::SameFile(in, out)) return kDone;
+    return Fail(kFileError, out, "is the input file; a conversion does not write over its input");
 }
 
 constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * kMaxTrackFileNodes;
 
-// Why the loader refuses `bytes`, in words (the verdict itself is the loader's).
-std::string WhyRefused(std::string_view bytes) {
-    if (bytes.size() < kTrackHeaderBytes) return "shorter than a track file's 8-byte header";
+// Why the loader refuses `bytes`, the start of a file of `size` bytes (0 when its size is not
+// known), in words (the verdict itself is the loader's).
+std::string WhyRefused(std::string_view bytes, uintmax_t size) {
+    if (bytes.size() < kTrackHeaderBytes) return "is shorter than a track file's 8-byte header";
     const auto le32 = [&](size_t at) {
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) v |= uint32_t(static_cast<uint8_t>(bytes[at + b])) << (8 * b);
@@ -137,9 +95,12 @@ std::string WhyRefused(std::string_view bytes) {
     if (bytes.size() < expected)
         return "is cut short: " + std::to_string(count) + " nodes need " + std::to_string(expected) +
                " bytes, it has " + std::to_string(bytes.size());
-    if (bytes.size() > expected)
-        return "has " + std::to_string(bytes.size() - expected) + " bytes after its " + std::to_string(count) +
-               " nodes";
+    if (bytes.size() > expected) {
+        // Only the start of a larger file was read.
+        const std::string after = size >= bytes.size() ? std::to_string(size - expected)
+                                                       : "more than " + std::to_string(bytes.size() - expected);
+        return "has " + after + " bytes after its " + std::to_string(count) + " nodes";
+    }
     for (int32_t k = 0; k < count; ++k)
         for (size_t offset = 4; offset < 44; offset += 4)
             if (!std::isfinite(std::bit_cast<float>(le32(kTrackHeaderBytes + kTrackRecordBytes * k + offset))))
@@ -151,12 +112,16 @@ std::string WhyRefused(std::string_view bytes) {
 int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     std::string bytes, error;
     if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
-    const std::string name = std::filesystem::path(path).stem().string();
+    const std::string name = cli::FileStem(path);
     std::string motionProblem;
     track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name, &motionProblem);
     if (!track && !motionProblem.empty())
         return Fail(kRefused, path, "not a track this version reads: " + motionProblem);
-    if (!track) return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes));
+    if (!track) {
+        unsigned long long size = 0;
+        if (path == "-" || !cli::FileSize(path, size)) size = 0;
+        return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes, size));
+    }
     return kDone;
 }
 
@@ -169,12 +134,20 @@ int SaveTrack(const CameraTrack& track, const std::string& path) {
     return kDone;
 }
 
+// The fewest digits that read back as the same float: a total of 0.3 s shows as 0.3, not as
+// the 0.300000012 of its nearest float written out in double precision.
+std::string Shortest(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 int Info(const std::string& path) {
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(path, track)) return status;
     std::printf("mode: %s\n", TrackModeName(track->mode));
     std::printf("nodes: %zu\n", track->nodes.size());
-    std::printf("total time: %.9g s\n", TrackTotalTime(*track));
+    std::printf("total time: %s s\n", Shortest(static_cast<float>(TrackTotalTime(*track))).c_str());
     std::printf("path length: %.9g (along the curve)\n", TrackPathLength(*track));
     size_t eased = 0;
     for (const auto& node : track->nodes) eased += node->ease != NodeEase::None ? 1 : 0;
@@ -210,6 +183,7 @@ int Check(const std::string& path) {
 }
 
 int ToJson(const std::string& path, const std::string& out) {
+    if (int status = RefuseOwnInput(path, out)) return status;
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(path, track)) return status;
     std::string text, error;
@@ -219,6 +193,7 @@ int ToJson(const std::string& path, const std::string& out) {
 }
 
 int FromJson(const std::string& path, const std::string& out) {
+    if (int status = RefuseOwnInput(path, out)) return status;
     std::string text, error;
     if (!ReadInput(path, kMaxTrackTextBytes, text, error)) return Fail(kFileError, path, error);
     TrackReadResult read = TrackFromText(text);
@@ -271,16 +246,23 @@ int Reverse(const std::string& path, const std::string& out) {
     return SaveTrack(*track, out);
 }
 
+// What `sample` was asked for beyond the track and the rate.
+struct SampleOptions {
+    ChanOptions chan;
+    bool chanOnly = false;  // an option given that only the chan format reads
+};
+
 // The ways `sample` can write its poses; a new format is one more row.
 struct SampleFormat {
     const char* name;
-    void (*begin)(std::FILE* out, double rate);
-    void (*row)(std::FILE* out, const TrackPoseSample& sample);
+    void (*begin)(std::FILE* out);
+    void (*row)(std::FILE* out, const TrackPoseSample& sample, uint64_t index, const SampleOptions& options);
+    bool takesChanOptions;
 };
 
-void CsvBegin(std::FILE* out, double) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
+void CsvBegin(std::FILE* out) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
 
-void CsvRow(std::FILE* out, const TrackPoseSample& s) {
+void CsvRow(std::FILE* out, const TrackPoseSample& s, uint64_t, const SampleOptions&) {
     const Float3& p = s.position;
     const Quaternion& q = s.orientation;
     // Nine significant digits read back to the same single-precision value.
@@ -288,27 +270,64 @@ void CsvRow(std::FILE* out, const TrackPoseSample& s) {
                  double(p.z), double(q.x), double(q.y), double(q.z), double(q.w), double(s.fov), double(s.gameSpeed));
 }
 
+// Readers of .chan take no header: a frame a line, counted from 1.
+void ChanBegin(std::FILE*) {}
+
+void ChanRow(std::FILE* out, const TrackPoseSample& s, uint64_t index, const SampleOptions& options) {
+    const ChanPose pose = ToChanPose(s, options.chan);
+    // Adding zero turns a negative zero into "0".
+    std::fprintf(out, "%llu\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", static_cast<unsigned long long>(index + 1),
+                 pose.position[0] + 0.0, pose.position[1] + 0.0, pose.position[2] + 0.0, pose.rotation[0] + 0.0,
+                 pose.rotation[1] + 0.0, pose.rotation[2] + 0.0, pose.verticalFov);
+}
+
 constexpr SampleFormat kSampleFormats[] = {
-    {"csv", CsvBegin, CsvRow},
+    {"csv", CsvBegin, CsvRow, false},
+    {"chan", ChanBegin, ChanRow, true},
 };
+
+// "16:9" or "1.7778": a picture's width over its height.
+bool ParseAspect(const std::string& text, double& aspect) {
+    const size_t colon = text.find(':');
+    const auto number = [](const std::string& t, double& v) {
+        char* end = nullptr;
+        v = std::strtod(t.c_str(), &end);
+        return !t.empty() && *end == '\0' && std::isfinite(v) && v > 0;
+    };
+    double w = 0, h = 1;
+    if (colon == std::string::npos ? !number(text, w)
+                                   : !number(text.substr(0, colon), w) || !number(text.substr(colon + 1), h))
+        return false;
+    aspect = w / h;
+    return std::isfinite(aspect) && aspect >= 0.01 && aspect <= 100;
+}
 
 int Sample(const std::vector<std::string>& args) {
     std::string path;
     std::string rateText = "60";
     const SampleFormat* format = &kSampleFormats[0];
+    SampleOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--rate" || arg == "--format") {
+        if (arg == "--y-up") {
+            options.chan.yUp = options.chanOnly = true;
+        } else if (arg == "--rate" || arg == "--format" || arg == "--aspect") {
             if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
             const std::string& value = args[++i];
             if (arg == "--rate") {
                 rateText = value;
-                continue;
+            } else if (arg == "--aspect") {
+                if (!ParseAspect(value, options.chan.aspect))
+                    return Usage(
+                        ("--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"" + value + "\"")
+                            .c_str());
+                options.chanOnly = true;
+            } else {
+                format = nullptr;
+                for (const SampleFormat& known : kSampleFormats)
+                    if (value == known.name) format = &known;
+                if (!format) return Usage(("unknown sample format \"" + value + "\"").c_str());
             }
-            format = nullptr;
-            for (const SampleFormat& known : kSampleFormats)
-                if (value == known.name) format = &known;
-            if (!format) return Usage(("unknown sample format \"" + value + "\"").c_str());
         } else if (path.empty() && !(arg.size() > 2 && arg.starts_with("--"))) {
             path = arg;
         } else {
@@ -316,6 +335,9 @@ int Sample(const std::vector<std::string>& args) {
         }
     }
     if (path.empty()) return Usage("wrong arguments for sample");
+    // The csv keeps the game's own axes and field of view: refuse what it would silently ignore.
+    if (options.chanOnly && !format->takesChanOptions)
+        return Usage("--y-up and --aspect change the chan format only: add --format chan");
     char* end = nullptr;
     const double rate = std::strtod(rateText.c_str(), &end);
     if (rateText.empty() || *end != '\0' || !(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
@@ -330,13 +352,12 @@ int Sample(const std::vector<std::string>& args) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::string error;
-    bool begun = false;
+    uint64_t index = 0;
     const bool sampled = SampleTrackPoses(
         *track, rate,
         [&](const TrackPoseSample& sample) {
-            if (!begun) format->begin(stdout, rate);
-            begun = true;
-            format->row(stdout, sample);
+            if (index == 0) format->begin(stdout);
+            format->row(stdout, sample, index++, options);
         },
         error);
     if (!sampled) return Fail(kRefused, path, error);
@@ -353,6 +374,10 @@ int Run(const std::vector<std::string>& args) {
         std::fputs(kUsageText, stdout);
         return kDone;
     }
+    if (command == "--version" && n == 0) {
+        std::printf("pexaro-track %s\n", PEXARO_VERSION);
+        return kDone;
+    }
     if (command == "info" && arity(1, 1)) return Info(args[1]);
     if (command == "check" && arity(1, 1)) return Check(args[1]);
     if (command == "to-json" && arity(1, 2)) return ToJson(args[1], n == 2 ? args[2] : "-");
@@ -363,7 +388,8 @@ int Run(const std::vector<std::string>& args) {
     if (command == "retime" && arity(3, 3) && args[1] == "--even") return RetimeEvenly(args[2], args[3]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
     if (command == "sample") return Sample(args);
-    for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
+    for (const char* known :
+         {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
         if (command == known) return Usage(("wrong arguments for " + command).c_str());
     return Usage(("unknown command \"" + command + "\"").c_str());
 }

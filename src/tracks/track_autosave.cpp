@@ -20,9 +20,15 @@ constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * st
 
 std::string InFolder(const char* folder, const std::string& name) { return std::string(folder) + "\\" + name; }
 
+// In any case: Windows names "Flyby.BIN" the same file as "Flyby.bin".
 bool EndsWithBin(const std::string& name) {
     const size_t n = std::strlen(kBinExtension);
-    return name.size() > n && name.compare(name.size() - n, n, kBinExtension) == 0;
+    if (name.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = name[name.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kBinExtension[i]) return false;
+    }
+    return true;
 }
 
 bool PlainFileNameByte(unsigned char c) { return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?\"<>|%", c); }
@@ -53,21 +59,27 @@ bool ReadWholeFile(const std::string& toolPath, size_t limit, std::vector<uint8_
     return ok;
 }
 
-// The bytes of every hand-saved track file of the size of `bytes`, read once each.
+// The tracks of the hand-saved track files, each read and decoded once, by what they hold: a
+// track's bytes as the tool writes them, so a file that differs only where the format ignores
+// what it reads (bytes another writer left in the reserved words) still holds the same track.
 struct HandSavedFiles {
     std::vector<std::string> names = ListTrackFiles();
     std::map<std::string, std::vector<uint8_t>> read;
 
-    bool Hold(const std::vector<uint8_t>& bytes) {
+    bool Hold(const CameraTrack& track) {
+        const std::vector<uint8_t> wanted = EncodeTrack(track);
+        std::vector<uint8_t> bytes;
         for (const std::string& name : names) {
             if (!EndsWithBin(name)) continue;
             auto it = read.find(name);
             if (it == read.end()) {
                 std::vector<uint8_t> content;
-                if (!ReadWholeFile(InFolder(kTracksFolder, name), kMaxTrackFileBytes, content)) content.clear();
+                if (ReadWholeFile(InFolder(kTracksFolder, name), kMaxTrackFileBytes, bytes)) {
+                    if (const auto saved = DecodeTrack(bytes, name)) content = EncodeTrack(*saved);
+                }
                 it = read.emplace(name, std::move(content)).first;
             }
-            if (it->second == bytes) return true;
+            if (it->second == wanted) return true;
         }
         return false;
     }
@@ -129,7 +141,6 @@ std::string TrackNameFromAutosave(const std::string& fileName) {
 }
 
 bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
-    platform::MakeDirectory(kAutosaveFolder);  // false when it is already there
     const std::string tempPath = InFolder(kAutosaveFolder, kAutosaveTempFileName);
     std::vector<std::string> current;
     std::string problem;
@@ -168,10 +179,11 @@ bool AutosaveTracks(uint64_t nowMs) {
     if (state.pending->load() > 0) return false;  // the writer is still on the last copy
     try {
         // The one piece of work on this thread: a copy of the recorded state. While the restore
-        // offer is open, the offered tracks go first, each at or before the place its file had,
-        // so the writer never replaces one of them before it is on disk again.
+        // offer waits (shown, or dismissed for this session), the offered tracks go first, each at
+        // or before the place its file had, so the writer never replaces one of them before it is
+        // on disk again.
         TracksCopy tracks;
-        if (state.offer.open) {
+        if (!state.offer.tracks.empty()) {
             tracks.tracks = state.offer.tracks;
             tracks.tracks.insert(tracks.tracks.end(), trackHistory.latest.tracks.begin(),
                                  trackHistory.latest.tracks.end());
@@ -220,12 +232,16 @@ void FindTracksToRestore() {
             Log("autosave: cannot read %s", name.c_str());
             continue;
         }
-        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, TrackNameFromAutosave(name));
+        const std::string trackName = TrackNameFromAutosave(name);
+        const std::unique_ptr<CameraTrack> track = DecodeTrack(bytes, trackName);
         if (!track) {
             Log("autosave: %s is not a whole track file", name.c_str());
             continue;
         }
-        if (track->nodes.empty() || handSaved.Hold(bytes)) continue;
+        if (track->nodes.empty() || handSaved.Hold(*track)) continue;
+        if (trackName.size() > kMaxTrackNameBytes)
+            Log("autosave: the name of %s was cut to %u bytes", name.c_str(),
+                static_cast<unsigned>(kMaxTrackNameBytes));
         offer.tracks.push_back(CopyTrack(*track));
     }
     offer.open = !offer.tracks.empty();
@@ -249,6 +265,6 @@ bool AcceptRestoreOffer() {
     return true;
 }
 
-void DismissRestoreOffer() { trackAutosave.offer = RestoreOffer{}; }
+void DismissRestoreOffer() { trackAutosave.offer.open = false; }
 
 }  // namespace pexaro

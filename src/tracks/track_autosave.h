@@ -28,11 +28,12 @@ struct AutosaveWriter {
 };
 
 // The autosaved tracks of the last session that no hand-saved file holds, offered in the Tracks
-// tab until accepted or dismissed. Until then autosave writes them too, ahead of this session's
-// tracks, so a session that ends before the player has chosen loses neither.
+// tab until accepted or dismissed. Until they are accepted autosave writes them too, ahead of this
+// session's tracks, so a session that ends before the player has chosen, or after a dismissal,
+// loses neither and the next start offers them again.
 struct RestoreOffer {
-    std::vector<TrackCopy> tracks;
-    bool open = false;
+    std::vector<TrackCopy> tracks;  // kept until accepted
+    bool open = false;              // shown in the Tracks tab
 };
 
 struct AutosaveState {
@@ -61,7 +62,7 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer);
 
 // Called once a frame after the frame's edits are recorded: when the history has changed since the
 // last copy, at least kAutosaveIntervalMs after it, and the writer is idle, copies the history's
-// latest state (after the offered tracks while the restore offer is open) and hands it to the
+// latest state (after the offered tracks while they wait, shown or dismissed) and hands it to the
 // background writer. True when it did.
 bool AutosaveTracks(uint64_t nowMs);
 
@@ -71,7 +72,7 @@ void FindTracksToRestore();
 // Adds the offered tracks to the list as one undoable edit (the untouched start-up track, alone
 // and empty, gives way to them) and makes the first of them current. Refused while a track plays.
 bool AcceptRestoreOffer();
-// Closes the offer for this session; its files go with the next autosave.
+// Hides the offer for this session; autosave keeps its tracks, and the next start offers them again.
 void DismissRestoreOffer();
 
 // The autosave's part of the ToolState.

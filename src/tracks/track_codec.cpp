@@ -76,6 +76,7 @@ std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std:
 
     auto track = std::make_unique<CameraTrack>();
     track->name = name;
+    CutTrackName(track->name);
     track->mode = mode;
     int32_t highestNumber = 0;
     // Records are read a block at a time: one read per record made loading a long track slow.

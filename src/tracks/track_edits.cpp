@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace pexaro {
 
-double TrackTotalTime(const CameraTrack& track) {
-    double total = 0.0;
-    for (size_t i = 1; i < track.nodes.size(); ++i) total += track.nodes[i]->time;
-    return total;
-}
+double TrackTotalTime(const CameraTrack& track) { return track.totalTime(); }
 
 double TrackPathLength(const CameraTrack& track) {
     double length = 0.0;
@@ -23,6 +21,14 @@ namespace {
 
 uint8_t SegmentEase(const CameraTrack& track, size_t i) {
     return static_cast<uint8_t>((EasesOut(track.nodes[i]->ease) ? 1 : 0) | (EasesIn(track.nodes[i + 1]->ease) ? 2 : 0));
+}
+
+// The running time of `times` as playback adds them up: in float, node after node, the first
+// node's own time left out.
+float PlayedTotal(const std::vector<float>& times) {
+    float sum = 0.0f;
+    for (size_t i = 1; i < times.size(); ++i) sum += times[i];
+    return sum;
 }
 
 }  // namespace
@@ -81,6 +87,17 @@ bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
         error = "the new total time must be a positive number of seconds";
         return false;
     }
+    // Playback keeps times as floats: a total that is no ordinary float (too small to be held
+    // with any precision, or too large) cannot be played.
+    const float target = static_cast<float>(seconds);
+    if (!std::isnormal(target)) {
+        char range[96];
+        std::snprintf(range, sizeof range, "the new total time must be between %.9g and %.9g seconds",
+                      static_cast<double>(std::numeric_limits<float>::min()),
+                      static_cast<double>(std::numeric_limits<float>::max()));
+        error = range;
+        return false;
+    }
     const double total = TrackTotalTime(track);
     if (!std::isfinite(total) || total <= 0.0) {
         error = "the track has no running time to scale (it needs two nodes and a total time above 0)";
@@ -94,8 +111,42 @@ bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
             error = "a scaled node time would be out of range";
             return false;
         }
+        if (node->time > 0.0f && scaled == 0.0f && !times.empty()) {
+            error = "the new total time is too short: node " + std::to_string(times.size() + 1) + "'s time would be 0";
+            return false;
+        }
         times.push_back(scaled);
     }
+    // Each scaled time is rounded to a float, and so is their sum: one segment takes up the
+    // difference, so the track plays for the total asked, to the float. The longest one changes
+    // the least; where rounding inside the sum skips the total, the last one, whose addition
+    // makes the sum, lands it.
+    size_t longest = 1, last = 1;
+    for (size_t i = 2; i < times.size(); ++i) {
+        if (times[i] > times[longest]) longest = i;
+        if (times[i] > 0.0f) last = i;
+    }
+    std::vector<float> landed = times;
+    float landedMiss = std::fabs(PlayedTotal(times) - target);
+    for (const size_t taker : {longest, last}) {
+        std::vector<float> trial = times;
+        for (int step = 0; step < 64 && landedMiss != 0.0f; ++step) {
+            const float sum = PlayedTotal(trial);
+            const float now = trial[taker];
+            // The difference at once; where rounding makes that overshoot, one float step at a
+            // time (the sum only grows with the time, so the steps close in on the total).
+            trial[taker] = now + (target - sum);
+            if (!(std::fabs(PlayedTotal(trial) - target) < std::fabs(sum - target)))
+                trial[taker] = std::nextafter(now, sum < target ? HUGE_VALF : -HUGE_VALF);
+            if (!(trial[taker] > 0.0f) || !std::isfinite(trial[taker])) break;
+            const float miss = std::fabs(PlayedTotal(trial) - target);
+            if (miss < landedMiss) {
+                landedMiss = miss;
+                landed = trial;
+            }
+        }
+    }
+    times = landed;
     for (size_t i = 0; i < times.size(); ++i) track.nodes[i]->time = times[i];
     return true;
 }

@@ -8,7 +8,7 @@
 namespace pexaro {
 
 // How long the track plays: every node's time but the first's (a node's time is the time taken
-// to reach it from the one before).
+// to reach it from the one before), added up as playback adds them.
 double TrackTotalTime(const CameraTrack& track);
 // The length of the path along the curve the track's setting gives.
 double TrackPathLength(const CameraTrack& track);
@@ -29,9 +29,11 @@ NodeSpeedChange LargestSpeedChange(CameraTrack& track);
 // no length to share it over.
 bool RetimeEven(CameraTrack& track, std::string& error);
 
-// Scales every node's time by one factor so the track plays for `seconds`. False, with the
-// track untouched and `error` set, when `seconds` is not a positive finite number, the track
-// has no running time to scale or a scaled time would not be finite.
+// Scales every node's time by one factor so the track plays for `seconds`, exactly as a float
+// (the longest segment takes up what rounding leaves). False, with the track untouched and
+// `error` set, when `seconds` is not a positive number a float holds in full, the track has no
+// running time to scale, or a scaled time would not be finite or would drop a travelled
+// segment's time to 0.
 bool RetimeTrack(CameraTrack& track, double seconds, std::string& error);
 
 // The same path flown backwards: the nodes in reverse order, each segment keeping its travel

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "tracks/track_code.h"
 #include "tracks/track_files.h"
@@ -33,16 +34,13 @@ void AddTrack(std::unique_ptr<CameraTrack> track) {
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    const std::string tempPath = TrackPath(kExportTempFileName);
-    std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
-    if (!written) platform::RemoveFile(tempPath.c_str());
-    return written;
+bool WriteWhole(const std::string& path, const std::string& text) {
+    std::string problem;
+    if (WriteFileWhole(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path,
+                       TrackPath(kExportTempFileName), problem))
+        return true;
+    Log("tracks: not exported: %s", problem.c_str());
+    return false;
 }
 
 }  // namespace
@@ -107,6 +105,9 @@ bool importJsonTrackFile(std::string& error) {
         return false;
     }
     if (read.track->name.empty()) read.track->name = fileName.substr(0, fileName.size() - 5);
+    trackExchange.importNameCut = CutTrackName(read.track->name);
+    if (trackExchange.importNameCut)
+        Log("tracks: the name in %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
     AddTrack(std::move(read.track));
     return true;
 }
@@ -131,8 +132,12 @@ bool copyCurrentTrackCode(std::string& error) {
 
 bool pasteTrackCode(std::string& error) {
     std::string text;
-    if (!platform::PasteFromClipboard(text, kMaxPastedBytes)) {
-        error = "The clipboard holds no track code";
+    const platform::PasteResult pasted = platform::PasteFromClipboard(text, kMaxPastedBytes);
+    if (pasted != platform::PasteResult::Text) {
+        error = pasted == platform::PasteResult::TooLong
+                    ? "Not pasted: the clipboard holds more text than any track code (over " +
+                          std::to_string(kMaxPastedBytes >> 20) + " MB)"
+                    : "The clipboard holds no track code";
         return false;
     }
     TrackReadResult read = TrackFromCode(text, kPastedTrackName);

@@ -17,6 +17,7 @@ struct TrackExchangeState {
     std::string dialogMessage;  // the Export and Import dialogs' red line
     std::string tabMessage;     // the outcome of COPY CODE or PASTE CODE, under the tab's buttons
     bool tabMessageIsError = false;
+    bool importNameCut = false;  // the last import's name was cut to kMaxTrackNameBytes
 };
 // Part of the ToolState.
 extern TrackExchangeState& trackExchange;

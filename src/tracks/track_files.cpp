@@ -37,11 +37,25 @@ std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name,
 
 bool HasAny(const char* text, const char* characters) { return std::strpbrk(text, characters) != nullptr; }
 
+// Makes every missing folder of the chain leading to `filePath`'s folder, outermost first.
+void MakeFolderChain(const std::string& filePath) {
+    const size_t end = filePath.rfind('\\');
+    if (end == std::string::npos) return;
+    bool made = false;
+    for (size_t at = filePath.find('\\'); at != std::string::npos && at <= end; at = filePath.find('\\', at + 1))
+        made = platform::MakeDirectory(filePath.substr(0, at).c_str()) || made;
+    if (made) Log("tracks: made the missing folder %s", filePath.substr(0, end).c_str());
+}
+
 }  // namespace
 
-bool WriteFileWhole(const std::vector<uint8_t>& bytes, const std::string& path, const std::string& tempPath,
+bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
                     std::string& problem) {
     std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
+    if (!file) {
+        MakeFolderChain(tempPath);
+        file = platform::OpenFileStream(tempPath.c_str(), "wb");
+    }
     if (!file) {
         problem = "cannot create " + tempPath;
         return false;
@@ -116,6 +130,8 @@ const char* LoadTrackFileAs(const std::string& fileName) {
         return problem;
     }
 
+    if (fileName.size() > kMaxTrackNameBytes)
+        Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
     trackPlayer.tracks.push_back(std::move(track));
     trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
     return nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ inline constexpr int32_t kMaxTrackFileNodes = kMaxTrackNodes;
 // Writes `bytes` as the file `path` (a tool path) in one step: they go to `tempPath` first,
 // which replaces `path` only once it is complete, so `path` is always either its old whole file
 // or the new one. On failure the temporary file is removed and `problem` says which step failed.
-bool WriteFileWhole(const std::vector<uint8_t>& bytes, const std::string& path, const std::string& tempPath,
+// Folders missing above the temporary file are made, the whole chain (the player may have deleted
+// them while the game runs), and logged.
+bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
                     std::string& problem);
 
 // The names in the Tracks folder, as the file system lists them, the autosave folder left out.

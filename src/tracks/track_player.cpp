@@ -7,6 +7,16 @@
 
 namespace pexaro {
 
+bool CutTrackName(std::string& name) {
+    if (name.size() <= kMaxTrackNameBytes) return false;
+    size_t end = kMaxTrackNameBytes;
+    // Back to the first byte of the character the bound falls in.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    name.resize(end);
+    name.shrink_to_fit();
+    return true;
+}
+
 TrackPlayer::TrackPlayer() { addTrack(); }
 
 CameraTrack* TrackPlayer::current() {

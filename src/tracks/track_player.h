@@ -45,6 +45,12 @@ struct PlaybackFrame {
     bool ended = false;      // the track reached its last node and playback stopped
 };
 
+// The most bytes of UTF-8 a track's name holds, as the Save dialog takes them: every name that
+// comes in (a document, a file name, an autosave) is cut to it at a whole character.
+inline constexpr size_t kMaxTrackNameBytes = 63;
+// Cuts `name` to kMaxTrackNameBytes at a whole character; true when it was longer.
+bool CutTrackName(std::string& name);
+
 struct CameraTrack {
     std::vector<std::unique_ptr<CameraNode>> nodes;
     float elapsed = 0.0f;

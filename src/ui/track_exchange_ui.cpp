@@ -78,7 +78,11 @@ void DrawImportDialog() {
         trackExchange.dialogMessage.clear();
         if (importJsonTrackFile(trackExchange.dialogMessage)) {
             trackExchange.importDialogOpen = false;
-            SetTabMessage("Imported " + trackPlayer.current()->name, false);
+            // A cut name is as long as a name gets: the line says what happened without it.
+            SetTabMessage(trackExchange.importNameCut
+                              ? "Imported; the name was cut to " + std::to_string(kMaxTrackNameBytes) + " bytes"
+                              : "Imported " + trackPlayer.current()->name,
+                          false);
         }
     }
     DrawDialogMessage();

@@ -509,16 +509,24 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
         samples.push_back({0.0f, track.nodes[0]->position, 0.0f});
         return;
     }
-    uint32_t segment = 0;  // carried along: the times only grow, so each search starts where the last ended
     for (size_t i = 0; i + 1 < n; ++i) {
-        const float start = track.nodes[i]->startTime, span = track.nodes[i + 1]->startTime - start;
+        const CameraNode& node = *track.nodes[i];
+        const float start = node.startTime, span = track.nodes[i + 1]->startTime - start;
+        // Each segment starts at its own node, so node i is sample i * kPathSamplesPerSegment even
+        // where several nodes share one moment (the spline is there at a segment's start anyway).
+        // Playback passes a node reached in no time, or less, within one frame: nothing between
+        // the two is ever shown, so the line jumps straight on.
+        const bool travelled = span > 0.0f && Finite(span);
         for (int32_t k = 0; k < kPathSamplesPerSegment; ++k) {
-            const float time = start + span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment);
-            samples.push_back({time, EvaluateAt(track, time, segment).pose.position, 0.0f});
+            const float time =
+                start + (travelled ? span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment) : 0.0f);
+            uint32_t segment = static_cast<uint32_t>(i);
+            samples.push_back(
+                {time, travelled && k > 0 ? EvaluateAt(track, time, segment).pose.position : node.position, 0.0f});
         }
     }
-    const float end = track.nodes[n - 1]->startTime;
-    samples.push_back({end, EvaluateAt(track, end, segment).pose.position, 0.0f});
+    const CameraNode& last = *track.nodes[n - 1];
+    samples.push_back({last.startTime, last.position, 0.0f});
     for (size_t i = 1; i < samples.size(); ++i) {
         const Float3 a = samples[i - 1].position, b = samples[i].position;
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;

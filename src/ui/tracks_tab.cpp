@@ -315,21 +315,34 @@ void DrawTracksTab() {
     const bool hasNodes = track && !track->nodes.empty();
     const bool modeMatches = track && (track->mode == kUnboundMode || track->mode == cameraMode);
 
-    if (trackAutosave.offer.open) {
+    // The first line: the restore offer, and why ADD NODE (with the add-node key and the pad) is
+    // disabled. Both on one line in the smaller face when both show.
+    const bool modeWarning = track && track->mode != kUnboundMode && track->mode != cameraMode;
+    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    const bool offer = trackAutosave.offer.open;
+    const bool both = offer && (modeWarning || full);
+    const float nextLine = ImGui::GetCursorPosY() + ImGui::GetTextLineHeightWithSpacing();
+    if (both) ImGui::PushFont(Font(OverlayFont::Caption));
+    if (offer) {
         DrawRestoreOffer(playing);
-    } else if (track && track->mode != kUnboundMode && track->mode != cameraMode) {
+        if (both) ImGui::SameLine(0.0f, 2.0f * ImGui::GetStyle().ItemSpacing.x);
+    }
+    if (modeWarning) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("Camera mode does not match! Intended mode:");
         ImGui::SameLine();
         ImGui::Text("%s", CameraModeName(track->mode));
         ImGui::PopStyleColor();
-    } else if (track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) {
-        // Why ADD NODE is disabled, and why the add-node key and the pad do nothing.
+    } else if (full) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("%s", kMsgTrackFull);
         ImGui::PopStyleColor();
-    } else {
+    } else if (!offer) {
         ImGui::Text("%s", "");  // keeps the grid below at the same height
+    }
+    if (both) {
+        ImGui::PopFont();
+        ImGui::SetCursorPosY(nextLine);  // the grid stays where the larger face puts it
     }
 
     if (ImGui::BeginTable("TracksTabTable", 5, 0, ImVec2(0.0f, 0.0f), 0.0f)) {

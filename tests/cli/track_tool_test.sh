@@ -5,6 +5,7 @@
 # A runner (wine, say) is put in front of every run of the tool.
 set -uo pipefail
 tool=("${@:2}" "$(realpath "$1")")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/pexaro-track-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -64,13 +65,20 @@ has out "retime --total SECONDS IN.bin OUT.bin"
 has out "exit status:"
 has out "  3  a file could not be read or written"
 empty err
+has out "  --version "
+# --version names the project version, the one CMakeLists.txt declares.
+version=$(sed -n 's/^project(Pexaro VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+run 0 --version
+[ -n "$version" ] && [ "$(tr -d '\r' <out)" = "pexaro-track $version" ] ||
+  { echo "FAIL: --version printed \"$(cat out)\", expected \"pexaro-track $version\""; failures=$((failures + 1)); }
+empty err
 run 2
 has err "pexaro-track: no command given"
 has err "usage: pexaro-track"
 empty out
 run 2 frobnicate a.bin
 has err "unknown command \"frobnicate\""
-for args in "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
+for args in "--version x" "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
   "retime a.bin b.bin" "retime --total 5 a.bin" "retime --scale 5 a.bin b.bin" "to-json a b c"; do
   # shellcheck disable=SC2086
   run 2 $args
@@ -121,6 +129,14 @@ run 1 info mode.bin
 has err "has camera mode 7"
 run 3 check missing.bin
 has err "pexaro-track: missing.bin:"
+printf 'abc' >tiny.bin
+run 1 check tiny.bin
+has err "tiny.bin: not a valid track file: it is shorter than a track file's 8-byte header"
+# Only the start of a large file is read; its size is still told as it is.
+truncate -s 4G big.bin
+run 1 info big.bin
+has err "big.bin: not a valid track file: it has 4294967288 bytes after its 0 nodes"
+rm -f big.bin
 
 # Share codes.
 run 0 code a.bin
@@ -132,7 +148,7 @@ printf '  %s\n' "$code" | "${tool[@]}" from-code - d.bin 2>err
 [ $? -eq 0 ] || { echo "FAIL: from-code - did not read standard input"; failures=$((failures + 1)); }
 same a.bin d.bin
 run 1 from-code "${code%????}" e.bin
-has err "pexaro-track: code: the code is damaged or incomplete"
+has err "pexaro-track: code: the code is incomplete (cut short?)"
 absent e.bin
 run 1 from-code "hello" e.bin
 has err "not a track code: it should start with PXT1."
@@ -156,6 +172,20 @@ has out "total time: 10 s"
 run 0 to-json r.bin
 has out '"time":17.5'
 has out '"time":2.5'
+# Times whose scaled values do not add up to the total by themselves: it is landed all the same.
+node() { printf '{"number":%s,"position":[%s,0,0],"orientation":[0,0,0,1],"fov":45,"time":%s,"gameSpeed":1}' "$1" "$1" "$2"; }
+printf '{"format":"pexaro-track","version":1,"name":"o","mode":"free","nodes":[%s,%s,%s,%s,%s]}' \
+  "$(node 1 0.3)" "$(node 2 0.7)" "$(node 3 1.1)" "$(node 4 2.9)" "$(node 5 0.1)" >odd.json
+run 0 from-json odd.json odd.bin
+for seconds in 12 0.3 7.77; do
+  run 0 retime --total "$seconds" odd.bin odd2.bin
+  run 0 info odd2.bin
+  has out "total time: $seconds s"
+done
+rm -f odd2.bin
+run 1 retime --total 1e-45 odd.bin odd2.bin
+has err "the new total time must be between 1.17549435e-38 and 3.40282347e+38 seconds"
+absent odd2.bin
 printf '{"format":"pexaro-track","version":1,"name":"s","mode":"free","nodes":[{"number":1,"position":[0,0,0],"orientation":[0,0,0,1],"fov":45,"time":5,"gameSpeed":1}]}' >single.json
 run 0 from-json single.json single.bin
 run 1 retime --total 10 single.bin r2.bin
@@ -184,6 +214,24 @@ has err "unknown sample format \"chan-x\""
 for args in "sample" "sample a.bin b.bin" "sample a.bin --rate" "sample --frames 3 a.bin"; do
   # shellcheck disable=SC2086
   run 2 $args
+done
+# The same poses as a camera of 3D tools: no header, frames from 1, the vertical angle of a 16:9
+# picture (45 degrees across is 26.23 up and down), the camera looking along -Z.
+run 0 sample a.bin --format chan
+empty err
+[ "$(wc -l <out)" -eq 241 ] || { echo "FAIL: chan at 60 Hz gave $(wc -l <out) lines for 4 s"; failures=$((failures + 1)); }
+[ "$(head -1 out)" = "$(printf '1\t0\t0\t0\t-180\t0\t0\t26.2312876')" ] || { echo "FAIL: chan first row: $(head -1 out)"; failures=$((failures + 1)); }
+# Y up: the last node's (3, 4, 12) becomes (3, 12, -4); a square picture keeps the angle (120).
+run 0 sample a.bin --format chan --y-up --aspect 1:1
+[ "$(tail -1 out)" = "$(printf '241\t3\t12\t-4\t90\t0\t0\t120')" ] || { echo "FAIL: chan Y-up last row: $(tail -1 out)"; failures=$((failures + 1)); }
+for args in "--y-up" "--aspect 4:3" "--format csv --y-up"; do
+  # shellcheck disable=SC2086
+  run 2 sample a.bin $args
+  has err "--y-up and --aspect change the chan format only: add --format chan"
+done
+for aspect in 0:1 16: abc -1 1:0 1e9; do
+  run 2 sample a.bin --format chan --aspect "$aspect"
+  has err "--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"$aspect\""
 done
 run 1 sample single.bin
 has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing plays"
@@ -234,7 +282,55 @@ run 0 info b.bin
 has out "total time: 4 s"
 run 0 reverse b.bin b.bin
 same a.bin b.bin
-ls ./*.pexaro-tmp >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
+
+# A conversion never writes over its own input, however the output names it: the input stays
+# byte for byte. An edit (same format in and out) may replace its input.
+cp a.bin same.bin
+cp a.json same.json
+ln -f same.bin hard.bin
+for args in "to-json same.bin same.bin" "to-json same.bin ./same.bin" "to-json same.bin hard.bin" \
+  "from-json same.json same.json" "from-json same.json ../${work##*/}/same.json"; do
+  # shellcheck disable=SC2086
+  run 3 $args
+  has err "is the input file"
+done
+same same.bin a.bin
+same same.json a.json
+
+# Outputs that are not plain files. Twelve runs writing one output at once all succeed, each
+# replacing it whole through a temporary file of its own.
+pids=()
+for i in $(seq 12); do
+  "${tool[@]}" from-json a.json many.bin 2>"many$i.err" &
+  pids+=($!)
+done
+lost=0
+for pid in "${pids[@]}"; do wait "$pid" || lost=$((lost + 1)); done
+[ "$lost" -eq 0 ] || { echo "FAIL: $lost of 12 concurrent runs failed: $(cat many*.err | head -3)"; failures=$((failures + 1)); }
+same a.bin many.bin
+if [ "${#tool[@]}" -eq 1 ]; then
+  # A symbolic link keeps pointing at its file, which gets the new track; a pipe is written
+  # into, not replaced; so is standard output through a link to it. (Unix links and pipes: the
+  # native run only.)
+  mkdir -p elsewhere
+  printf 'old' >elsewhere/real.bin
+  ln -s elsewhere/real.bin link.bin
+  run 0 from-json a.json link.bin
+  [ -L link.bin ] || { echo "FAIL: link.bin is no longer a symbolic link"; failures=$((failures + 1)); }
+  same a.bin elsewhere/real.bin
+  mkfifo pipe.json
+  timeout 10 cat pipe.json >piped.json &
+  reader=$!
+  run 0 to-json a.bin pipe.json
+  wait "$reader"
+  [ -p pipe.json ] || { echo "FAIL: pipe.json is no longer a pipe"; failures=$((failures + 1)); }
+  same piped.json a2.json
+  ln -s /proc/self/fd/1 stdout.json
+  "${tool[@]}" to-json a.bin stdout.json | cat >piped.json
+  [ -L stdout.json ] || { echo "FAIL: stdout.json is no longer a symbolic link"; failures=$((failures + 1)); }
+  same piped.json a2.json
+fi
+ls ./*pexaro-tmp* elsewhere/*pexaro-tmp* >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"

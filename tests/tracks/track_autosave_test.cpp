@@ -287,6 +287,26 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
     EXPECT_FALSE(trackAutosave.offer.open);
 }
 
+// A hand-saved file holds an autosaved track when it decodes to it, whatever another writer left
+// in the reserved bytes and whatever the case of its extension.
+TEST_F(RestoreOfferTest, AHandSavedFileMatchesByTheTrackItHolds) {
+    Bytes saved = PutAutosaved("000 Track 0.bin", 3, 1.0f);
+    saved[kTrackHeaderBytes + 44] = 0x7F;
+    saved[kTrackHeaderBytes + 2 * kTrackRecordBytes + 47] = 1;
+    WriteAll(kTracksDir / "FLYBY.BIN", saved);
+    WriteAll(kTracksDir / "Second.Bin", PutAutosaved("001 Track 1.bin", 2, 2.0f));
+    PutAutosaved("002 Track 2.bin", 2, 3.0f);
+    Bytes moved = PutAutosaved("003 Track 3.bin", 2, 4.0f);
+    moved[kTrackHeaderBytes + 4] ^= 1;  // a position: another track
+    WriteAll(kTracksDir / "moved.bin", moved);
+
+    FindTracksToRestore();
+    const RestoreOffer& offer = trackAutosave.offer;
+    ASSERT_EQ(offer.tracks.size(), 2u);
+    EXPECT_EQ(offer.tracks[0].name, "Track 2");
+    EXPECT_EQ(offer.tracks[1].name, "Track 3");
+}
+
 // Accepting puts the tracks in the list as one undoable step, replacing the untouched start-up
 // track.
 TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
@@ -339,6 +359,36 @@ TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
     EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
 }
 
+// An autosave file's name holds up to 200 bytes of track name; an offered track's name is held
+// to the bound every name entering the tool keeps.
+TEST_F(RestoreOfferTest, OfferedNamesAreHeldToTheNameBound) {
+    PutAutosaved(AutosaveFileName(0, std::string(150, 'n')), 2, 1.0f);
+    FindTracksToRestore();
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].name, std::string(kMaxTrackNameBytes, 'n'));
+}
+
+// Dismissing only hides the offer: the next edit's autosave keeps the offered tracks beside this
+// session's, and the next start offers the same tracks again.
+TEST_F(RestoreOfferTest, DismissedTracksSurviveTheNextAutosaveAndAreOfferedAgain) {
+    const Bytes offered = PutAutosaved("000 Old.bin", 3, 1.0f);
+    FindTracksToRestore();
+    DismissRestoreOffer();
+    EXPECT_FALSE(trackAutosave.offer.open);
+    Edit(7.0f);
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Old.bin"), offered);
+    EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
+
+    ResetToolState();  // the next start
+    FindTracksToRestore();
+    ASSERT_TRUE(trackAutosave.offer.open);
+    ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
+    EXPECT_EQ(trackAutosave.offer.tracks[0].name, "Old");
+    EXPECT_EQ(EncodeTrack(*TrackFromCopy(trackAutosave.offer.tracks[0])), offered);
+}
+
 TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheList) {
     PutAutosaved("000 Old.bin", 3, 1.0f);
     FindTracksToRestore();
@@ -356,7 +406,7 @@ TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheL
     EXPECT_FALSE(trackAutosave.offer.open);
     EXPECT_FALSE(AcceptRestoreOffer());
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
-    EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin")) << "kept until an autosave replaces it";
+    EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin"));
 }
 
 }  // namespace

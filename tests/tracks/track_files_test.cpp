@@ -13,7 +13,10 @@
 
 #include "scratch_dir.h"
 #include "track_fixture.h"
+#include "tracks/track_autosave.h"
 #include "tracks/track_codec.h"
+#include "tracks/track_exchange.h"
+#include "tracks/track_history.h"
 
 namespace pexaro {
 namespace {
@@ -317,7 +320,7 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     const std::string longest(251, 'a');  // 255 units with ".bin"
     ASSERT_EQ(SaveCurrentTrackAs(longest.c_str()), nullptr);
     EXPECT_TRUE(Load(longest + ".bin"));
-    EXPECT_EQ(Current().name, longest + ".bin");
+    EXPECT_EQ(Current().name, std::string(kMaxTrackNameBytes, 'a')) << "a name is held to the Save dialog's bound";
     const std::string tooLong(252, 'b');
     EXPECT_STREQ(SaveCurrentTrackAs(tooLong.c_str()), kMsgUnableToSave);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
@@ -326,7 +329,15 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     const std::string listed(200, 'd');
     WriteAll(tracks_ / listed, Header(0, Free));
     EXPECT_TRUE(Load(listed));
-    EXPECT_EQ(Current().name, listed);
+    EXPECT_EQ(Current().name, listed.substr(0, kMaxTrackNameBytes));
+
+    // Cut at a whole character: 40 two-byte letters keep 31 of them, and the cut is logged.
+    std::string cyrillic;
+    for (int i = 0; i < 40; ++i) cyrillic += "\xD0\xA2";
+    WriteAll(tracks_ / cyrillic, Header(0, Free));
+    EXPECT_TRUE(Load(cyrillic));
+    EXPECT_EQ(Current().name, cyrillic.substr(0, 62));
+    EXPECT_EQ(platform::Sim().logLines.back(), "tracks: the name of " + cyrillic + " was cut to 63 bytes");
 }
 
 TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
@@ -429,11 +440,30 @@ TEST_F(TrackFiles, SaveRefusals) {
     EXPECT_FALSE(saveCurrentTrack("none"));
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
+}
 
-    fs::remove_all(tracks_);
-    trackPlayer.addTrack();
-    EXPECT_FALSE(saveCurrentTrack("nofolder"));
-    EXPECT_FALSE(fs::exists(tracks_));
+// The folders deleted while the game runs: SAVE, EXPORT and autosave make the whole chain again
+// (only its last level was ever made, so saving failed until a restart), and the log says so once.
+TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
+    cameraState.enabled = true;
+    trackPlayer.addNode();
+    fs::remove_all("scripts");
+    ASSERT_TRUE(saveCurrentTrack("again"));
+    EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
+    ASSERT_TRUE(saveCurrentTrack("again"));
+    const auto made = std::count(platform::Sim().logLines.begin(), platform::Sim().logLines.end(),
+                                 "tracks: made the missing folder scripts\\Pexaro\\Tracks");
+    EXPECT_EQ(made, 1);
+
+    fs::remove_all("scripts");
+    std::string error;
+    ASSERT_TRUE(exportCurrentTrack("again", error)) << error;
+    EXPECT_TRUE(fs::exists(tracks_ / "again.json"));
+
+    fs::remove_all("scripts");
+    AutosaveWriter writer;
+    ASSERT_TRUE(WriteAutosave(CopyTracks(trackPlayer), writer));
+    EXPECT_TRUE(fs::exists(tracks_ / "autosave" / "000 Track 0.bin"));
 }
 
 TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {

@@ -264,6 +264,44 @@ TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
     ui.SaveSnapshot("path_view_side");
 }
 
+// A node reached in no time (or a negative one, which a file may hold) is drawn and picked at its
+// own place, not at the node before it; so is every node of a track whose times are all zero.
+TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
+    Open();
+    ui.MoveMouseAway();
+    struct Case {
+        const char* name;
+        float times[4];
+    };
+    for (const Case& c : {Case{"a node in no time", {5, 2, 0, 5}}, Case{"all zero", {0, 0, 0, 0}},
+                          Case{"a negative time", {5, 2, -1, 5}}}) {
+        SCOPED_TRACE(c.name);
+        CameraTrack& track = *trackPlayer.current();
+        for (size_t i = 0; i < 4; ++i) track.nodes[i]->time = c.times[i];
+        ASSERT_TRUE(RecordTrackEdit());
+        selectedNodeIndex = -1;
+        ui.Frame();
+        std::vector<PathSample> samples;
+        SampleTrackPath(track, samples);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(samples[k * kPathSamplesPerSegment].position, track.nodes[k]->position) << k;
+
+        const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
+        const Image image = ui.Snapshot();
+        for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
+        for (int32_t pick : {2, 1}) {
+            ui.MoveMouse(nodes[static_cast<size_t>(pick)]);
+            ui.Frame();
+            ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+            ui.Frame();
+            ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+            ui.Frame();
+            EXPECT_EQ(selectedNodeIndex, pick);
+        }
+        ui.MoveMouseAway();
+    }
+}
+
 // The path is sampled once and kept, but follows every recorded edit of a node's position or
 // time (what every button does, and a field once it is left) on the next frame.
 TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {

@@ -160,7 +160,9 @@ TEST_F(TrackExchange, PastingAnythingButAGoodCodeAddsNothingAndSaysWhy) {
         {"empty clipboard", std::nullopt, false, "The clipboard holds no track code"},
         {"clipboard out of reach", code, true, "The clipboard holds no track code"},
         {"ordinary text", "see you at the track", false, "Not pasted: not a track code: it should start with PXT1."},
-        {"cut short", code.substr(0, code.size() - 8), false, "Not pasted: the code is damaged or incomplete"},
+        {"cut short", code.substr(0, code.size() - 8), false, "Not pasted: the code is incomplete (cut short?)"},
+        {"20 MB that begins with a code", code + std::string(20u << 20, 'x'), false,
+         "Not pasted: the clipboard holds more text than any track code (over 16 MB)"},
         {"one character changed", code.substr(0, 10) + (code[10] == 'x' ? "y" : "x") + code.substr(11), false,
          "its checksum does not match"},
     };
@@ -224,6 +226,23 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     EXPECT_EQ(trackPlayer.current()->name, "demo.bin") << "named as the document names it";
     EXPECT_EQ(Bytes(*trackPlayer.tracks[1]), Bytes(*trackPlayer.tracks[0])) << "bit for bit";
     EXPECT_EQ(TabMessage().first, "Imported demo.bin");
+}
+
+// A document's name of any length comes in held to the Save dialog's 63 bytes, cut at a whole
+// character, and the tab says so: a 10 MB name once took gigabytes and seconds a frame to show.
+TEST_F(TrackExchange, ImportedNamesAreHeldToTheNameBoundAndTheCutIsShown) {
+    Open();
+    std::string name(62, 'a');
+    for (int i = 0; i < 5'000'000; ++i) name += "\xD0\xA2";  // then 10 MB of two-byte letters
+    WriteText(kTracks + "huge.json",
+              "{\"format\":\"pexaro-track\",\"version\":1,\"name\":\"" + name + "\",\"mode\":\"any\",\"nodes\":[]}");
+    ui.Click("IMPORT");
+    ASSERT_NE(InDialog("Import", "Import"), nullptr);
+    ui.Click(ui.ItemsInChild("Import", "##ImportTracksListBox").at(0));
+    Press("Import", "Import");
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    EXPECT_EQ(trackPlayer.current()->name, std::string(62, 'a')) << "the letter across the bound goes whole";
+    EXPECT_EQ(TabMessage().first, "Imported; the name was cut to 63 bytes");
 }
 
 TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) {

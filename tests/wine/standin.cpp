@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/game_builds.h"
+#include "host/version.h"
 #include "settings/key_names.h"
 
 // The host's fixed-address memory: an uninitialised, writable and executable section placed
@@ -769,12 +770,12 @@ DWORD WINAPI AnswerMessageBox(LPVOID) {
     // Patient enough for an emulated machine, where the first window of a process can take
     // tens of seconds; the box is answered as soon as it appears.
     for (int i = 0; i < 2400; ++i) {
-        HWND box = FindWindowA("#32770", "Pexaro v1.0");
+        HWND box = FindWindowA("#32770", pexaro::kToolTitle);
         if (box) {
             char text[512] = {};
             GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
             boxText = text;
-            boxCaption = "Pexaro v1.0";
+            boxCaption = pexaro::kToolTitle;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return 0;
         }
@@ -793,7 +794,7 @@ void UnsupportedBuild() {
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
     WaitForSingleObject(watcher, 125000);
     Check(plugin == nullptr, "unsupported build: the loader is refused");
-    Check(boxCaption == "Pexaro v1.0", "unsupported build: the message box is shown", boxCaption);
+    Check(boxCaption == pexaro::kToolTitle, "unsupported build: the message box is shown", boxCaption);
     Check(boxText == "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).",
           "unsupported build: the message text", boxText);
 }
@@ -932,6 +933,9 @@ void FullSession() {
                              "start-up: hooks enabled: ok\r\n", "start-up: HUD flag: ok\r\n", "start-up: done\r\n"}) {
         Check(log.find(line) != std::string::npos, "Pexaro.log holds the line", line);
     }
+    // The first line names the version, so a log sent with a report says which release wrote it.
+    Check(log.rfind(std::string(pexaro::kToolTitle) + ": host entry point", 0) == 0,
+          "Pexaro.log starts with the tool's name and version", log.substr(0, log.find('\r')));
     const int callsBefore = cameraUpdateCalls;
     Frames(3);
     Check(cameraUpdateCalls == callsBefore + 3, "the game's own camera update still runs every frame");
