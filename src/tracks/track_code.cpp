@@ -76,7 +76,12 @@ std::string Quoted(std::string_view character) {
         std::snprintf(hex, sizeof hex, c >= 0x80 ? "byte 0x%02X" : "control character 0x%02X", c);
         return hex;
     }
-    return "'" + std::string(character) + "'";
+    // Appended rather than added up: GCC 12 at -O3 for i686 takes "'" + string + "'" here for an
+    // overlapping copy (-Wrestrict) once the function is inlined.
+    std::string quoted(1, '\'');
+    quoted.append(character);
+    quoted += '\'';
+    return quoted;
 }
 
 std::string Encode(std::span<const uint8_t> bytes) {
