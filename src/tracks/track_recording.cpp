@@ -122,8 +122,8 @@ bool FinishRecording() {
         return false;
     }
     if (!job->result.withinTolerance)
-        Log("recording: kept with %zu nodes, the most a track holds; the tolerances were not met everywhere",
-            job->result.nodes.size());
+        Log("recording: kept with %u nodes, the most a track holds; the tolerances were not met everywhere",
+            static_cast<unsigned>(job->result.nodes.size()));
     auto track = std::make_unique<CameraTrack>();
     track->name = "Recording " + std::to_string(++r.nameCounter);
     track->mode = job->mode;
