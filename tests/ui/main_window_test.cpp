@@ -53,7 +53,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
     };
     // A scale below the readable minimum is held at half size, not shrunk to a speck.
     for (const Case& c :
-         {Case{1.0f, 700, 380, 610, 450}, Case{1.5f, 1050, 570, 915, 675}, Case{0.01f, 350, 190, 305, 225}}) {
+         {Case{1.0f, 700, 380, 610, 550}, Case{1.5f, 1050, 570, 915, 825}, Case{0.01f, 350, 190, 305, 275}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay();
         ResetToolState();
