@@ -160,11 +160,6 @@ void DrawMainWindow() {
     const float s = UiScale();
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
     const float height = ShownTab().windowHeight;
-    // First opened where ImGui puts a new window, or, where the picture has no room for the Path
-    // view beside it there, in the top-left corner, which leaves all the room on two sides.
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float corner = display.x >= (60.0f + kMainWindowWidth + 8.0f + kPathViewWidth) * s ? 60.0f : 0.0f;
-    ImGui::SetNextWindowPos(ImVec2(corner, corner), ImGuiCond_FirstUseEver);
     KeepNextWindowInside(kMainWindowName);
     ImGui::SetNextWindowSize(ImVec2(kMainWindowWidth * s, height * s), ImGuiCond_Always);
     if (!ImGui::Begin(kMainWindowName, nullptr,

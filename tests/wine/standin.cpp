@@ -1235,7 +1235,7 @@ constexpr POINT kSave = {681, 279};
 constexpr POINT kSaveDialogSave = {127, 167};
 constexpr POINT kRestoreOffer = {150, 181};
 constexpr RECT kRestoreOfferLine = {68, 172, 340, 191};
-constexpr int kPathViewDrag = 380;  // pixels to the left
+constexpr int kPathViewDrag = 300;  // pixels to the right
 const char* const kAutosaved = "scripts\\Pexaro\\Tracks\\autosave\\000 Track 0.bin";
 
 // Presses at `from`, moves to `to` in steps with the button held, lets go there.
@@ -1296,13 +1296,14 @@ void AutosaveSession() {
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
     Click(kTracksTab.x, kTracksTab.y);
-    // The Path view opens beside the main window, mostly past this small window's edge.
+    // The Path view opens in the room the main window leaves: in this small window, a strip
+    // along the left edge. Dragged out by its title and widened by its corner to its usual size.
     RECT client;
     GetClientRect(GameWindow(), &client);
-    const POINT title = {client.right - 10, 68};
-    Drag(title, {title.x - kPathViewDrag, title.y});
-    const int windowLeft = client.right - 19 - kPathViewDrag;  // kept 19 pixels inside the edge
-    Click(windowLeft + 251, 95);                               // the timeline's middle
+    Drag({26, 67}, {26 + kPathViewDrag, 67});
+    const int windowLeft = kPathViewDrag;
+    Drag({windowLeft + 50, client.bottom - 3}, {windowLeft + 440 - 3, client.bottom - 3});
+    Click(windowLeft + 251, 95);  // the timeline's middle
     SavePng(DrawAndCapture(), ShotPath("20-path-view-scrubbed"));
     const Place scrubbed = CameraPlace();
     Check(Distance(node[0], node[1]) > 3.0f && Distance(scrubbed, node[1]) < 0.3f,
