@@ -212,10 +212,12 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
         }
     };
     limit("frame/free flight", 2000);
-    limit("frame/playback, 2 nodes", 2500);
-    limit("frame/playback, 100000 nodes", 2500);
-    for (const char* frame : {"frame/free flight", "frame/playback, 2 nodes", "frame/playback, 100000 nodes"}) {
-        noAllocations(frame);
+    noAllocations("frame/free flight");
+    // Playback in every mode: the tables are built when the track changes, never in a frame.
+    for (const auto& [name, ir] : m.instructions) {
+        if (name.rfind("frame/playback, ", 0) != 0) continue;
+        limit(name, 2500);
+        noAllocations(name);
     }
     if (auto few = Get(m.instructions, "frame/playback, 2 nodes")) {
         if (auto many = Get(m.instructions, "frame/playback, 100000 nodes")) {

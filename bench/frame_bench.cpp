@@ -1,6 +1,7 @@
 // Cost of a whole frame as the host sees it: the EndScene step (overlay hidden, camera on, mouse
 // look) followed by the camera-update step, in free flight and while a track plays.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -50,6 +51,24 @@ void PreparePlayback(int nodes) {
     trackPlayer.play();
 }
 
+// The same track with motion settings: the nodes on a winding path, turning as they go, every
+// third one eased, so every table and every branch of the evaluation is exercised.
+void PrepareMotionPlayback(int nodes, TrackMotion motion, bool eased) {
+    PrepareFrame();
+    for (int i = 0; i < nodes; ++i) trackPlayer.addNode();
+    CameraTrack& track = *trackPlayer.current();
+    for (int i = 0; i < nodes; ++i) {
+        CameraNode& node = *track.nodes[i];
+        const float a = 0.3f * static_cast<float>(i);
+        node.position = {10.0f * static_cast<float>(i), 8.0f * std::sin(a), static_cast<float>(i % 3)};
+        node.orientation = {0.0f, 0.0f, std::sin(0.5f * a), std::cos(0.5f * a)};
+        node.time = 1.0f + static_cast<float>(i % 4);
+        if (eased && i % 3 == 1) node.ease = NodeEase::InOut;
+    }
+    track.motion = motion;
+    trackPlayer.play();
+}
+
 void PlaybackFrame() {
     if (!trackPlayer.playing) trackPlayer.play();
     RunFrame();
@@ -70,6 +89,29 @@ const bool registered = [] {
                       .warmupCalls = 10,
                       .countedCalls = 1000,
                       .guarded = true});
+    }
+    struct MotionCase {
+        const char* name;
+        TrackMotion motion;
+        bool eased;
+    };
+    constexpr MotionCase kMotionCases[] = {
+        {"even speed, eased", {TrackTiming::Even, TrackCurve::Uniform, TrackTurn::Blend}, true},
+        {"centripetal", {TrackTiming::Node, TrackCurve::Centripetal, TrackTurn::Blend}, false},
+        {"smooth turning", {TrackTiming::Node, TrackCurve::Uniform, TrackTurn::Smooth}, false},
+        {"every setting", {TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth}, true},
+    };
+    for (const MotionCase& c : kMotionCases) {
+        for (int nodes : {2, 100000}) {
+            const std::string name = "frame/playback, " + std::to_string(nodes) + " nodes, " + c.name;
+            AddBenchCase({.name = name,
+                          .prepare = [nodes, c] { PrepareMotionPlayback(nodes, c.motion, c.eased); },
+                          .call = PlaybackFrame,
+                          .finish = ResetTool,
+                          .warmupCalls = 10,
+                          .countedCalls = 1000,
+                          .guarded = true});
+        }
     }
     return true;
 }();

@@ -18,6 +18,7 @@ packages=(
   libpng-dev
   nlohmann-json3-dev
   qemu-system-x86 mmdebstrap cpio
+  blender python3
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

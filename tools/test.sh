@@ -23,6 +23,15 @@ echo "== native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 
+echo "== .chan camera exports read by Blender's own importer"
+if ! blender -b --factory-startup --python-exit-code 1 --python tests/cli/chan_blender_check.py -- \
+  "$root/build/native/src/pexaro-track" "$root/build/chan" >"$root/build/chan.log" 2>&1; then
+  grep -vE '^(Blender|Read prefs|$)' "$root/build/chan.log" | tail -n 30
+  echo "FAIL: the .chan exports do not match in Blender"
+  exit 1
+fi
+grep -E '^(PASS|FAIL|blender:)' "$root/build/chan.log"
+
 echo "== Windows builds (win32 product, win64 for Wine)"
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
@@ -31,6 +40,8 @@ done
 
 echo "== product checks"
 tests/build/check_product.sh build/win32/src/HalvexPexaro.asi
+echo "== release zip"
+tests/build/check_release.sh build/win32
 
 for script in tests/fuzz/run.sh tests/wine/run.sh tests/wine/guest32.sh; do
   if [ -x "$script" ]; then echo "== $script"; "$script"; fi

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay.h"
 
 namespace pexaro {
@@ -55,6 +56,14 @@ void ToggleMouseLook() {
 
 void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }
 
+void ToggleRecording() {
+    if (trackRecorder.active) {
+        StopRecording();
+    } else {
+        StartRecording();
+    }
+}
+
 const ActionRow* Find(Action action) {
     for (const ActionRow& row : kActions)
         if (row.action == action) return &row;
@@ -71,7 +80,7 @@ bool KeyMayRun(const ActionRow& row) {
 // Pad: Play runs before Stop, so A and B on one pad frame leave the track stopped. Keys: a key
 // that adds a node and plays adds the node first, and one that also stops stops last; adding and
 // playing both wait for no track to play, and neither starts one before the other is tested.
-const ActionRow kActions[8] = {
+const ActionRow kActions[9] = {
     {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, 0, ToggleOverlay},
     {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, 1, ToggleCamera},
     {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, 2, PauseGame},
@@ -80,6 +89,7 @@ const ActionRow kActions[8] = {
     {Action::AddCameraNode, &HotkeyBindings::AddCameraNode, PadButtons::X, true, true, 3, AddCameraNode},
     {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, 6, ToggleMouseLook},
     {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, 7, ToggleHud},
+    {Action::ToggleRecording, &HotkeyBindings::ToggleRecording, 0, true, false, 8, ToggleRecording},
 };
 
 bool RunAction(Action action, ActionSource source) {

@@ -16,6 +16,7 @@ enum class Action : int32_t {
     AddCameraNode,
     ToggleMouseLook,
     ToggleHud,
+    ToggleRecording,
 };
 
 enum class ActionSource { Key, Pad, Button };
@@ -31,7 +32,7 @@ struct ActionRow {
 };
 
 // In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
-extern const ActionRow kActions[8];
+extern const ActionRow kActions[9];
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
 bool RunAction(Action action, ActionSource source);

@@ -10,6 +10,7 @@
 #include "settings/tool_settings.h"
 #include "tracks/track_autosave.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay.h"
 
 namespace pexaro {
@@ -90,11 +91,14 @@ void LogSkippedWrites() {
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     SetupOverlay(device);
     // A set-up that could not build the overlay leaves nothing to draw with.
-    if (overlayFlags.uiVisible && overlayFlags.overlayReady) DrawOverlayFrame();
+    // A running recording shows its mark even with the overlay hidden.
+    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame();
     StepCamera();
+    StepRecording(*host.frameTime, *host.gameSpeed);
     PollPad();
     RunPadActions();
     LogSkippedWrites();
+    FinishRecording();
     // After every edit of this frame is recorded; the writing happens on the background thread.
     AutosaveTracks(platform::MonotonicMs());
     if (overlayFlags.uiVisible) {

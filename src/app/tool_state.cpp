@@ -29,6 +29,7 @@ Matrix4& CarTargetMatrix = toolState.camera.carTarget;
 TrackPlayer& trackPlayer = toolState.tracks;
 TrackHistory& trackHistory = toolState.trackHistory;
 AutosaveState& trackAutosave = toolState.trackAutosave;
+TrackRecorder& trackRecorder = toolState.trackRecorder;
 
 OverlayState& overlayState = toolState.overlay;
 OverlayFlags& overlayFlags = toolState.overlay.flags;

@@ -13,6 +13,7 @@
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay.h"
 
 namespace pexaro {
@@ -35,6 +36,7 @@ struct ToolState {
     TrackPlayer tracks;
     TrackHistory trackHistory;
     AutosaveState trackAutosave;
+    TrackRecorder trackRecorder;
     OverlayState overlay;
     TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
 };

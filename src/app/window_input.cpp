@@ -38,6 +38,10 @@ void OnCaptureKeyDown(uintptr_t code) {
         keyCapture = KeyCapture{};
     } else if (IsSystemKey(static_cast<int32_t>(code))) {
         keyCapture.refused = true;
+        keyCapture.notAKey = 0;
+    } else if (!IsKeyboardKey(static_cast<int32_t>(code))) {
+        keyCapture.refused = false;
+        keyCapture.notAKey = static_cast<int32_t>(code);
     } else {
         const auto action = static_cast<std::size_t>(keyCapture.action);
         keyCapture = KeyCapture{};
@@ -57,6 +61,7 @@ intptr_t ToolWindowMessage(void* window, uint32_t message, uintptr_t wParam, int
         }
     } else if (message == kWmSysKeyDown && keyCapture.waiting()) {
         keyCapture.refused = true;  // F10, or a key with Alt held
+        keyCapture.notAKey = 0;
     } else if (message == kWmKeyUp && IsTrackedKey(wParam)) {
         keyStates.down[wParam] = 0;
     }

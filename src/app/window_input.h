@@ -17,8 +17,9 @@ intptr_t ToolWindowMessage(void* window, uint32_t message, uintptr_t wParam, int
 void OnHotkeyDown(uintptr_t code);
 
 // The key-down of a rebinding that waits for its key (the KEYS tab): Escape cancels it, F10
-// and Alt are refused and it keeps waiting, any other key from 1 to 254 becomes the binding
-// and is written to the settings file. No hotkey fires for it.
+// and Alt, and codes that are no keyboard key (IsKeyboardKey), are refused and it keeps
+// waiting, any other key from 1 to 254 becomes the binding and is written to the settings
+// file. No hotkey fires for it.
 void OnCaptureKeyDown(uintptr_t code);
 
 // The code is the binding and the key was not already down (so auto-repeat does not fire);

@@ -212,8 +212,8 @@ bool IsFinite(const Matrix4& m) {
 }
 
 float LimitFov(float degrees) {
-    if (degrees > kMaxFov) return kMaxFov;
-    return degrees >= kMinFov ? degrees : kMinFov;  // also catches a value that is not a number
+    if (std::isnan(degrees)) return kStartFov;
+    return degrees > kMaxFov ? kMaxFov : degrees < kMinFov ? kMinFov : degrees;
 }
 
 Quaternion PoseRotation(const Quaternion& q) {

@@ -46,9 +46,12 @@ bool IsFinite(Float3 v);
 bool IsFinite(const Float4& v);
 bool IsFinite(const Matrix4& m);
 
-// The tool's field-of-view range in degrees; anything outside (or not a number) is held to it.
+// The tool's field-of-view range in degrees, and the field of view the camera starts with.
 inline constexpr float kMinFov = 5.0f;
 inline constexpr float kMaxFov = 120.0f;
+inline constexpr float kStartFov = 45.0f;
+// The one limit every field of view goes through: anything outside the range is held to it, and
+// a value that is not a number, which lies on neither side, becomes kStartFov.
 float LimitFov(float degrees);
 
 // The unit rotation of q for use as a pose. Ordinary quaternions take QuaternionNormalize

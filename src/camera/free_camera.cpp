@@ -103,8 +103,7 @@ void FreeCamera::StepFov(bool increase, bool decrease) {
     if (decrease) {
         fov -= d;
     }
-    // fmin/fmax drop a NaN, so even a corrupt value ends up inside the range the host accepts.
-    fov = std::fmax(std::fmin(fov, kMaxFov), kMinFov);
+    fov = LimitFov(fov);  // on every call, so a value put in by SetPose comes back into range
 }
 
 void FreeCamera::RebuildWorld() { world = CameraWorldMatrix(orientation, position); }

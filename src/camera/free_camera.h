@@ -10,7 +10,7 @@ namespace pexaro {
 struct FreeCamera {
     Float3 position;
     Quaternion orientation;  // (0, 0, 0, 0) until the first Reset or SetPose
-    float fov = 45.0f;
+    float fov = kStartFov;
     const Matrix4* target = nullptr;  // car pose, set only during one view computation
     Matrix4 world;
 

@@ -11,6 +11,9 @@ namespace pexaro::cli {
 // cannot be.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// The size of the file `path` in bytes, however large; false when it cannot be told.
+bool FileSize(const std::string& path, unsigned long long& size);
+
 // Whether `a` and `b` name one existing file, however they are spelled (links included).
 bool SameFile(const std::string& a, const std::string& b);
 

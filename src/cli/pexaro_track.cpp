@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +20,16 @@
 
 #include "camera/camera_modes.h"
 #include "cli/cli_files.h"
+#include "cli/pexaro_track_usage.h"
+#include "host/version.h"
 #include "platform/text_encoding.h"
+#include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
 #include "tracks/track_files.h"
+#include "tracks/track_reduction.h"
+#include "tracks/track_sampling.h"
 #include "tracks/track_text.h"
 
 namespace {
@@ -30,33 +37,6 @@ namespace {
 using namespace pexaro;
 
 enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
-
-constexpr const char* kUsageText =
-    "usage: pexaro-track COMMAND ARGUMENTS\n"
-    "\n"
-    "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).\n"
-    "\n"
-    "commands:\n"
-    "  info TRACK.bin                     mode, node count, total time, path length, game speeds\n"
-    "  check TRACK.bin                    whether the plug-in loads the file: exit status 0 or 1\n"
-    "  to-json TRACK.bin [OUT.json]       the track as JSON (to standard output without OUT.json)\n"
-    "  from-json TRACK.json OUT.bin       a track file from JSON\n"
-    "  code TRACK.bin                     the track's share code, for pasting in the game or a chat\n"
-    "  from-code CODE OUT.bin             a track file from a share code (CODE - reads standard input)\n"
-    "  retime --total SECONDS IN.bin OUT.bin\n"
-    "                                     scales every node time so the track plays for SECONDS\n"
-    "  reverse IN.bin OUT.bin             the same path flown backwards\n"
-    "  --help                             this text\n"
-    "\n"
-    "An output file is replaced only once it is complete (a link keeps pointing at it; a pipe or\n"
-    "a device is written into). retime and reverse may write over their input; to-json and\n"
-    "from-json refuse to (exit status 3).\n"
-    "\n"
-    "exit status:\n"
-    "  0  done (check: the file is a track the plug-in loads)\n"
-    "  1  the input is not a valid track or code, or the edit cannot be made\n"
-    "  2  wrong usage: unknown command, or missing or extra arguments\n"
-    "  3  a file could not be read or written\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
@@ -96,9 +76,10 @@ int RefuseOwnInput(const std::string& in, const std::string& out) {
 
 constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * kMaxTrackFileNodes;
 
-// Why the loader refuses `bytes`, in words (the verdict itself is the loader's).
-std::string WhyRefused(std::string_view bytes) {
-    if (bytes.size() < kTrackHeaderBytes) return "shorter than a track file's 8-byte header";
+// Why the loader refuses `bytes`, the start of a file of `size` bytes (0 when its size is not
+// known), in words (the verdict itself is the loader's).
+std::string WhyRefused(std::string_view bytes, uintmax_t size) {
+    if (bytes.size() < kTrackHeaderBytes) return "is shorter than a track file's 8-byte header";
     const auto le32 = [&](size_t at) {
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) v |= uint32_t(static_cast<uint8_t>(bytes[at + b])) << (8 * b);
@@ -116,9 +97,12 @@ std::string WhyRefused(std::string_view bytes) {
     if (bytes.size() < expected)
         return "is cut short: " + std::to_string(count) + " nodes need " + std::to_string(expected) +
                " bytes, it has " + std::to_string(bytes.size());
-    if (bytes.size() > expected)
-        return "has " + std::to_string(bytes.size() - expected) + " bytes after its " + std::to_string(count) +
-               " nodes";
+    if (bytes.size() > expected) {
+        // Only the start of a larger file was read.
+        const std::string after = size >= bytes.size() ? std::to_string(size - expected)
+                                                       : "more than " + std::to_string(bytes.size() - expected);
+        return "has " + after + " bytes after its " + std::to_string(count) + " nodes";
+    }
     for (int32_t k = 0; k < count; ++k)
         for (size_t offset = 4; offset < 44; offset += 4)
             if (!std::isfinite(std::bit_cast<float>(le32(kTrackHeaderBytes + kTrackRecordBytes * k + offset))))
@@ -131,8 +115,15 @@ int LoadTrack(const std::string& path, std::unique_ptr<CameraTrack>& track) {
     std::string bytes, error;
     if (!ReadInput(path, kMaxTrackFileBytes, bytes, error)) return Fail(kFileError, path, error);
     const std::string name = cli::FileStem(path);
-    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name);
-    if (!track) return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes));
+    std::string motionProblem;
+    track = DecodeTrack(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name, &motionProblem);
+    if (!track && !motionProblem.empty())
+        return Fail(kRefused, path, "not a track this version reads: " + motionProblem);
+    if (!track) {
+        unsigned long long size = 0;
+        if (path == "-" || !cli::FileSize(path, size)) size = 0;
+        return Fail(kRefused, path, "not a valid track file: it " + WhyRefused(bytes, size));
+    }
     return kDone;
 }
 
@@ -145,13 +136,34 @@ int SaveTrack(const CameraTrack& track, const std::string& path) {
     return kDone;
 }
 
+// The fewest digits that read back as the same float: a total of 0.3 s shows as 0.3, not as
+// the 0.300000012 of its nearest float written out in double precision.
+std::string Shortest(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 int Info(const std::string& path) {
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(path, track)) return status;
     std::printf("mode: %s\n", TrackModeName(track->mode));
     std::printf("nodes: %zu\n", track->nodes.size());
-    std::printf("total time: %.9g s\n", TrackTotalTime(*track));
-    std::printf("path length: %.9g\n", TrackPathLength(*track));
+    std::printf("total time: %s s\n", Shortest(static_cast<float>(TrackTotalTime(*track))).c_str());
+    std::printf("path length: %.9g (along the curve)\n", TrackPathLength(*track));
+    size_t eased = 0;
+    for (const auto& node : track->nodes) eased += node->ease != NodeEase::None ? 1 : 0;
+    std::printf("motion: %s timing, %s curve, %s turning, %zu eased node%s\n",
+                kTrackTimingNames[static_cast<int>(track->motion.timing)],
+                kTrackCurveNames[static_cast<int>(track->motion.curve)],
+                kTrackTurnNames[static_cast<int>(track->motion.turn)], eased, eased == 1 ? "" : "s");
+    const NodeSpeedChange change = LargestSpeedChange(*track);
+    if (change.found) {
+        std::printf("largest speed change at a node: %.6g units/s at node %zu (%.6g to %.6g)\n",
+                    std::fabs(change.after - change.before), change.node + 1, change.before, change.after);
+    } else {
+        std::printf("largest speed change at a node: none (no node between two timed segments)\n");
+    }
     if (track->nodes.empty()) {
         std::printf("game speed: none (no nodes)\n");
     } else {
@@ -209,6 +221,14 @@ int FromCode(const std::string& argument, const std::string& out) {
     return SaveTrack(*read.track, out);
 }
 
+int RetimeEvenly(const std::string& path, const std::string& out) {
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    std::string error;
+    if (!RetimeEven(*track, error)) return Fail(kRefused, path, error);
+    return SaveTrack(*track, out);
+}
+
 int Retime(const std::string& seconds, const std::string& path, const std::string& out) {
     char* end = nullptr;
     const double total = std::strtod(seconds.c_str(), &end);
@@ -228,6 +248,188 @@ int Reverse(const std::string& path, const std::string& out) {
     return SaveTrack(*track, out);
 }
 
+// What `sample` was asked for beyond the track and the rate.
+struct SampleOptions {
+    ChanOptions chan;
+    bool chanOnly = false;  // an option given that only the chan format reads
+};
+
+// The ways `sample` can write its poses; a new format is one more row.
+struct SampleFormat {
+    const char* name;
+    void (*begin)(std::FILE* out);
+    void (*row)(std::FILE* out, const TrackPoseSample& sample, uint64_t index, const SampleOptions& options);
+    bool takesChanOptions;
+};
+
+void CsvBegin(std::FILE* out) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
+
+void CsvRow(std::FILE* out, const TrackPoseSample& s, uint64_t, const SampleOptions&) {
+    const Float3& p = s.position;
+    const Quaternion& q = s.orientation;
+    // Nine significant digits read back to the same single-precision value.
+    std::fprintf(out, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", double(s.time), double(p.x), double(p.y),
+                 double(p.z), double(q.x), double(q.y), double(q.z), double(q.w), double(s.fov), double(s.gameSpeed));
+}
+
+// Readers of .chan take no header: a frame a line, counted from 1.
+void ChanBegin(std::FILE*) {}
+
+void ChanRow(std::FILE* out, const TrackPoseSample& s, uint64_t index, const SampleOptions& options) {
+    const ChanPose pose = ToChanPose(s, options.chan);
+    // Adding zero turns a negative zero into "0".
+    std::fprintf(out, "%llu\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", static_cast<unsigned long long>(index + 1),
+                 pose.position[0] + 0.0, pose.position[1] + 0.0, pose.position[2] + 0.0, pose.rotation[0] + 0.0,
+                 pose.rotation[1] + 0.0, pose.rotation[2] + 0.0, pose.verticalFov);
+}
+
+constexpr SampleFormat kSampleFormats[] = {
+    {"csv", CsvBegin, CsvRow, false},
+    {"chan", ChanBegin, ChanRow, true},
+};
+
+// "16:9" or "1.7778": a picture's width over its height.
+bool ParseAspect(const std::string& text, double& aspect) {
+    const size_t colon = text.find(':');
+    const auto number = [](const std::string& t, double& v) {
+        char* end = nullptr;
+        v = std::strtod(t.c_str(), &end);
+        return !t.empty() && *end == '\0' && std::isfinite(v) && v > 0;
+    };
+    double w = 0, h = 1;
+    if (colon == std::string::npos ? !number(text, w)
+                                   : !number(text.substr(0, colon), w) || !number(text.substr(colon + 1), h))
+        return false;
+    aspect = w / h;
+    return std::isfinite(aspect) && aspect >= 0.01 && aspect <= 100;
+}
+
+int Sample(const std::vector<std::string>& args) {
+    std::string path;
+    std::string rateText = "60";
+    const SampleFormat* format = &kSampleFormats[0];
+    SampleOptions options;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--y-up") {
+            options.chan.yUp = options.chanOnly = true;
+        } else if (arg == "--rate" || arg == "--format" || arg == "--aspect") {
+            if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
+            const std::string& value = args[++i];
+            if (arg == "--rate") {
+                rateText = value;
+            } else if (arg == "--aspect") {
+                if (!ParseAspect(value, options.chan.aspect))
+                    return Usage(
+                        ("--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"" + value + "\"")
+                            .c_str());
+                options.chanOnly = true;
+            } else {
+                format = nullptr;
+                for (const SampleFormat& known : kSampleFormats)
+                    if (value == known.name) format = &known;
+                if (!format) return Usage(("unknown sample format \"" + value + "\"").c_str());
+            }
+        } else if (path.empty() && !(arg.size() > 2 && arg.starts_with("--"))) {
+            path = arg;
+        } else {
+            return Usage("wrong arguments for sample");
+        }
+    }
+    if (path.empty()) return Usage("wrong arguments for sample");
+    // The csv keeps the game's own axes and field of view: refuse what it would silently ignore.
+    if (options.chanOnly && !format->takesChanOptions)
+        return Usage("--y-up and --aspect change the chan format only: add --format chan");
+    char* end = nullptr;
+    const double rate = std::strtod(rateText.c_str(), &end);
+    if (rateText.empty() || *end != '\0' || !(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", kMinSampleRate, kMaxSampleRate);
+        return Usage(
+            ("--rate needs a number of samples a second from " + std::string(range) + ", not \"" + rateText + "\"")
+                .c_str());
+    }
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(path, track)) return status;
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    std::string error;
+    uint64_t index = 0;
+    const bool sampled = SampleTrackPoses(
+        *track, rate,
+        [&](const TrackPoseSample& sample) {
+            if (index == 0) format->begin(stdout);
+            format->row(stdout, sample, index++, options);
+        },
+        error);
+    if (!sampled) return Fail(kRefused, path, error);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail(kFileError, "standard output", "write error");
+    return kDone;
+}
+
+// A tolerance option's value: a finite number, zero or more.
+bool ParseTolerance(const std::string& text, float& value) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > 1e30) return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+int Simplify(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    ReductionTolerance tolerance = kDefaultReductionTolerance;
+    const struct {
+        const char* option;
+        float ReductionTolerance::*value;
+        const char* unit;
+    } options[] = {{"--position", &ReductionTolerance::position, "world units"},
+                   {"--angle", &ReductionTolerance::angle, "degrees"},
+                   {"--fov", &ReductionTolerance::fov, "degrees"}};
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool matched = false;
+        for (const auto& o : options) {
+            if (arg != o.option) continue;
+            matched = true;
+            if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
+            const std::string& value = args[++i];
+            if (!ParseTolerance(value, tolerance.*o.value))
+                return Usage((arg + " needs a number of " + o.unit + ", 0 or more, not \"" + value + "\"").c_str());
+        }
+        if (matched) continue;
+        if (arg.size() > 2 && arg.starts_with("--"))
+            return Usage(("unknown option \"" + arg + "\" for simplify").c_str());
+        paths.push_back(arg);
+    }
+    if (paths.size() != 2) return Usage("wrong arguments for simplify");
+    std::unique_ptr<CameraTrack> track;
+    if (int status = LoadTrack(paths[0], track)) return status;
+    if (track->nodes.size() < 2)
+        return Fail(kRefused, paths[0], "the track has fewer than two nodes: nothing to simplify");
+    const std::vector<TrackPoseSample> poses = TrackNodePoses(*track);
+    ReductionResult reduced = ReducePoses(poses.data(), poses.size(), tolerance);
+    if (reduced.posesUsed < poses.size())
+        std::printf("%zu nodes share a time with the node before them and were left out\n",
+                    poses.size() - reduced.posesUsed);
+    // The nodes kept keep their own numbers and labels; the times are the reduction's.
+    std::vector<std::unique_ptr<CameraNode>> kept;
+    for (size_t i = 0; i < reduced.nodes.size(); ++i) {
+        auto original = std::move(track->nodes[reduced.sources[i]]);
+        // Neighbours in the file keep their own time, so a track nothing can be taken from
+        // comes back byte for byte.
+        if (i > 0 && reduced.sources[i] != reduced.sources[i - 1] + 1) original->time = reduced.nodes[i]->time;
+        kept.push_back(std::move(original));
+    }
+    track->nodes = std::move(kept);
+    std::printf("kept %zu of %zu nodes\n", track->nodes.size(), poses.size());
+    std::printf("largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
+                double(reduced.largest.position), double(reduced.largest.angle), double(reduced.largest.fov),
+                double(reduced.largest.gameSpeed));
+    if (!reduced.withinTolerance) std::printf("the tolerances could not be met everywhere\n");
+    return SaveTrack(*track, paths[1]);
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("no command given");
     const std::string& command = args[0];
@@ -237,6 +439,10 @@ int Run(const std::vector<std::string>& args) {
         std::fputs(kUsageText, stdout);
         return kDone;
     }
+    if (command == "--version" && n == 0) {
+        std::printf("pexaro-track %s\n", PEXARO_VERSION);
+        return kDone;
+    }
     if (command == "info" && arity(1, 1)) return Info(args[1]);
     if (command == "check" && arity(1, 1)) return Check(args[1]);
     if (command == "to-json" && arity(1, 2)) return ToJson(args[1], n == 2 ? args[2] : "-");
@@ -244,8 +450,12 @@ int Run(const std::vector<std::string>& args) {
     if (command == "code" && arity(1, 1)) return Code(args[1]);
     if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
     if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
+    if (command == "retime" && arity(3, 3) && args[1] == "--even") return RetimeEvenly(args[2], args[3]);
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
-    for (const char* known : {"info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
+    if (command == "sample") return Sample(args);
+    if (command == "simplify") return Simplify(args);
+    for (const char* known :
+         {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
         if (command == known) return Usage(("wrong arguments for " + command).c_str());
     return Usage(("unknown command \"" + command + "\"").c_str());
 }

@@ -65,10 +65,12 @@ struct KeyStates {
 
 // The KEYS tab's rebinding. While `action` (an index of kHotkeyKeys) waits for its new key, the
 // window procedure gives the next key press to it instead of to the hotkeys, and no key counts
-// as held. `refused` is set when a key that never reaches the tool as a hotkey was pressed.
+// as held. `refused` is set when a key that never reaches the tool as a hotkey was pressed,
+// `notAKey` holds the code of a key message that came from no keyboard key; the wait goes on.
 struct KeyCapture {
     int32_t action = -1;
     bool refused = false;
+    int32_t notAKey = 0;
     bool waiting() const { return action >= 0; }
 };
 

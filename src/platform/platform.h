@@ -53,9 +53,9 @@ void OpenLink(const char* url);                            // ShellExecuteW, def
 // --- clipboard --------------------------------------------------------------------------------
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when the clipboard cannot be used.
 bool CopyToClipboard(const std::string& text);
-// The clipboard's Unicode text as UTF-8, at most `limit` bytes of it; false when the clipboard
-// holds no text, holds more than `limit` bytes, or cannot be opened.
-bool PasteFromClipboard(std::string& text, size_t limit);
+// The clipboard's Unicode text as UTF-8 when it is at most `limit` bytes long.
+enum class PasteResult { Text, NoText, TooLong };  // NoText also when the clipboard cannot be opened
+PasteResult PasteFromClipboard(std::string& text, size_t limit);
 
 // --- files and folders --------------------------------------------------------------------------
 // Tool paths are written with backslashes ("scripts\\Pexaro\\Tracks"); this maps them to the

@@ -214,4 +214,11 @@ const char* KeyLabel(int32_t code, KeyLabelBuffer& buffer) {
 
 bool IsSystemKey(int32_t code) { return code == 0x79 || code == 0x12 || code == 0xA4 || code == 0xA5; }
 
+bool IsKeyboardKey(int32_t code) {
+    if (KeyNameOf(code) != nullptr) return true;
+    // The OEM-specific codes of Windows' virtual-key list, and the keys of old terminal keyboards.
+    return (code >= 0x92 && code <= 0x96) || code == 0xE1 || code == 0xE3 || code == 0xE4 || code == 0xE6 ||
+           (code >= 0xE9 && code <= 0xFE);
+}
+
 }  // namespace pexaro

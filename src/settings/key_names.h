@@ -36,4 +36,10 @@ const char* KeyLabel(int32_t code, KeyLabelBuffer& buffer);
 // F10 and the Alt keys arrive as system key messages, which the tool does not take as hotkeys.
 bool IsSystemKey(int32_t code);
 
+// Whether a code is one Windows gives keyboard keys: a named key, or one of the few codes that
+// keyboard makers assign to keys of their own (which keep no name). Mouse buttons (0x01, 0x02,
+// 0x04 to 0x06), VK_PACKET (0xE7, characters typed by other programs), gamepad and reserved
+// codes are not.
+bool IsKeyboardKey(int32_t code);
+
 }  // namespace pexaro

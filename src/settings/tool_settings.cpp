@@ -14,6 +14,18 @@ namespace {
 constexpr const char* kCameraSection = "CAMERA_SETTINGS";
 constexpr const char* kGeneralSection = "GENERAL";
 constexpr const char* kHotkeySection = "HOTKEYS";
+constexpr const char* kRecordingSection = "RECORDING";
+
+// Each recording tolerance with its key and default.
+struct RecordTolerance {
+    const char* key;
+    float ToolSettings::*field;
+    float defaultValue;
+};
+constexpr RecordTolerance kRecordTolerances[] = {
+    {"PositionTolerance", &ToolSettings::recordPosition, kDefaultRecordPosition},
+    {"AngleTolerance", &ToolSettings::recordAngle, kDefaultRecordAngle},
+    {"FovTolerance", &ToolSettings::recordFov, kDefaultRecordFov}};
 
 // `v` held to [lo, hi]; a value that is not finite gives `fallback`.
 float ClampFinite(float v, float lo, float hi, float fallback) {
@@ -50,6 +62,12 @@ void LoadToolSettings() {
     toolSettings.useMouseToRotate = settingsFile.ReadInteger(kGeneralSection, "UseMouseToRotate", 1) == 1;
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
     toolSettings.uiScale = settingsFile.ReadFloat(kGeneralSection, "UIScale", 1.0f);
+    for (const RecordTolerance& t : kRecordTolerances) {
+        const float value = NamesNonFinite(settingsFile.Lookup(kRecordingSection, t.key, ""))
+                                ? t.defaultValue
+                                : settingsFile.ReadFloat(kRecordingSection, t.key, t.defaultValue);
+        toolSettings.*t.field = ClampFinite(value, 0.0f, kMaxRecordTolerance, t.defaultValue);
+    }
     for (std::size_t i = 0; i < kHotkeyKeys.size(); ++i) {
         const std::string text = settingsFile.Lookup(kHotkeySection, kHotkeyKeys[i].name, "");
         const HotkeyValue value = ParseHotkeyValue(text);
@@ -127,6 +145,13 @@ void SaveCameraSetting(CameraSetting setting) {
         case CameraSetting::GamepadInvert:
             settingsFile.WriteInteger(kGeneralSection, "GamepadInvert", toolSettings.gamepadInvert ? 1 : 0);
             break;
+    }
+}
+
+void SaveRecordTolerances() {
+    for (const RecordTolerance& t : kRecordTolerances) {
+        toolSettings.*t.field = ClampFinite(toolSettings.*t.field, 0.0f, kMaxRecordTolerance, t.defaultValue);
+        settingsFile.WriteFloat(kRecordingSection, t.key, toolSettings.*t.field);
     }
 }
 

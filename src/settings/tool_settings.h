@@ -8,6 +8,12 @@
 
 namespace pexaro {
 
+// How far playback of a kept recording may stray from the flight: world units, degrees, degrees.
+inline constexpr float kDefaultRecordPosition = 0.05f;
+inline constexpr float kDefaultRecordAngle = 0.5f;
+inline constexpr float kDefaultRecordFov = 0.5f;
+inline constexpr float kMaxRecordTolerance = 1000.0f;
+
 struct ToolSettings {
     float moveSpeed = 10.0f;
     float rotationSpeed = 10.0f;
@@ -16,6 +22,9 @@ struct ToolSettings {
     bool useMouseToRotate = true;
     bool gamepadInvert = true;
     float uiScale = 1.0f;
+    float recordPosition = kDefaultRecordPosition;  // [RECORDING], beside the TRACKS tab's RECORD button
+    float recordAngle = kDefaultRecordAngle;
+    float recordFov = kDefaultRecordFov;
     bool fovOverride = true;     // never stored
     bool ignoreGamepad = false;  // never stored
 };
@@ -44,6 +53,7 @@ struct HotkeyBindings {
     int32_t AddCameraNode = 0;
     int32_t PlayTrack = 0;
     int32_t StopTrack = 0;
+    int32_t ToggleRecording = 0;
 };
 
 // Every key of the HOTKEYS section with its field, the action's name as the KEYS tab shows it,
@@ -54,7 +64,7 @@ struct HotkeyKey {
     const char* label;
     int32_t defaultCode;
 };
-inline constexpr std::array<HotkeyKey, 22> kHotkeyKeys = {{
+inline constexpr std::array<HotkeyKey, 23> kHotkeyKeys = {{
     {"ToggleUI", &HotkeyBindings::ToggleUI, "Toggle UI", 0x74},                                 // F5
     {"ToggleCamera", &HotkeyBindings::ToggleCamera, "Toggle camera", 0x75},                     // F6
     {"ToggleHUD", &HotkeyBindings::ToggleHUD, "Toggle HUD", 0x76},                              // F7
@@ -77,6 +87,7 @@ inline constexpr std::array<HotkeyKey, 22> kHotkeyKeys = {{
     {"AddCameraNode", &HotkeyBindings::AddCameraNode, "Add camera node", 0x71},                 // F2
     {"PlayTrack", &HotkeyBindings::PlayTrack, "Play track", 0x72},                              // F3
     {"StopTrack", &HotkeyBindings::StopTrack, "Stop track", 0x73},                              // F4
+    {"ToggleRecording", &HotkeyBindings::ToggleRecording, "Record flight", 0x7A},               // F11
 }};
 
 // The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
@@ -121,5 +132,9 @@ void SaveUseMouseToRotate();
 // becomes 0.0), so what the camera uses and what the file holds agree.
 enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
 void SaveCameraSetting(CameraSetting setting);
+
+// The recording tolerances held to 0..kMaxRecordTolerance (a value that is not a finite number
+// takes its default) and written under [RECORDING].
+void SaveRecordTolerances();
 
 }  // namespace pexaro

@@ -1,5 +1,6 @@
-// Playback along the current track: a uniform Catmull-Rom spline through the nodes, advanced by
-// the host's frame time. Runs inside the host's frame, so nothing here allocates.
+// Playback along the current track: by default a uniform Catmull-Rom spline through the nodes,
+// advanced by the host's frame time; a track's motion settings play from the tables built when it
+// changed (track_motion.cpp). Runs inside the host's frame, so nothing here allocates.
 #include <cmath>
 
 #include "camera/free_camera.h"
@@ -91,12 +92,12 @@ PlaybackFrame TrackPlayer::updatePlayback(float frameTime) {
 PlaybackFrame CameraTrack::evaluate(float frameTime) {
     // A track too short to play keeps its clock.
     if (nodes.size() >= 2) elapsed += frameTime;
-    return EvaluateAt(nodes, elapsed, segment);
+    return EvaluateAt(*this, elapsed, segment);
 }
 
 PlaybackFrame CameraTrack::poseAt(float time, uint32_t* segmentFound) const {
     uint32_t from = 0;
-    const PlaybackFrame frame = EvaluateAt(nodes, time, from);
+    const PlaybackFrame frame = EvaluateAt(*this, time, from);
     if (segmentFound) *segmentFound = from;
     return frame;
 }
@@ -108,16 +109,111 @@ float CameraTrack::totalTime() const {
 }
 
 void CameraTrack::computeStartTimes() {
-    if (nodes.empty()) return;
-    nodes[0]->startTime = 0.0f;
     float sum = 0.0f;
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        sum += nodes[i]->time;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (i > 0) sum += nodes[i]->time;
         nodes[i]->startTime = sum;
     }
+    PrepareMotion(*this);
 }
 
-PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment) {
+namespace {
+
+// The component-wise blend of the four orientations with the spline's weights.
+Quaternion BlendOrientation(const CameraNode& p0, const CameraNode& p1, const CameraNode& p2, const CameraNode& p3,
+                            float w0, float w1, float w2, float w3) {
+    // q and -q are the same rotation; blending opposite signs turns the long way and can pass
+    // through the zero quaternion. Align each point with its neighbour towards P1 first.
+    const Quaternion q1 = p1.orientation;
+    const Quaternion q0 = Dot(p0.orientation, q1) < 0.0f ? Negated(p0.orientation) : p0.orientation;
+    const Quaternion q2 = Dot(p2.orientation, q1) < 0.0f ? Negated(p2.orientation) : p2.orientation;
+    const Quaternion q3 = Dot(p3.orientation, q2) < 0.0f ? Negated(p3.orientation) : p3.orientation;
+    return {(w0 * q0.x + w1 * q1.x) + (w3 * q3.x + w2 * q2.x), (w0 * q0.y + w1 * q1.y) + (w3 * q3.y + w2 * q2.y),
+            (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
+}
+
+Quaternion Mix(const Quaternion& a, const Quaternion& b, float wa, float wb) {
+    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+
+// Slerp between aligned unit quaternions whose angle the tables hold.
+Quaternion SlerpKnown(const Quaternion& a, const Quaternion& b, float t, float angle, float inverseSin) {
+    if (inverseSin == 0.0f) return Mix(a, b, 1.0f - t, t);
+    return Mix(a, b, std::sin((1.0f - t) * angle) * inverseSin, std::sin(t * angle) * inverseSin);
+}
+
+Quaternion Slerp(const Quaternion& a, Quaternion b, float t) {
+    float d = Dot(a, b);
+    if (d < 0.0f) {
+        b = Negated(b);
+        d = -d;
+    }
+    // Close enough that the normalised straight blend turns evenly to well within a float.
+    if (d > 0.9995f) return Mix(a, b, 1.0f - t, t);
+    const float angle = std::acos(d), inverseSin = 1.0f / std::sqrt(1.0f - d * d);
+    return Mix(a, b, std::sin((1.0f - t) * angle) * inverseSin, std::sin(t * angle) * inverseSin);
+}
+
+float CurveSpeed(const SegmentMotion& s, float u) {
+    const float x = (3.0f * s.a.x * u + 2.0f * s.b.x) * u + s.c.x;
+    const float y = (3.0f * s.a.y * u + 2.0f * s.b.y) * u + s.c.y;
+    const float z = (3.0f * s.a.z * u + 2.0f * s.b.z) * u + s.c.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// The curve parameter at a fraction `p` of the segment's length: a monotone cubic through the
+// table's samples, so progress never runs backwards, then one Newton step on the length from the
+// sample before (two-point Gauss), which takes the speed to well within a percent.
+float ArcParameter(const SegmentMotion& segment, const float* table, float p) {
+    const float x = p * static_cast<float>(kArcSamples);
+    int j = static_cast<int>(x);
+    j = j < 0 ? 0 : (j > kArcSamples - 1 ? kArcSamples - 1 : j);
+    const float f = x - static_cast<float>(j);
+    const float u0 = table[2 * j], u1 = table[2 * j + 2], secant = u1 - u0;
+    float d0 = table[2 * j + 1], d1 = table[2 * j + 3];
+    d0 = d0 < 0.0f ? secant : (d0 > 3.0f * secant ? 3.0f * secant : d0);
+    d1 = d1 < 0.0f ? secant : (d1 > 3.0f * secant ? 3.0f * secant : d1);
+    const float f2 = f * f, f3 = f2 * f;
+    float u =
+        u0 * (2.0f * f3 - 3.0f * f2 + 1.0f) + d0 * (f3 - 2.0f * f2 + f) + u1 * (3.0f * f2 - 2.0f * f3) + d1 * (f3 - f2);
+    const float half = 0.5f * (u - u0), mid = u0 + half, k = 0.57735027f * half;
+    const float along = half * (CurveSpeed(segment, mid - k) + CurveSpeed(segment, mid + k));
+    const float speed = CurveSpeed(segment, u);
+    if (speed > 0.0f) u -= (along - f * segment.length / static_cast<float>(kArcSamples)) / speed;
+    return u < u0 ? u0 : (u > u1 ? u1 : u);
+}
+
+// The pose in segment i at its time fraction t, by the track's motion settings.
+void MotionPose(const MotionTables& tables, const CameraNode& p0, const CameraNode& p1, const CameraNode& p2,
+                const CameraNode& p3, size_t i, float t, CameraNode& result) {
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const SegmentMotion& segment = tables.segments[i];
+    // Orientation, field of view and game speed follow the eased time; the position follows it
+    // along the curve's length in even timing.
+    const float p = EaseProgress(segment.ease, t);
+    float u = p;
+    if (tables.motion.timing == TrackTiming::Even && segment.length > 0.0f)
+        u = ArcParameter(segment, &tables.arc[i * (kArcSamples + 1) * 2], p);
+    result.position.x = ((segment.a.x * u + segment.b.x) * u + segment.c.x) * u + p1.position.x;
+    result.position.y = ((segment.a.y * u + segment.b.y) * u + segment.c.y) * u + p1.position.y;
+    result.position.z = ((segment.a.z * u + segment.b.z) * u + segment.c.z) * u + p1.position.z;
+    result.fov = CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, p);
+    result.gameSpeed = CatmullRom(p0.gameSpeed, p1.gameSpeed, p2.gameSpeed, p3.gameSpeed, p);
+    if (tables.motion.turn == TrackTurn::Smooth) {
+        const SegmentTurn& turn = tables.turns[i];
+        const Quaternion ends = SlerpKnown(turn.q1, turn.q2, p, turn.angleQ, turn.inverseSinQ);
+        const Quaternion inner = SlerpKnown(turn.s1, turn.s2, p, turn.angleS, turn.inverseSinS);
+        result.orientation = PoseRotation(Slerp(ends, inner, 2.0f * p * (1.0f - p)));
+        return;
+    }
+    const float p2w = p * p, p3w = p2w * p;
+    result.orientation = PoseRotation(BlendOrientation(p0, p1, p2, p3, 0.5f * (2.0f * p2w - p3w - p),
+                                                       0.5f * (3.0f * p3w - 5.0f * p2w + 2.0f),
+                                                       0.5f * (4.0f * p2w - 3.0f * p3w + p), 0.5f * (p3w - p2w)));
+}
+
+PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, const MotionTables* tables, float elapsed,
+                       uint32_t& segment) {
     PlaybackFrame frame;
     CameraNode& result = frame.pose;
     result = ZeroPose();
@@ -157,6 +253,12 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
     float t = span != 0.0f ? (elapsed - p1.startTime) / span : 0.0f;
     if (!std::isfinite(t)) t = 0.0f;
 
+    if (tables) {
+        MotionPose(*tables, p0, p1, p2, p3, i, t, result);
+        frame.gameSpeed = result.gameSpeed;
+        return frame;
+    }
+
     result.fov = CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, t);
     result.gameSpeed = CatmullRom(p0.gameSpeed, p1.gameSpeed, p2.gameSpeed, p3.gameSpeed, t);
 
@@ -170,19 +272,21 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
     result.position.x = (w0 * p0.position.x + w1 * p1.position.x) + (w3 * p3.position.x + w2 * p2.position.x);
     result.position.y = (w0 * p0.position.y + w1 * p1.position.y) + (w3 * p3.position.y + w2 * p2.position.y);
     result.position.z = (w0 * p0.position.z + w1 * p1.position.z) + (w3 * p3.position.z + w2 * p2.position.z);
-
-    // q and -q are the same rotation; blending opposite signs turns the long way and can pass
-    // through the zero quaternion. Align each point with its neighbour towards P1 first.
-    const Quaternion q1 = p1.orientation;
-    const Quaternion q0 = Dot(p0.orientation, q1) < 0.0f ? Negated(p0.orientation) : p0.orientation;
-    const Quaternion q2 = Dot(p2.orientation, q1) < 0.0f ? Negated(p2.orientation) : p2.orientation;
-    const Quaternion q3 = Dot(p3.orientation, q2) < 0.0f ? Negated(p3.orientation) : p3.orientation;
-    const Quaternion blend{
-        (w0 * q0.x + w1 * q1.x) + (w3 * q3.x + w2 * q2.x), (w0 * q0.y + w1 * q1.y) + (w3 * q3.y + w2 * q2.y),
-        (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
-    result.orientation = PoseRotation(blend);
+    result.orientation = PoseRotation(BlendOrientation(p0, p1, p2, p3, w0, w1, w2, w3));
     frame.gameSpeed = result.gameSpeed;
     return frame;
+}
+
+}  // namespace
+
+PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment) {
+    return Evaluate(nodes, nullptr, elapsed, segment);
+}
+
+PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment) {
+    const MotionTables& tables = track.tables;
+    const bool motion = tables.active && tables.nodeCount == track.nodes.size() && track.nodes.size() >= 2;
+    return Evaluate(track.nodes, motion ? &tables : nullptr, elapsed, segment);
 }
 
 }  // namespace pexaro

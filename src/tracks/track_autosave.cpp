@@ -20,9 +20,15 @@ constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * st
 
 std::string InFolder(const char* folder, const std::string& name) { return std::string(folder) + "\\" + name; }
 
+// In any case: Windows names "Flyby.BIN" the same file as "Flyby.bin".
 bool EndsWithBin(const std::string& name) {
     const size_t n = std::strlen(kBinExtension);
-    return name.size() > n && name.compare(name.size() - n, n, kBinExtension) == 0;
+    if (name.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = name[name.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kBinExtension[i]) return false;
+    }
+    return true;
 }
 
 bool PlainFileNameByte(unsigned char c) { return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?\"<>|%", c); }
@@ -53,21 +59,27 @@ bool ReadWholeFile(const std::string& toolPath, size_t limit, std::vector<uint8_
     return ok;
 }
 
-// The bytes of every hand-saved track file of the size of `bytes`, read once each.
+// The tracks of the hand-saved track files, each read and decoded once, by what they hold: a
+// track's bytes as the tool writes them, so a file that differs only where the format ignores
+// what it reads (bytes another writer left in the reserved words) still holds the same track.
 struct HandSavedFiles {
     std::vector<std::string> names = ListTrackFiles();
     std::map<std::string, std::vector<uint8_t>> read;
 
-    bool Hold(const std::vector<uint8_t>& bytes) {
+    bool Hold(const CameraTrack& track) {
+        const std::vector<uint8_t> wanted = EncodeTrack(track);
+        std::vector<uint8_t> bytes;
         for (const std::string& name : names) {
             if (!EndsWithBin(name)) continue;
             auto it = read.find(name);
             if (it == read.end()) {
                 std::vector<uint8_t> content;
-                if (!ReadWholeFile(InFolder(kTracksFolder, name), kMaxTrackFileBytes, content)) content.clear();
+                if (ReadWholeFile(InFolder(kTracksFolder, name), kMaxTrackFileBytes, bytes)) {
+                    if (const auto saved = DecodeTrack(bytes, name)) content = EncodeTrack(*saved);
+                }
                 it = read.emplace(name, std::move(content)).first;
             }
-            if (it->second == bytes) return true;
+            if (it->second == wanted) return true;
         }
         return false;
     }
@@ -226,7 +238,7 @@ void FindTracksToRestore() {
             Log("autosave: %s is not a whole track file", name.c_str());
             continue;
         }
-        if (track->nodes.empty() || handSaved.Hold(bytes)) continue;
+        if (track->nodes.empty() || handSaved.Hold(*track)) continue;
         if (trackName.size() > kMaxTrackNameBytes)
             Log("autosave: the name of %s was cut to %u bytes", name.c_str(),
                 static_cast<unsigned>(kMaxTrackNameBytes));

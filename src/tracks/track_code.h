@@ -17,7 +17,9 @@ inline constexpr std::string_view kTrackCodePrefix = "PXT1.";
 bool TrackToCode(const CameraTrack& track, std::string& code, std::string& error);
 
 // The track a code holds, named `name`. White space anywhere in the text is ignored, since
-// chats wrap long lines; anything else that is not part of a well-formed code refuses it.
+// chats wrap long lines, and so are no-break and zero-width spaces and byte-order marks, which
+// chats and editors add; so is Base64 padding ("=" or "==") at the end. Anything else that is
+// not part of a well-formed code refuses it, with the first problem in words.
 TrackReadResult TrackFromCode(std::string_view text, const std::string& name);
 
 // CRC-32 (the one of zip and PNG).

@@ -47,6 +47,7 @@ std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
     PutI32(&bytes[0], static_cast<int32_t>(track.nodes.size()));
     PutI32(&bytes[4], track.mode);
     uint8_t* record = bytes.data() + kTrackHeaderBytes;
+    size_t index = 0;
     for (const auto& node : track.nodes) {
         PutI32(record + 0, node->number);
         PutF32(record + 4, node->position.x);
@@ -59,13 +60,14 @@ std::vector<uint8_t> EncodeTrack(const CameraTrack& track) {
         PutF32(record + 32, node->fov);
         PutF32(record + 36, node->time);
         PutF32(record + 40, node->gameSpeed);
-        // Bytes 44..47 are reserved and stay zero.
+        PutU32(record + 44, MotionWord(node->ease, track.motion, index++));
         record += kTrackRecordBytes;
     }
     return bytes;
 }
 
-std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std::string& name) {
+std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std::string& name,
+                                         std::string* motionProblem) {
     uint8_t header[kTrackHeaderBytes];
     if (read(header, kTrackHeaderBytes) != kTrackHeaderBytes) return nullptr;
     const int32_t count = GetI32(header);
@@ -95,6 +97,12 @@ std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std:
             node->fov = GetF32(record + 32);
             node->time = GetF32(record + 36);
             node->gameSpeed = GetF32(record + 40);
+            std::string problem;
+            const size_t index = track->nodes.size();
+            if (!ReadMotionWord(GetU32(record + 44), index, node->ease, track->motion, problem)) {
+                if (motionProblem) *motionProblem = "node " + std::to_string(index + 1) + ": " + problem;
+                return nullptr;
+            }
             if (node->number > highestNumber) highestNumber = node->number;
             track->nodes.push_back(std::move(node));
         }
@@ -108,7 +116,8 @@ std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std:
     return track;
 }
 
-std::unique_ptr<CameraTrack> DecodeTrack(std::span<const uint8_t> bytes, const std::string& name) {
+std::unique_ptr<CameraTrack> DecodeTrack(std::span<const uint8_t> bytes, const std::string& name,
+                                         std::string* motionProblem) {
     size_t at = 0;
     return DecodeTrack(
         [&](uint8_t* out, size_t size) {
@@ -117,7 +126,7 @@ std::unique_ptr<CameraTrack> DecodeTrack(std::span<const uint8_t> bytes, const s
             at += n;
             return n;
         },
-        name);
+        name, motionProblem);
 }
 
 }  // namespace pexaro

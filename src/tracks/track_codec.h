@@ -28,9 +28,12 @@ using TrackByteReader = std::function<size_t(uint8_t* out, size_t size)>;
 
 // Reads and checks a whole track before handing it out; null when the bytes are not exactly one
 // well-formed track. Nodes are held only as records actually arrive, so a claimed count alone
-// never costs memory. The track is not owned by any player yet.
-std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std::string& name);
-std::unique_ptr<CameraTrack> DecodeTrack(std::span<const uint8_t> bytes, const std::string& name);
+// never costs memory. The track is not owned by any player yet. A record whose motion word
+// this version cannot read refuses the track, with the reason in `motionProblem` when given.
+std::unique_ptr<CameraTrack> DecodeTrack(const TrackByteReader& read, const std::string& name,
+                                         std::string* motionProblem = nullptr);
+std::unique_ptr<CameraTrack> DecodeTrack(std::span<const uint8_t> bytes, const std::string& name,
+                                         std::string* motionProblem = nullptr);
 
 // What the text and share-code readers give back: a track, or the first problem in words.
 struct TrackReadResult {

@@ -2,30 +2,100 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace pexaro {
 
-double TrackTotalTime(const CameraTrack& track) {
-    double total = 0.0;
-    for (size_t i = 1; i < track.nodes.size(); ++i) total += track.nodes[i]->time;
-    return total;
-}
+double TrackTotalTime(const CameraTrack& track) { return track.totalTime(); }
 
 double TrackPathLength(const CameraTrack& track) {
     double length = 0.0;
-    for (size_t i = 1; i < track.nodes.size(); ++i) {
-        const Float3& a = track.nodes[i - 1]->position;
-        const Float3& b = track.nodes[i]->position;
-        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
-        length += std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
+    for (size_t i = 0; i + 1 < track.nodes.size(); ++i)
+        length += MeasureSegment(track.nodes, i, track.motion.curve).length;
     return length;
+}
+
+namespace {
+
+// The running time of `times` as playback adds them up: in float, node after node, the first
+// node's own time left out.
+float PlayedTotal(const std::vector<float>& times) {
+    float sum = 0.0f;
+    for (size_t i = 1; i < times.size(); ++i) sum += times[i];
+    return sum;
+}
+
+uint8_t SegmentEase(const CameraTrack& track, size_t i) {
+    return static_cast<uint8_t>((EasesOut(track.nodes[i]->ease) ? 1 : 0) | (EasesIn(track.nodes[i + 1]->ease) ? 2 : 0));
+}
+
+}  // namespace
+
+NodeSpeedChange LargestSpeedChange(CameraTrack& track) {
+    NodeSpeedChange largest;
+    track.computeStartTimes();
+    const auto& nodes = track.nodes;
+    const bool even = track.motion.timing == TrackTiming::Even;
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const double in = double(nodes[i]->startTime) - nodes[i - 1]->startTime;
+        const double out = double(nodes[i + 1]->startTime) - nodes[i]->startTime;
+        if (!(in > 0.0) || !(out > 0.0)) continue;
+        const SegmentShape a = MeasureSegment(nodes, i - 1, track.motion.curve);
+        const SegmentShape b = MeasureSegment(nodes, i, track.motion.curve);
+        // Even timing moves along the length at the rate the easing gives; node timing along the
+        // curve's parameter.
+        const double before = (even ? a.length : a.endSpeed) * EaseRateAtEnd(SegmentEase(track, i - 1)) / in;
+        const double after = (even ? b.length : b.startSpeed) * EaseRateAtStart(SegmentEase(track, i)) / out;
+        if (!largest.found || std::fabs(after - before) > std::fabs(largest.after - largest.before))
+            largest = {true, i, before, after};
+    }
+    return largest;
+}
+
+bool RetimeEven(CameraTrack& track, std::string& error) {
+    const size_t n = track.nodes.size();
+    const double total = TrackTotalTime(track);
+    if (n < 2 || !std::isfinite(total) || total <= 0.0) {
+        error = "the track has no running time to share out (it needs two nodes and a total time above 0)";
+        return false;
+    }
+    if (!(TrackPathLength(track) > 0.0)) {
+        error = "the path has no length to share the time over";
+        return false;
+    }
+    const TrackMotion kept = track.motion;
+    track.motion.timing = TrackTiming::Even;
+    track.computeStartTimes();
+    track.motion = kept;
+    std::vector<float> times(n);
+    float sum = 0.0f;
+    for (size_t i = 1; i < n; ++i) {
+        times[i] = track.nodes[i]->startTime - track.nodes[i - 1]->startTime;
+        sum += times[i];
+    }
+    // Rounding is settled on the last segment so that the total stays what it was.
+    times[n - 1] += track.nodes[n - 1]->startTime - sum;
+    for (size_t i = 1; i < n; ++i) track.nodes[i]->time = times[i];
+    track.computeStartTimes();
+    return true;
 }
 
 bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
     if (!std::isfinite(seconds) || seconds <= 0.0) {
         error = "the new total time must be a positive number of seconds";
+        return false;
+    }
+    // Playback keeps times as floats: a total that is no ordinary float (too small to be held
+    // with any precision, or too large) cannot be played.
+    const float target = static_cast<float>(seconds);
+    if (!std::isnormal(target)) {
+        char range[96];
+        std::snprintf(range, sizeof range, "the new total time must be between %.9g and %.9g seconds",
+                      static_cast<double>(std::numeric_limits<float>::min()),
+                      static_cast<double>(std::numeric_limits<float>::max()));
+        error = range;
         return false;
     }
     const double total = TrackTotalTime(track);
@@ -41,8 +111,42 @@ bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
             error = "a scaled node time would be out of range";
             return false;
         }
+        if (node->time > 0.0f && scaled == 0.0f && !times.empty()) {
+            error = "the new total time is too short: node " + std::to_string(times.size() + 1) + "'s time would be 0";
+            return false;
+        }
         times.push_back(scaled);
     }
+    // Each scaled time is rounded to a float, and so is their sum: one segment takes up the
+    // difference, so the track plays for the total asked, to the float. The longest one changes
+    // the least; where rounding inside the sum skips the total, the last one, whose addition
+    // makes the sum, lands it.
+    size_t longest = 1, last = 1;
+    for (size_t i = 2; i < times.size(); ++i) {
+        if (times[i] > times[longest]) longest = i;
+        if (times[i] > 0.0f) last = i;
+    }
+    std::vector<float> landed = times;
+    float landedMiss = std::fabs(PlayedTotal(times) - target);
+    for (const size_t taker : {longest, last}) {
+        std::vector<float> trial = times;
+        for (int step = 0; step < 64 && landedMiss != 0.0f; ++step) {
+            const float sum = PlayedTotal(trial);
+            const float now = trial[taker];
+            // The difference at once; where rounding makes that overshoot, one float step at a
+            // time (the sum only grows with the time, so the steps close in on the total).
+            trial[taker] = now + (target - sum);
+            if (!(std::fabs(PlayedTotal(trial) - target) < std::fabs(sum - target)))
+                trial[taker] = std::nextafter(now, sum < target ? HUGE_VALF : -HUGE_VALF);
+            if (!(trial[taker] > 0.0f) || !std::isfinite(trial[taker])) break;
+            const float miss = std::fabs(PlayedTotal(trial) - target);
+            if (miss < landedMiss) {
+                landedMiss = miss;
+                landed = trial;
+            }
+        }
+    }
+    times = landed;
     for (size_t i = 0; i < times.size(); ++i) track.nodes[i]->time = times[i];
     return true;
 }
@@ -60,6 +164,9 @@ void ReverseTrack(CameraTrack& track) {
     for (size_t j = 0; j < n; ++j) {
         nodes[j]->time = times[j];
         nodes[j]->number = static_cast<int32_t>(j + 1);
+        // Arriving at rest becomes leaving from rest.
+        const auto ease = static_cast<uint8_t>(nodes[j]->ease);
+        nodes[j]->ease = static_cast<NodeEase>(((ease & 1) << 1) | ((ease & 2) >> 1));
     }
     track.nodeCounter = static_cast<int32_t>(n);
 }

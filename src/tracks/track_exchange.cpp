@@ -132,8 +132,12 @@ bool copyCurrentTrackCode(std::string& error) {
 
 bool pasteTrackCode(std::string& error) {
     std::string text;
-    if (!platform::PasteFromClipboard(text, kMaxPastedBytes)) {
-        error = "The clipboard holds no track code";
+    const platform::PasteResult pasted = platform::PasteFromClipboard(text, kMaxPastedBytes);
+    if (pasted != platform::PasteResult::Text) {
+        error = pasted == platform::PasteResult::TooLong
+                    ? "Not pasted: the clipboard holds more text than any track code (over " +
+                          std::to_string(kMaxPastedBytes >> 20) + " MB)"
+                    : "The clipboard holds no track code";
         return false;
     }
     TrackReadResult read = TrackFromCode(text, kPastedTrackName);

@@ -1,5 +1,6 @@
 #include "tracks/track_history.h"
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 
@@ -14,44 +15,206 @@ bool SameNode(const CameraNode& a, const CameraNode& b) {
            SameBits(a.position.z, b.position.z) && SameBits(a.orientation.x, b.orientation.x) &&
            SameBits(a.orientation.y, b.orientation.y) && SameBits(a.orientation.z, b.orientation.z) &&
            SameBits(a.orientation.w, b.orientation.w) && SameBits(a.fov, b.fov) && SameBits(a.time, b.time) &&
-           SameBits(a.gameSpeed, b.gameSpeed);
+           SameBits(a.gameSpeed, b.gameSpeed) && a.ease == b.ease;
 }
 
-bool SameTrack(const TrackCopy& a, const CameraTrack& b) {
-    if (a.name != b.name || a.mode != b.mode || a.nodeCounter != b.nodeCounter || a.nodes.size() != b.nodes.size())
-        return false;
-    for (size_t i = 0; i < a.nodes.size(); ++i)
-        if (!SameNode(a.nodes[i], *b.nodes[i])) return false;
-    return true;
+using Run = SharedNodes::Run;
+
+// Calls `visit` with the part of each run that lies in nodes [from, to) of `runs`.
+template <typename Visit>
+void ForEachRun(const std::vector<Run>& runs, size_t from, size_t to, Visit visit) {
+    size_t at = 0;
+    for (const Run& run : runs) {
+        if (at >= to) break;
+        const size_t low = std::max(from, at), high = std::min(to, at + run.size());
+        if (low < high) {
+            visit(Run{run.block, run.begin + static_cast<uint32_t>(low - at),
+                      run.begin + static_cast<uint32_t>(high - at)});
+        }
+        at += run.size();
+    }
 }
 
-// Compares in place, so a frame with nothing changed copies nothing.
-bool Unchanged(const TracksCopy& copy, const TrackPlayer& player) {
-    if (copy.nameCounter != player.nameCounter || copy.tracks.size() != player.tracks.size()) return false;
-    for (size_t i = 0; i < copy.tracks.size(); ++i)
-        if (!SameTrack(copy.tracks[i], *player.tracks[i])) return false;
-    return true;
+void Merge(std::vector<Run>& runs) {
+    while (runs.size() > SharedNodes::kMaxRuns) {
+        size_t pick = 0;
+        for (size_t i = 1; i + 1 < runs.size(); ++i)
+            if (runs[i].size() + runs[i + 1].size() < runs[pick].size() + runs[pick + 1].size()) pick = i;
+        const Run& a = runs[pick];
+        const Run& b = runs[pick + 1];
+        Run merged{a.block, a.begin, b.end};
+        if (a.block != b.block || a.end != b.begin) {
+            auto block = std::make_shared<SharedNodes::Block>();
+            block->reserve(a.size() + b.size());
+            block->insert(block->end(), a.block->begin() + a.begin, a.block->begin() + a.end);
+            block->insert(block->end(), b.block->begin() + b.begin, b.block->begin() + b.end);
+            merged = Run{std::move(block), 0, static_cast<uint32_t>(a.size() + b.size())};
+        }
+        runs[pick] = std::move(merged);
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(pick) + 1);
+    }
+}
+
+size_t BlockBytes(const SharedNodes::Block& block) { return sizeof block + block.capacity() * sizeof(CameraNode); }
+
+// A step's own memory, its node blocks left out.
+size_t StepBytes(const TracksCopy& copy) {
+    size_t bytes = sizeof copy + copy.tracks.capacity() * sizeof(TrackCopy);
+    for (const TrackCopy& track : copy.tracks) {
+        bytes += track.nodes.runs().capacity() * sizeof(Run);
+        if (track.name.capacity() > sizeof track.name) bytes += track.name.capacity() + 1;
+    }
+    return bytes;
+}
+
+// A step enters or leaves the undo or redo list: its memory is counted, and each of its blocks
+// once, while any step there uses it.
+void Hold(TrackHistory& history, const TracksCopy& step) {
+    history.bytes += StepBytes(step);
+    for (const TrackCopy& track : step.tracks)
+        for (const Run& run : track.nodes.runs())
+            if (history.blockUses[run.block.get()]++ == 0) history.bytes += BlockBytes(*run.block);
+}
+void Release(TrackHistory& history, const TracksCopy& step) {
+    history.bytes -= StepBytes(step);
+    for (const TrackCopy& track : step.tracks) {
+        for (const Run& run : track.nodes.runs()) {
+            const auto it = history.blockUses.find(run.block.get());
+            if (--it->second > 0) continue;
+            history.bytes -= BlockBytes(*run.block);
+            history.blockUses.erase(it);
+        }
+    }
 }
 
 void DropOldest(TrackHistory& history) {
     while (!history.undo.empty() &&
            (history.undo.size() > kMaxHistorySteps || (history.bytes > kMaxHistoryBytes && history.undo.size() > 1))) {
-        history.bytes -= CopyBytes(history.undo.front());
+        Release(history, history.undo.front());
         history.undo.pop_front();
     }
+}
+
+// Brings a track that holds `has` to `want`: only the nodes between what the two share at the
+// front and at the back are made again.
+void RestoreTrack(CameraTrack& track, const TrackCopy& has, const TrackCopy& want) {
+    track.name = want.name;
+    track.mode = want.mode;
+    track.nodeCounter = want.nodeCounter;
+    track.motion = want.motion;
+    auto& nodes = track.nodes;
+    SharedNodes::Common common{};
+    if (nodes.size() == has.nodes.size()) common = has.nodes.SharedWith(want.nodes);
+    std::vector<std::unique_ptr<CameraNode>> middle;
+    middle.reserve(want.nodes.size() - common.front - common.back);
+    ForEachRun(want.nodes.runs(), common.front, want.nodes.size() - common.back, [&middle](const Run& run) {
+        for (uint32_t k = run.begin; k < run.end; ++k) middle.push_back(std::make_unique<CameraNode>((*run.block)[k]));
+    });
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(common.front),
+                nodes.end() - static_cast<std::ptrdiff_t>(common.back));
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(common.front), std::make_move_iterator(middle.begin()),
+                 std::make_move_iterator(middle.end()));
 }
 
 }  // namespace
 
 TrackHistory::TrackHistory() { latest = CopyTracks(TrackPlayer{}); }
 
+SharedNodes::SharedNodes(const std::vector<std::unique_ptr<CameraNode>>& nodes) {
+    if (nodes.empty()) return;
+    auto block = std::make_shared<Block>();
+    block->reserve(nodes.size());
+    for (const auto& node : nodes) block->push_back(*node);
+    parts.push_back(Run{std::move(block), 0, static_cast<uint32_t>(nodes.size())});
+    count = nodes.size();
+}
+
+const CameraNode& SharedNodes::operator[](size_t index) const {
+    for (const Run& run : parts) {
+        if (index < run.size()) return (*run.block)[run.begin + index];
+        index -= run.size();
+    }
+    return parts.at(parts.size()).block->front();  // past the end: throws, as vector::at does
+}
+
+SharedNodes::Iterator SharedNodes::begin() const {
+    return parts.empty() ? end() : Iterator(parts.data(), parts.data() + parts.size(), parts.front().begin);
+}
+
+SharedNodes::Iterator SharedNodes::end() const {
+    return Iterator(parts.data() + parts.size(), parts.data() + parts.size(), 0);
+}
+
+SharedNodes::Common SharedNodes::CommonWith(const std::vector<std::unique_ptr<CameraNode>>& nodes) const {
+    Common common;
+    const size_t n = nodes.size();
+    bool differs = false;
+    for (const Run& run : parts) {
+        const CameraNode* node = run.block->data() + run.begin;
+        for (size_t k = 0; k < run.size() && !differs; ++k) {
+            differs = common.front == n || !SameNode(node[k], *nodes[common.front]);
+            if (!differs) ++common.front;
+        }
+        if (differs) break;
+    }
+    const size_t most = std::min(count, n) - common.front;
+    for (auto run = parts.rbegin(); run != parts.rend() && common.back < most; ++run) {
+        for (uint32_t k = run->end; k-- > run->begin && common.back < most; ++common.back)
+            if (!SameNode((*run->block)[k], *nodes[n - 1 - common.back])) return common;
+    }
+    return common;
+}
+
+SharedNodes::Common SharedNodes::SharedWith(const SharedNodes& other) const {
+    // How many nodes from one end both lists take from the same places of the same blocks.
+    const auto walk = [](const std::vector<Run>& a, const std::vector<Run>& b, bool fromBack, size_t most) {
+        size_t same = 0, ia = 0, ib = 0, offA = 0, offB = 0;  // runs, and nodes into them, from that end
+        while (ia < a.size() && ib < b.size() && same < most) {
+            const Run& ra = fromBack ? a[a.size() - 1 - ia] : a[ia];
+            const Run& rb = fromBack ? b[b.size() - 1 - ib] : b[ib];
+            const size_t placeA = fromBack ? ra.end - 1 - offA : ra.begin + offA;
+            const size_t placeB = fromBack ? rb.end - 1 - offB : rb.begin + offB;
+            if (ra.block != rb.block || placeA != placeB) break;
+            const size_t step = std::min({ra.size() - offA, rb.size() - offB, most - same});
+            same += step;
+            offA += step;
+            offB += step;
+            if (offA == ra.size()) ++ia, offA = 0;
+            if (offB == rb.size()) ++ib, offB = 0;
+        }
+        return same;
+    };
+    Common common;
+    const size_t most = std::min(count, other.count);
+    common.front = walk(parts, other.parts, false, most);
+    common.back = walk(parts, other.parts, true, most - common.front);
+    return common;
+}
+
+SharedNodes SharedNodes::Edited(const std::vector<std::unique_ptr<CameraNode>>& nodes, Common common) const {
+    SharedNodes out;
+    out.count = nodes.size();
+    const auto keep = [&out](const Run& run) { out.parts.push_back(run); };
+    ForEachRun(parts, 0, common.front, keep);
+    const size_t changedEnd = nodes.size() - common.back;
+    if (changedEnd > common.front) {
+        auto block = std::make_shared<Block>();
+        block->reserve(changedEnd - common.front);
+        for (size_t i = common.front; i < changedEnd; ++i) block->push_back(*nodes[i]);
+        out.parts.push_back(Run{std::move(block), 0, static_cast<uint32_t>(changedEnd - common.front)});
+    }
+    ForEachRun(parts, count - common.back, count, keep);
+    Merge(out.parts);
+    return out;
+}
+
 TrackCopy CopyTrack(const CameraTrack& track) {
     TrackCopy out;
     out.name = track.name;
     out.mode = track.mode;
     out.nodeCounter = track.nodeCounter;
-    out.nodes.reserve(track.nodes.size());
-    for (const auto& node : track.nodes) out.nodes.push_back(*node);
+    out.motion = track.motion;
+    out.nodes = SharedNodes(track.nodes);
     return out;
 }
 
@@ -60,6 +223,7 @@ std::unique_ptr<CameraTrack> TrackFromCopy(const TrackCopy& copy) {
     track->name = copy.name;
     track->mode = copy.mode;
     track->nodeCounter = copy.nodeCounter;
+    track->motion = copy.motion;
     track->nodes.reserve(copy.nodes.size());
     for (const CameraNode& node : copy.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
     return track;
@@ -74,35 +238,53 @@ TracksCopy CopyTracks(const TrackPlayer& player) {
     return copy;
 }
 
-void RestoreTracks(TrackPlayer& player, const TracksCopy& copy) {
-    player.tracks.clear();
-    for (const TrackCopy& in : copy.tracks) player.tracks.push_back(TrackFromCopy(in));
-    player.nameCounter = copy.nameCounter;
-    player.currentTrack = copy.currentTrack;
-    if (player.currentTrack >= static_cast<int32_t>(player.tracks.size()))
-        player.currentTrack = static_cast<int32_t>(player.tracks.size()) - 1;
-}
-
-size_t CopyBytes(const TracksCopy& copy) {
-    size_t bytes = sizeof copy + copy.tracks.capacity() * sizeof(TrackCopy);
-    for (const TrackCopy& track : copy.tracks) {
-        bytes += track.nodes.capacity() * sizeof(CameraNode);
-        if (track.name.capacity() > sizeof track.name) bytes += track.name.capacity() + 1;
-    }
-    return bytes;
+size_t CountHistoryBytes(const TrackHistory& history) {
+    TrackHistory count;
+    count.bytes = 0;
+    for (const auto* steps : {&history.undo, &history.redo})
+        for (const TracksCopy& step : *steps) Hold(count, step);
+    return count.bytes;
 }
 
 bool RecordTrackEdit() {
     TrackHistory& history = trackHistory;
-    if (Unchanged(history.latest, trackPlayer)) {
+    const TracksCopy& latest = history.latest;
+    const auto& tracks = trackPlayer.tracks;
+    // What each track has in common with its last copy; kept between calls, so that the walk
+    // most calls end with allocates nothing.
+    static std::vector<SharedNodes::Common> common;
+    common.clear();
+    bool changed = latest.nameCounter != trackPlayer.nameCounter || latest.tracks.size() != tracks.size();
+    for (size_t i = 0; i < tracks.size() && i < latest.tracks.size(); ++i) {
+        const TrackCopy& was = latest.tracks[i];
+        const CameraTrack& now = *tracks[i];
+        common.push_back(was.nodes.CommonWith(now.nodes));
+        changed = changed || was.name != now.name || was.mode != now.mode || was.nodeCounter != now.nodeCounter ||
+                  was.motion != now.motion || was.nodes.size() != now.nodes.size() ||
+                  common.back().front != now.nodes.size();
+    }
+    if (!changed) {
         // Choosing another track is no step, but an undo returns to the one then current.
         history.latest.currentTrack = trackPlayer.currentTrack;
         return false;
     }
-    history.bytes += CopyBytes(history.latest);
+    TracksCopy next;
+    next.currentTrack = trackPlayer.currentTrack;
+    next.nameCounter = trackPlayer.nameCounter;
+    next.tracks.reserve(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const CameraTrack& now = *tracks[i];
+        TrackCopy& copy = next.tracks.emplace_back();
+        copy.name = now.name;
+        copy.mode = now.mode;
+        copy.nodeCounter = now.nodeCounter;
+        copy.motion = now.motion;
+        copy.nodes = i < common.size() ? latest.tracks[i].nodes.Edited(now.nodes, common[i]) : SharedNodes(now.nodes);
+    }
+    Hold(history, history.latest);
     history.undo.push_back(std::move(history.latest));
-    history.latest = CopyTracks(trackPlayer);
-    for (const TracksCopy& step : history.redo) history.bytes -= CopyBytes(step);
+    history.latest = std::move(next);
+    for (const TracksCopy& step : history.redo) Release(history, step);
     history.redo.clear();
     DropOldest(history);
     ++history.revision;
@@ -123,11 +305,26 @@ bool StepHistory(std::deque<TracksCopy>& from, std::deque<TracksCopy>& to) {
     TrackHistory& history = trackHistory;
     TracksCopy step = std::move(from.back());
     from.pop_back();
-    history.bytes -= CopyBytes(step);
     history.latest.currentTrack = trackPlayer.currentTrack;
-    history.bytes += CopyBytes(history.latest);
+    Hold(history, history.latest);
+    Release(history, step);
+    // The tracks hold `latest`: each is brought to the step by what the two do not share.
+    auto& tracks = trackPlayer.tracks;
+    for (size_t i = 0; i < step.tracks.size(); ++i) {
+        if (i >= tracks.size()) {
+            tracks.push_back(TrackFromCopy(step.tracks[i]));
+        } else if (i < history.latest.tracks.size()) {
+            RestoreTrack(*tracks[i], history.latest.tracks[i], step.tracks[i]);
+        } else {
+            tracks[i] = TrackFromCopy(step.tracks[i]);
+        }
+    }
+    while (tracks.size() > step.tracks.size()) tracks.pop_back();
+    trackPlayer.nameCounter = step.nameCounter;
+    trackPlayer.currentTrack = step.currentTrack;
+    if (trackPlayer.currentTrack >= static_cast<int32_t>(tracks.size()))
+        trackPlayer.currentTrack = static_cast<int32_t>(tracks.size()) - 1;
     to.push_back(std::move(history.latest));
-    RestoreTracks(trackPlayer, step);
     history.latest = std::move(step);
     ++history.revision;
     return true;

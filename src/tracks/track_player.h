@@ -7,6 +7,7 @@
 
 #include "camera/camera_math.h"
 #include "camera/camera_modes.h"
+#include "tracks/track_motion.h"
 
 namespace pexaro {
 
@@ -23,6 +24,7 @@ struct alignas(16) CameraNode {
     float fov = 0.0f;
     float time = 5.0f;
     float gameSpeed = 1.0f;
+    NodeEase ease = NodeEase::None;  // how the camera arrives at and leaves this node
     char label[32] = {};
     float startTime = 0.0f;
 };
@@ -56,6 +58,8 @@ struct CameraTrack {
     int32_t mode = kUnboundMode;  // a CameraMode once the first node binds it
     std::string name;
     int32_t nodeCounter = 0;
+    TrackMotion motion;   // timing, curve and turning; the defaults play as tracks always did
+    MotionTables tables;  // built from the nodes and `motion` by computeStartTimes
 
     void removeNode(uint32_t index);
     void moveNodeUp(uint32_t index);
@@ -68,7 +72,9 @@ struct CameraTrack {
     // track's clock alone; `segmentFound` receives the segment's first node. Needs the start
     // times (computeStartTimes or play).
     PlaybackFrame poseAt(float time, uint32_t* segmentFound = nullptr) const;
-    // Each node's start time, the sum of the times of the nodes after the first up to it.
+    // Each node's start time, the sum of the times of the nodes after the first up to it (in
+    // even timing, the same total shared out by length along the curve), and the motion tables.
+    // Runs when the track changed (play, the Path view's rebuild), never per frame.
     void computeStartTimes();
     // The last node's start time: how long the track plays.
     float totalTime() const;
@@ -77,6 +83,13 @@ struct CameraTrack {
 // The evaluation both playback and poseAt run: the pose `elapsed` seconds in, searching the
 // segments from `segment` on and leaving there the one it found.
 PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment);
+// The same, with the track's motion settings as its tables hold them: tables built for another
+// node count, or a track of default settings, play by the evaluation above.
+PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment);
+
+// Builds `track.tables` (and, in even timing, the start times) from the nodes and the settings;
+// the start times must hold the node-time sums. Called by computeStartTimes.
+void PrepareMotion(CameraTrack& track);
 
 struct TrackPlayer {
     std::vector<std::unique_ptr<CameraTrack>> tracks;

@@ -21,6 +21,9 @@ using Json =
 
 constexpr const char* kNodeFields[] = {"number", "position", "orientation", "fov", "time", "gameSpeed"};
 constexpr const char* kTopFields[] = {"format", "version", "name", "mode", "nodes"};
+// Motion settings: absent means the default, so older documents read as they always did.
+constexpr const char* kNodeOptionalFields[] = {"ease"};
+constexpr const char* kTopOptionalFields[] = {"timing", "curve", "turn"};
 constexpr int kMaxDepth = 8;
 
 std::string Quoted(std::string_view key) {
@@ -39,12 +42,14 @@ struct Reader {
         return false;
     }
 
-    // Every key of `object` must be one of `known`, and every one of `known` must be there.
-    template <size_t N>
-    bool Fields(const Json& object, const char* const (&known)[N], const std::string& where) {
+    // Every key of `object` must be one of `known` or `optional`, and every one of `known` must be there.
+    template <size_t N, size_t M>
+    bool Fields(const Json& object, const char* const (&known)[N], const char* const (&optional)[M],
+                const std::string& where) {
         for (const auto& item : object.items()) {
             bool found = false;
             for (const char* k : known) found = found || item.key() == k;
+            for (const char* k : optional) found = found || item.key() == k;
             if (!found) return Fail(where + "unknown field " + Quoted(item.key()));
         }
         for (const char* k : known)
@@ -78,9 +83,25 @@ struct Reader {
         return true;
     }
 
+    // An optional field naming one of `names`: its index, or 0 when the field is absent.
+    template <size_t N>
+    bool Choice(const Json& object, const char* key, const char* const (&names)[N], const std::string& where,
+                int& out) {
+        out = 0;
+        if (!object.contains(key)) return true;
+        const Json& value = object[key];
+        if (value.is_string())
+            for (size_t i = 0; i < N; ++i)
+                if (value.get_ref<const std::string&>() == names[i]) return out = static_cast<int>(i), true;
+        std::string list;
+        for (size_t i = 0; i < N; ++i) list += (i == 0 ? "" : ", ") + Quoted(names[i]);
+        return Fail(where + Quoted(key) + ": " + value.dump(-1, ' ', false, Json::error_handler_t::replace) +
+                    " is none of " + list);
+    }
+
     bool Node(const Json& value, const std::string& where, CameraNode& node) {
         if (!value.is_object()) return Fail(where + ": not an object");
-        if (!Fields(value, kNodeFields, where + ": ")) return false;
+        if (!Fields(value, kNodeFields, kNodeOptionalFields, where + ": ")) return false;
         float position[3], orientation[4];
         if (!Int32(value["number"], where + ".number", node.number) ||
             !Floats(value["position"], where + ".position", position, 3) ||
@@ -88,6 +109,9 @@ struct Reader {
             !Float(value["fov"], where + ".fov", node.fov) || !Float(value["time"], where + ".time", node.time) ||
             !Float(value["gameSpeed"], where + ".gameSpeed", node.gameSpeed))
             return false;
+        int ease = 0;
+        if (!Choice(value, "ease", kNodeEaseNames, where + ".", ease)) return false;
+        node.ease = static_cast<NodeEase>(ease);
         node.position = {position[0], position[1], position[2]};
         node.orientation = {orientation[0], orientation[1], orientation[2], orientation[3]};
         return true;
@@ -106,7 +130,7 @@ struct Reader {
             return Fail("version " + version.dump() + " is not supported (this tool reads version " +
                         std::to_string(kTrackTextVersion) + ")"),
                    nullptr;
-        if (!Fields(doc, kTopFields, "")) return nullptr;
+        if (!Fields(doc, kTopFields, kTopOptionalFields, "")) return nullptr;
 
         auto track = std::make_unique<CameraTrack>();
         if (!doc["name"].is_string()) return Fail("\"name\": not a string"), nullptr;
@@ -117,6 +141,13 @@ struct Reader {
             return Fail("\"mode\": " + doc["mode"].dump() +
                         " is none of \"any\", \"free\", \"attach-to-car\", \"look-at-car\""),
                    nullptr;
+
+        int timing = 0, curve = 0, turn = 0;
+        if (!Choice(doc, "timing", kTrackTimingNames, "", timing) ||
+            !Choice(doc, "curve", kTrackCurveNames, "", curve) || !Choice(doc, "turn", kTrackTurnNames, "", turn))
+            return nullptr;
+        track->motion = {static_cast<TrackTiming>(timing), static_cast<TrackCurve>(curve),
+                         static_cast<TrackTurn>(turn)};
 
         const Json& nodes = doc["nodes"];
         if (!nodes.is_array()) return Fail("\"nodes\": not an array"), nullptr;
@@ -203,6 +234,13 @@ bool TrackToText(const CameraTrack& track, std::string& text, std::string& error
     text += "  \"version\": " + dump(kTrackTextVersion) + ",\n";
     text += "  \"name\": " + dump(track.name) + ",\n";
     text += "  \"mode\": " + dump(TrackModeName(track.mode)) + ",\n";
+    // Only settings other than the defaults are written: a default track reads as it always did.
+    if (track.motion.timing != TrackTiming::Node)
+        text += "  \"timing\": " + dump(kTrackTimingNames[static_cast<int>(track.motion.timing)]) + ",\n";
+    if (track.motion.curve != TrackCurve::Uniform)
+        text += "  \"curve\": " + dump(kTrackCurveNames[static_cast<int>(track.motion.curve)]) + ",\n";
+    if (track.motion.turn != TrackTurn::Blend)
+        text += "  \"turn\": " + dump(kTrackTurnNames[static_cast<int>(track.motion.turn)]) + ",\n";
     text += "  \"nodes\": [";
     for (size_t i = 0; i < track.nodes.size(); ++i) {
         const CameraNode& n = *track.nodes[i];
@@ -212,6 +250,7 @@ bool TrackToText(const CameraTrack& track, std::string& text, std::string& error
                      {"fov", n.fov},
                      {"time", n.time},
                      {"gameSpeed", n.gameSpeed}};
+        if (n.ease != NodeEase::None) node["ease"] = kNodeEaseNames[static_cast<int>(n.ease)];
         text += i == 0 ? "\n    " : ",\n    ";
         text += dump(node);
     }

@@ -5,13 +5,18 @@
 //     "version": 1,
 //     "name": "Track 0",
 //     "mode": "free",
+//     "timing": "even", "curve": "centripetal", "turn": "smooth",
 //     "nodes": [
 //       {"number":1,"position":[x,y,z],"orientation":[x,y,z,w],"fov":45.0,"time":5.0,"gameSpeed":1.0},
+//       {..., "ease":"in-out"},
 //       ...
 //     ]
 //   }
 //
-// "mode" is one of "any", "free", "attach-to-car", "look-at-car". Numbers are written as the
+// "mode" is one of "any", "free", "attach-to-car", "look-at-car". The motion settings "timing"
+// ("node", "even"), "curve" ("uniform", "centripetal"), "turn" ("blend", "smooth") and a node's
+// "ease" ("none", "in", "out", "in-out") may be left out, meaning the first of each, and are
+// written only when they differ from it. Numbers are written as the
 // shortest text that reads back to the same single-precision value, so text -> track -> text
 // and track -> text -> track are exact. Reading is all-or-nothing: the first problem found
 // refuses the whole document.

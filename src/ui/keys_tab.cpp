@@ -91,6 +91,11 @@ void DrawStatusLines() {
         ImGui::Text("Press the new key for \"%s\" (Escape cancels).", kHotkeyKeys[keyCapture.action].label);
         if (keyCapture.refused) {
             WarningText("F10 and Alt combinations never reach the tool: press another key.");
+        } else if (keyCapture.notAKey != 0) {
+            ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+            ImGui::Text("That was no keyboard key (code 0x%02X): press another key.",
+                        static_cast<unsigned>(keyCapture.notAKey));
+            ImGui::PopStyleColor();
         } else {
             ImGui::Text("%s", "");
         }

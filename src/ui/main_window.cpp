@@ -15,6 +15,11 @@ namespace pexaro {
 namespace {
 
 // The tabs in the order of their buttons; the index is OverlayFlags::currentTab.
+// Before scaling: the main window's width and the Path view's usual size.
+constexpr float kMainWindowWidth = 700.0f;
+constexpr float kPathViewWidth = 440.0f;
+constexpr float kPathViewHeight = 520.0f;
+
 struct TabRow {
     const char* label;
     void (*draw)();
@@ -23,7 +28,7 @@ struct TabRow {
 // clang-format off
 constexpr TabRow kTabs[] = {
     {"CAMERA", DrawCameraTab, 380.0f},
-    {"TRACKS", DrawTracksTab, 450.0f},
+    {"TRACKS", DrawTracksTab, 610.0f},  // the node fields, the motion choices and the recording under the list
     {"MISC",   DrawMiscTab,   380.0f},
     {"KEYS",   DrawKeysTab,   450.0f},
     {"ABOUT",  DrawAboutTab,  380.0f},
@@ -99,12 +104,69 @@ void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width,
     ImGui::End();
 }
 
+ImVec2 InsideDisplay(ImVec2 position, ImVec2 size, ImVec2 display) {
+    const auto axis = [](float at, float length, float room) {
+        if (at + length > room) at = room - length;
+        return at < 0.0f ? 0.0f : at;
+    };
+    return ImVec2(axis(position.x, size.x, display.x), axis(position.y, size.y, display.y));
+}
+
+void KeepNextWindowInside(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    if (!window || display.x <= 0.0f || display.y <= 0.0f) return;
+    const ImVec2 inside = InsideDisplay(window->Pos, window->Size, display);
+    if (inside.x != window->Pos.x || inside.y != window->Pos.y) ImGui::SetNextWindowPos(inside, ImGuiCond_Always);
+    // A window larger than the picture is cut to it (the main window sets its own size after).
+    if (window->Size.x > display.x || window->Size.y > display.y) {
+        ImGui::SetNextWindowSize(ImVec2(window->Size.x < display.x ? window->Size.x : display.x,
+                                        window->Size.y < display.y ? window->Size.y : display.y),
+                                 ImGuiCond_Always);
+    }
+}
+
+WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale) {
+    // The main window as the TRACKS tab shows it: the Path view opens with that tab, the frame
+    // before the main window takes its height.
+    const ImVec2 mainSize(kMainWindowWidth * scale, kTabs[kTracksTab].windowHeight * scale);
+    const ImVec2 usual(kPathViewWidth * scale, kPathViewHeight * scale);
+    const float gap = 8.0f * scale;
+    const ImVec2 mainEnd(mainPosition.x + mainSize.x, mainPosition.y + mainSize.y);
+    const auto fit = [](float usualLength, float room) {
+        return room < usualLength ? (room > 0.0f ? room : 0.0f) : usualLength;
+    };
+    // Right of it, below it, left of it, above it: each as large as that side's room allows.
+    const WindowPlace sides[] = {
+        {{mainEnd.x + gap, mainPosition.y},
+         {fit(usual.x, display.x - mainEnd.x - gap), fit(usual.y, display.y - mainPosition.y)}},
+        {{mainPosition.x, mainEnd.y + gap},
+         {fit(usual.x, display.x - mainPosition.x), fit(usual.y, display.y - mainEnd.y - gap)}},
+        {{0.0f, mainPosition.y}, {fit(usual.x, mainPosition.x - gap), fit(usual.y, display.y - mainPosition.y)}},
+        {{mainPosition.x, 0.0f}, {fit(usual.x, display.x - mainPosition.x), fit(usual.y, mainPosition.y - gap)}},
+    };
+    const WindowPlace* best = &sides[0];
+    for (const WindowPlace& side : sides)
+        if (side.size.x * side.size.y > best->size.x * best->size.y) best = &side;
+    WindowPlace place = *best;
+    // Left and above: against the main window, not the picture's edge.
+    if (best == &sides[2]) place.position.x = mainPosition.x - gap - place.size.x;
+    if (best == &sides[3]) place.position.y = mainPosition.y - gap - place.size.y;
+    return place;
+}
+
 void DrawMainWindow() {
     ImGui::NewFrame();
     const float s = UiScale();
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
     const float height = ShownTab().windowHeight;
-    ImGui::SetNextWindowSize(ImVec2(700.0f * s, height * s), ImGuiCond_Always);
+    // First opened where ImGui puts a new window, or, where the picture has no room for the Path
+    // view beside it there, in the top-left corner, which leaves all the room on two sides.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float corner = display.x >= (60.0f + kMainWindowWidth + 8.0f + kPathViewWidth) * s ? 60.0f : 0.0f;
+    ImGui::SetNextWindowPos(ImVec2(corner, corner), ImGuiCond_FirstUseEver);
+    KeepNextWindowInside(kMainWindowName);
+    ImGui::SetNextWindowSize(ImVec2(kMainWindowWidth * s, height * s), ImGuiCond_Always);
     if (!ImGui::Begin(kMainWindowName, nullptr,
                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
         ImGui::End();
@@ -155,6 +217,7 @@ void DrawMainWindow() {
     FinishTrackEdits();
 
     ImGui::End();
+    DrawRecordingMark();
     ImGui::EndFrame();
 }
 

@@ -270,8 +270,20 @@ void SetupOverlay(void* device) {
 void DrawOverlayFrame() {
     if (!overlayFlags.overlayReady || ImGui::GetCurrentContext() == nullptr) return;
     platform::OverlayBackendsNewFrame();
-    DrawMainWindow();
-    ImGui::Render();
+    if (overlayFlags.uiVisible) {
+        DrawMainWindow();
+        ImGui::Render();
+    } else {
+        // Only the recording mark, with no cursor of the overlay's own over the game.
+        ImGuiIO& io = ImGui::GetIO();
+        const bool cursor = io.MouseDrawCursor;
+        io.MouseDrawCursor = false;
+        ImGui::NewFrame();
+        DrawRecordingMark();
+        ImGui::EndFrame();
+        ImGui::Render();
+        io.MouseDrawCursor = cursor;
+    }
     platform::OverlayBackendsRender();
 }
 

@@ -64,7 +64,8 @@ extern OverlayFlags& overlayFlags;
 // on its very first run also installs the window procedure and creates the tool's folders.
 void SetupOverlay(void* device);
 
-// One visible overlay frame: backends' new frame, DrawMainWindow, Render, the renderer's draw.
+// One overlay frame: backends' new frame, DrawMainWindow (only the recording mark while the
+// overlay is hidden and a recording runs), Render, the renderer's draw.
 void DrawOverlayFrame();
 
 // Releases the backends' device objects and destroys the GUI context (before a device reset).

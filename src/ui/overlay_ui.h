@@ -66,12 +66,29 @@ bool WholeNameSelectable(const char* name, bool selected);
 // Puts `name` into a dialog's text field, cut to the field without splitting a UTF-8 character.
 void CopyNameToField(std::string_view name, std::span<char> field);
 
+// Where a window of `size` at `position` goes to lie inside the game's picture of `display`:
+// moved in as little as it takes, to the top-left corner where it is larger than the picture.
+ImVec2 InsideDisplay(ImVec2 position, ImVec2 size, ImVec2 display);
+// Moves the named window, as the last frame left it, back inside the game's picture (after the
+// game window shrank, or a layout file from a larger screen); before its Begin.
+void KeepNextWindowInside(const char* name);
+// The Path view's first place beside the main window (at `mainPosition`): on the side with the
+// most room, at most its usual size and shrunk to the room that side has, so it covers none of
+// the main window.
+struct WindowPlace {
+    ImVec2 position, size;
+};
+WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale);
+
 void DrawTabButton(const char* label, int32_t index);
 // A fixed-size dialog window with a white title bar and an "X" that clears `open`.
 void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width, float height);
 
 void DrawCameraTab();
 void DrawTracksTab();
+// The red "REC 00:12.4" in the top right corner of the screen while a recording runs, drawn over
+// everything, with the overlay shown or hidden.
+void DrawRecordingMark();
 // Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.

@@ -51,8 +51,67 @@ float Apart(ImVec2 a, ImVec2 b) {
 struct ThinnedView {
     float lineStep = -1.0f;
     float dotStep = -1.0f;
-    std::vector<ImVec2> line;    // world points
-    std::vector<uint32_t> dots;  // node indices
+    std::vector<ImVec2> line;        // world points
+    std::vector<uint32_t> lineFrom;  // the sample each of them is
+    std::vector<uint32_t> dots;      // node indices
+    size_t samplesDone = 0;          // samples and nodes thinned so far
+    size_t nodesDone = 0;
+
+    // The path changed from sample `sample` (node `node`) on: what was kept before stays.
+    void KeepBefore(size_t sample, size_t node) {
+        while (!lineFrom.empty() && lineFrom.back() >= sample) {
+            lineFrom.pop_back();
+            line.pop_back();
+        }
+        while (!dots.empty() && dots.back() >= node) dots.pop_back();
+        samplesDone = samplesDone < sample ? samplesDone : sample;
+        nodesDone = nodesDone < node ? nodesDone : node;
+    }
+};
+
+// Grows `bounds` to hold `p` when it is finite.
+void Extend(PathBounds& bounds, ImVec2 p) {
+    if (!Finite(p.x) || !Finite(p.y)) return;
+    if (!bounds.any) {
+        bounds = PathBounds{p.x, p.y, p.x, p.y, true};
+        return;
+    }
+    bounds.minX = p.x < bounds.minX ? p.x : bounds.minX;
+    bounds.maxX = p.x > bounds.maxX ? p.x : bounds.maxX;
+    bounds.minY = p.y < bounds.minY ? p.y : bounds.minY;
+    bounds.maxY = p.y > bounds.maxY ? p.y : bounds.maxY;
+}
+
+// Extents of the path's points by runs of this many, so that a change near the end of a long
+// path finds the whole extent again without a walk over every point.
+constexpr size_t kBoundsChunk = 256;
+
+struct ChunkedBounds {
+    std::vector<PathBounds> chunks;
+    PathBounds all;
+
+    void Update(const std::vector<ImVec2>& points, size_t from) {
+        chunks.resize(from / kBoundsChunk);
+        for (size_t at = chunks.size() * kBoundsChunk; at < points.size(); at += kBoundsChunk) {
+            const size_t end = at + kBoundsChunk < points.size() ? at + kBoundsChunk : points.size();
+            PathBounds chunk;
+            for (size_t i = at; i < end; ++i) Extend(chunk, points[i]);
+            chunks.push_back(chunk);
+        }
+        all = PathBounds{};
+        for (const PathBounds& b : chunks) {
+            if (!b.any) continue;
+            Extend(all, ImVec2(b.minX, b.minY));
+            Extend(all, ImVec2(b.maxX, b.maxY));
+        }
+    }
+};
+
+struct SampledNode {
+    Float3 position;
+    float time = 0.0f;
+    Quaternion orientation;
+    NodeEase ease = NodeEase::None;
 };
 
 // The current track's path as both views draw it, with the extent each view fits.
@@ -60,14 +119,22 @@ struct PathCache {
     std::vector<PathSample> samples;
     std::vector<ImVec2> plan;  // x, y
     std::vector<ImVec2> side;  // distance along the path, height
-    PathBounds planBounds, sideBounds;
+    ChunkedBounds planBounds, sideBounds;
     ThinnedView planThin, sideThin;
-    // What it was sampled from.
+    // The camera's speed over the track's time, worked out from the samples when the speed plot
+    // is drawn (the Side tab), not on every edit.
+    mutable std::vector<float> speeds;
+    mutable float topSpeed = 0.0f;
+    mutable uint64_t speedsGeneration = 0;
+    uint64_t generation = 0;  // counts the samplings
+    // What it was sampled from: the track, its motion settings, and each node's position, time,
+    // orientation (smooth turning reads them) and easing.
+    TrackMotion motion;
     const CameraTrack* track = nullptr;
+    std::vector<SampledNode> sampledNodes;
     size_t nodeCount = 0;
     uint64_t revision = 0;
     uint64_t session = 0;
-    uint64_t key = 0;
     int checkedFrame = -1;  // the overlay frame that last compared it with the track
     bool valid = false;
 };
@@ -77,21 +144,28 @@ PathCache& Cache() {
     return cache;
 }
 
-// FNV-1a over the bits sampling depends on.
-uint64_t NodesKey(const CameraTrack& track) {
-    uint64_t key = 0xCBF29CE484222325ull ^ track.nodes.size();
-    const auto mix = [&key](float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        key = (key ^ bits) * 0x100000001B3ull;
-    };
-    for (const auto& node : track.nodes) {
-        mix(node->position.x);
-        mix(node->position.y);
-        mix(node->position.z);
-        mix(node->time);
+bool SameBits(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// The first node whose position, time, orientation or easing differs from what was sampled (or
+// that was not there).
+size_t FirstChangedNode(const CameraTrack& track, const std::vector<SampledNode>& sampled) {
+    const size_t n = track.nodes.size() < sampled.size() ? track.nodes.size() : sampled.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CameraNode& node = *track.nodes[i];
+        const SampledNode& was = sampled[i];
+        if (!SameBits(node.position.x, was.position.x) || !SameBits(node.position.y, was.position.y) ||
+            !SameBits(node.position.z, was.position.z) || !SameBits(node.time, was.time) ||
+            !SameBits(node.orientation.x, was.orientation.x) || !SameBits(node.orientation.y, was.orientation.y) ||
+            !SameBits(node.orientation.z, was.orientation.z) || !SameBits(node.orientation.w, was.orientation.w) ||
+            node.ease != was.ease)
+            return i;
     }
-    return key;
+    return n;
 }
 
 // Tells the cache apart from one of an earlier tool state (the tracks are new objects then, and
@@ -123,56 +197,97 @@ const PathCache& CachedPath(CameraTrack* track) {
     if (sameSource && cache.checkedFrame == frame) return cache;
     cache.checkedFrame = frame;
     if (sameSource && !OverlayTouchedLately()) return cache;
-    const uint64_t key = NodesKey(*track);
-    if (sameSource && key == cache.key) return cache;
-
-    SampleTrackPath(*track, cache.samples);
-    cache.plan.clear();
-    cache.side.clear();
-    for (const PathSample& sample : cache.samples) {
+    // A change at a node moves the spline of the two segments before it too, and every start
+    // time after it: sampling starts again there and the samples before it stay. Adding a
+    // node to a long track costs the few segments at its end.
+    const bool sameTrack = cache.valid && cache.track == track && cache.session == session;
+    size_t changed = sameTrack ? FirstChangedNode(*track, cache.sampledNodes) : 0;
+    const bool sameMotion = sameTrack && cache.motion == track->motion;
+    if (sameMotion && changed == track->nodes.size() && changed == cache.sampledNodes.size()) {
+        cache.nodeCount = track->nodes.size();
+        cache.revision = trackHistory.revision;
+        return cache;
+    }
+    // Even timing shares the time out by length over the whole track, and smooth turning and
+    // the centripetal curve are fitted through all the nodes: a change there moves everything.
+    if (!sameMotion || !(track->motion == TrackMotion{})) changed = 0;
+    const size_t fromSegment = changed >= 2 ? changed - 2 : 0;
+    const size_t fromSample = fromSegment * kPathSamplesPerSegment;
+    SampleTrackPath(*track, cache.samples, fromSegment);
+    cache.plan.resize(fromSample < cache.plan.size() ? fromSample : cache.plan.size());
+    cache.side.resize(cache.plan.size());
+    for (size_t i = cache.plan.size(); i < cache.samples.size(); ++i) {
+        const PathSample& sample = cache.samples[i];
         cache.plan.emplace_back(sample.position.x, sample.position.y);
         cache.side.emplace_back(sample.distance, sample.position.z);
     }
-    cache.planBounds = BoundsOf(cache.plan);
-    cache.sideBounds = BoundsOf(cache.side);
-    cache.planThin = ThinnedView{};
-    cache.sideThin = ThinnedView{};
+    cache.planBounds.Update(cache.plan, sameTrack ? fromSample : 0);
+    cache.sideBounds.Update(cache.side, sameTrack ? fromSample : 0);
+    if (sameTrack) {
+        cache.planThin.KeepBefore(fromSample, fromSegment);
+        cache.sideThin.KeepBefore(fromSample, fromSegment);
+    } else {
+        cache.planThin = ThinnedView{};
+        cache.sideThin = ThinnedView{};
+    }
+    cache.sampledNodes.resize(fromSegment < cache.sampledNodes.size() ? fromSegment : cache.sampledNodes.size());
+    for (size_t i = cache.sampledNodes.size(); i < track->nodes.size(); ++i) {
+        const CameraNode& node = *track->nodes[i];
+        cache.sampledNodes.push_back({node.position, node.time, node.orientation, node.ease});
+    }
+    cache.motion = track->motion;
+    ++cache.generation;
     cache.track = track;
     cache.nodeCount = track->nodes.size();
     cache.revision = trackHistory.revision;
     cache.session = session;
-    cache.key = key;
     cache.valid = true;
     return cache;
 }
 
 // The view's line and dots for a zoom of `scale` pixels per world unit, thinned again only when
 // the zoom or the path changed.
+// A step rounded down to a power of two: a small change of zoom (the extent growing with a node
+// added) keeps the step, and with it what was thinned before.
+float WholeStep(float step) {
+    return step > 0.0f && std::isfinite(step) ? std::exp2(std::floor(std::log2(step))) : 0.0f;
+}
+
 const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points, size_t nodeCount, float scale) {
     const float s = UiScale();
-    const float lineStep = scale > 0.0f ? kLineStepPx / scale : 0.0f;
-    const float dotStep = scale > 0.0f ? kDotStepPx * s / scale : 0.0f;
+    const float lineStep = WholeStep(scale > 0.0f ? kLineStepPx / scale : 0.0f);
+    const float dotStep = WholeStep(scale > 0.0f ? kDotStepPx * s / scale : 0.0f);
     if (thin.lineStep != lineStep) {
         thin.lineStep = lineStep;
         thin.line.clear();
-        ImVec2 kept;
-        for (size_t i = 0; i < points.size(); ++i) {
+        thin.lineFrom.clear();
+        thin.samplesDone = 0;
+    }
+    if (thin.samplesDone < points.size()) {
+        ImVec2 kept = thin.line.empty() ? ImVec2() : thin.line.back();
+        for (size_t i = thin.samplesDone; i < points.size(); ++i) {
             if (i > 0 && i + 1 < points.size() && Apart(kept, points[i]) < lineStep) continue;
             kept = points[i];
             thin.line.push_back(kept);
+            thin.lineFrom.push_back(static_cast<uint32_t>(i));
         }
+        thin.samplesDone = points.size();
     }
     if (thin.dotStep != dotStep) {
         thin.dotStep = dotStep;
         thin.dots.clear();
-        ImVec2 last(-1e30f, -1e30f);
-        for (size_t i = 0; i < nodeCount; ++i) {
+        thin.nodesDone = 0;
+    }
+    if (thin.nodesDone < nodeCount) {
+        ImVec2 last = thin.dots.empty() ? ImVec2(-1e30f, -1e30f) : points[thin.dots.back() * kPathSamplesPerSegment];
+        for (size_t i = thin.nodesDone; i < nodeCount; ++i) {
             const size_t at = i * kPathSamplesPerSegment;
             if (at >= points.size()) break;
             if (i > 0 && Apart(last, points[at]) < dotStep) continue;
             last = points[at];
             thin.dots.push_back(static_cast<uint32_t>(i));
         }
+        thin.nodesDone = nodeCount;
     }
     return thin;
 }
@@ -194,7 +309,7 @@ bool Scrubbable(CameraTrack* track) {
 // The camera at `time`, as playback would show it: the track's mode, its pose and field of
 // view, on the free camera (so letting go leaves the camera there); the game speed is not touched.
 void ShowTrackAt(CameraTrack& track, float time) {
-    track.computeStartTimes();
+    CachedPath(&track);  // brings the start times and motion tables up to date when the track changed
     uint32_t segment = 0;
     const PlaybackFrame frame = track.poseAt(time, &segment);
     if (!frame.played) return;
@@ -268,6 +383,47 @@ int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping,
 }
 
 // One view: the path, the numbered nodes, the current point and, from above, the camera.
+constexpr float kSpeedPlotHeight = 90.0f;
+
+// The camera's speed against time under the Side view: a jump at a node or a swing within a
+// segment shows at a glance, and the current point moves along it.
+void DrawSpeedPlot(CameraTrack* track, bool playing) {
+    const float s = UiScale();
+    const PathCache& path = CachedPath(track);
+    if (path.speedsGeneration != path.generation) {
+        path.speeds = SpeedOverTime(path.samples, kSpeedPlotBins);
+        path.topSpeed = 0.0f;
+        for (float v : path.speeds) path.topSpeed = v > path.topSpeed ? v : path.topSpeed;
+        path.speedsGeneration = path.generation;
+    }
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x > 50.0f * s ? ImGui::GetContentRegionAvail().x : 50.0f * s;
+    const ImVec2 max(min.x + width, min.y + kSpeedPlotHeight * s);
+    ImGui::Dummy(ImVec2(width, kSpeedPlotHeight * s));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(min, max, kCanvasBack);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Speed, up to %.2f units/s", static_cast<double>(path.topSpeed));
+    draw->AddText(ImVec2(min.x + 4.0f * s, min.y + 2.0f * s), ImGui::GetColorU32(ImGuiCol_TextDisabled),
+                  Scrubbable(track) ? caption : "Speed");
+    if (!Scrubbable(track) || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
+    const float top = min.y + 20.0f * s, bottom = max.y - 4.0f * s;
+    const float step = (max.x - min.x) / static_cast<float>(path.speeds.size());
+    ImVec2 points[2 * kSpeedPlotBins];
+    int count = 0;
+    for (size_t b = 0; b < path.speeds.size() && count + 2 <= 2 * kSpeedPlotBins; ++b) {
+        const float y = bottom - (bottom - top) * path.speeds[b] / path.topSpeed;
+        points[count++] = ImVec2(min.x + step * static_cast<float>(b), y);
+        points[count++] = ImVec2(min.x + step * static_cast<float>(b + 1), y);
+    }
+    draw->AddPolyline(points, count, kPathGreen, ImDrawFlags_None, 1.5f * s);
+    const float total = PathTotal(track);
+    const float time = playing ? track->elapsed : overlayState.timelineTime;
+    const float at = total > 0.0f ? (time < 0.0f ? 0.0f : (time > total ? 1.0f : time / total)) : 0.0f;
+    const float x = min.x + (max.x - min.x) * at;
+    draw->AddLine(ImVec2(x, top), ImVec2(x, bottom), kPlayheadRed, 2.0f * s);
+}
+
 void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZoomPan& view) {
     const float s = UiScale();
     if (ImGui::Button("FIT", ImVec2(60.0f * s, 0.0f))) view = ViewZoomPan{};
@@ -276,6 +432,7 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
 
     const ImVec2 canvasMin = ImGui::GetCursorScreenPos();
     ImVec2 size = ImGui::GetContentRegionAvail();
+    if (!plan) size.y -= kSpeedPlotHeight * s + ImGui::GetStyle().ItemSpacing.y;  // the speed plot below
     if (size.x < 50.0f * s) size.x = 50.0f * s;
     if (size.y < 50.0f * s) size.y = 50.0f * s;
     const ImVec2 canvasMax(canvasMin.x + size.x, canvasMin.y + size.y);
@@ -288,8 +445,8 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     const PathCache& path = CachedPath(track);
     const std::vector<PathSample>& samples = path.samples;
     const std::vector<ImVec2>& points = plan ? path.plan : path.side;
-    const PlanMapping mapping =
-        FitBounds(plan ? path.planBounds : path.sideBounds, canvasMin, canvasMax, view.zoom, view.panX, view.panY);
+    const PlanMapping mapping = FitBounds(plan ? path.planBounds.all : path.sideBounds.all, canvasMin, canvasMax,
+                                          view.zoom, view.panX, view.panY);
     ThinnedView& thinSlot = plan ? Cache().planThin : Cache().sideThin;
     const ThinnedView& thin = Thinned(thinSlot, points, track ? track->nodes.size() : 0, mapping.scale);
 
@@ -391,18 +548,7 @@ ImVec2 PlanMapping::ToScreen(float x, float y) const {
 
 PathBounds BoundsOf(const std::vector<ImVec2>& points) {
     PathBounds bounds;
-    for (const ImVec2& p : points) {
-        if (!Finite(p.x) || !Finite(p.y)) continue;
-        if (!bounds.any) {
-            bounds.minX = bounds.maxX = p.x;
-            bounds.minY = bounds.maxY = p.y;
-            bounds.any = true;
-        }
-        bounds.minX = p.x < bounds.minX ? p.x : bounds.minX;
-        bounds.maxX = p.x > bounds.maxX ? p.x : bounds.maxX;
-        bounds.minY = p.y < bounds.minY ? p.y : bounds.minY;
-        bounds.maxY = p.y > bounds.maxY ? p.y : bounds.maxY;
-    }
+    for (const ImVec2& p : points) Extend(bounds, p);
     return bounds;
 }
 
@@ -430,26 +576,60 @@ PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 
     return FitBounds(BoundsOf(points), canvasMin, canvasMax, zoom, panX, panY);
 }
 
-void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
-    samples.clear();
+std::vector<float> SpeedOverTime(const std::vector<PathSample>& samples, int32_t bins) {
+    std::vector<float> speeds(bins > 0 ? static_cast<size_t>(bins) : 0, 0.0f);
+    if (samples.size() < 2 || bins <= 0) return speeds;
+    const double start = samples.front().time, span = double(samples.back().time) - start;
+    if (!(span > 0.0) || !Finite(static_cast<float>(span))) return speeds;
+    const auto scaled = [&](double t) { return (t - start) / span * bins; };
+    const auto clamp = [&](double at) {
+        return at <= 0.0 ? 0 : (at >= bins - 1 ? bins - 1 : static_cast<int32_t>(at));
+    };
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const double dt = double(samples[i].time) - samples[i - 1].time;
+        if (!(dt > 0.0)) continue;
+        const float speed = static_cast<float>((double(samples[i].distance) - samples[i - 1].distance) / dt);
+        if (!Finite(speed)) continue;
+        // The slices the pair's time overlaps; one it only touches at its end is not counted.
+        const int32_t from = clamp(std::floor(scaled(samples[i - 1].time)));
+        const int32_t to = clamp(std::ceil(scaled(samples[i].time)) - 1.0);
+        for (int32_t b = from; b <= to; ++b) speeds[b] = speed > speeds[b] ? speed : speeds[b];
+    }
+    return speeds;
+}
+
+void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_t fromSegment) {
     const size_t n = track.nodes.size();
+    // The samples of the segments before `fromSegment`, but never the last node's sample.
+    size_t keep = fromSegment * kPathSamplesPerSegment;
+    if (n < 2 || keep + 1 >= samples.size()) keep = 0;
+    if (keep > (n - 1) * kPathSamplesPerSegment) keep = 0;
+    samples.resize(keep);
     if (n == 0) return;
     track.computeStartTimes();
     if (n == 1) {
         samples.push_back({0.0f, track.nodes[0]->position, 0.0f});
         return;
     }
-    uint32_t segment = 0;  // carried along: the times only grow, so each search starts where the last ended
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const float start = track.nodes[i]->startTime, span = track.nodes[i + 1]->startTime - start;
+    for (size_t i = keep / kPathSamplesPerSegment; i + 1 < n; ++i) {
+        const CameraNode& node = *track.nodes[i];
+        const float start = node.startTime, span = track.nodes[i + 1]->startTime - start;
+        // Each segment starts at its own node, so node i is sample i * kPathSamplesPerSegment even
+        // where several nodes share one moment (the spline is there at a segment's start anyway).
+        // Playback passes a node reached in no time, or less, within one frame: nothing between
+        // the two is ever shown, so the line jumps straight on.
+        const bool travelled = span > 0.0f && Finite(span);
         for (int32_t k = 0; k < kPathSamplesPerSegment; ++k) {
-            const float time = start + span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment);
-            samples.push_back({time, EvaluateAt(track.nodes, time, segment).pose.position, 0.0f});
+            const float time =
+                start + (travelled ? span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment) : 0.0f);
+            uint32_t segment = static_cast<uint32_t>(i);
+            samples.push_back(
+                {time, travelled && k > 0 ? EvaluateAt(track, time, segment).pose.position : node.position, 0.0f});
         }
     }
-    const float end = track.nodes[n - 1]->startTime;
-    samples.push_back({end, EvaluateAt(track.nodes, end, segment).pose.position, 0.0f});
-    for (size_t i = 1; i < samples.size(); ++i) {
+    const CameraNode& last = *track.nodes[n - 1];
+    samples.push_back({last.startTime, last.position, 0.0f});
+    for (size_t i = keep > 0 ? keep : 1; i < samples.size(); ++i) {
         const Float3 a = samples[i - 1].position, b = samples[i].position;
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
         const float step = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -458,9 +638,11 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
 }
 
 void DrawTrackViewWindow() {
-    const float s = UiScale();
-    ImGui::SetNextWindowPos(ImVec2(770.0f * s, 60.0f * s), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(440.0f * s, 520.0f * s), ImGuiCond_FirstUseEver);
+    // Begun inside the main window: it is the current window here.
+    const WindowPlace first = PathViewFirstPlace(ImGui::GetWindowPos(), ImGui::GetIO().DisplaySize, UiScale());
+    ImGui::SetNextWindowPos(first.position, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(first.size, ImGuiCond_FirstUseEver);
+    KeepNextWindowInside(kTrackViewWindowName);
     if (!ImGui::Begin(kTrackViewWindowName, nullptr,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
         ImGui::End();
@@ -479,6 +661,7 @@ void DrawTrackViewWindow() {
         }
         if (ImGui::BeginTabItem("Side")) {
             DrawView("##side", track, false, playing, overlayState.sideView);
+            DrawSpeedPlot(track, playing);
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

@@ -24,7 +24,15 @@ struct PathSample {
 
 // The path through every segment at kPathSamplesPerSegment even steps of its time, and the last
 // node; node k is sample k * kPathSamplesPerSegment. Computes the track's start times first.
-void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples);
+// With `fromSegment`, the samples already in `samples` before that segment's are kept as they
+// are (the caller knows the nodes they depend on did not change) and the rest made again.
+void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_t fromSegment = 0);
+
+// The camera's speed over the track's time, for the Side tab's plot: `bins` even slices of the
+// time from the first sample to the last, each the fastest speed (units a second) between two
+// samples that overlap it; 0 where no time passes.
+std::vector<float> SpeedOverTime(const std::vector<PathSample>& samples, int32_t bins);
+inline constexpr int32_t kSpeedPlotBins = 160;
 
 // The plan's mapping from world X/Y (Z is up) to the screen for a canvas, fitted to the samples.
 struct PlanMapping {

@@ -1,6 +1,8 @@
 // The TRACKS tab: the command grid, the node list with its node buttons and settings, the track
 // selector and the body of the Remove-track dialog. Every change of the model goes through the
 // track operations; the tab itself keeps only the node selection.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
@@ -176,6 +179,27 @@ void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeM
     ImGui::EndDisabled();
 }
 
+// The track-wide choices as the tab words them; the order is the settings' own.
+constexpr const char* kTrackTimingLabels[kTrackTimingCount] = {"node times", "even speed"};
+constexpr const char* kTrackCurveLabels[kTrackCurveCount] = {"uniform", "centripetal"};
+constexpr const char* kTrackTurnLabels[kTrackTurnCount] = {"blend", "smooth"};
+
+// A combo over `names`; true when a different entry was chosen. Read-only while a track plays.
+template <size_t N>
+bool MotionCombo(const char* id, const char* const (&names)[N], int* value, bool readOnly) {
+    bool changed = false;
+    if (ImGui::BeginCombo(id, names[*value < 0 || *value >= static_cast<int>(N) ? 0 : *value])) {
+        for (int i = 0; i < static_cast<int>(N); ++i) {
+            if (ImGui::Selectable(names[i], i == *value) && !readOnly && i != *value) {
+                *value = i;
+                changed = true;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
 void DrawNodeSettings(CameraTrack* track, bool playing) {
     const float s = UiScale();
     // Without a selected node the fields edit a throw-away value, so they still show 0.
@@ -206,9 +230,128 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
     ImGui::PushItemWidth(200.0f * s);
     FiniteInputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f", readOnly);
     ImGui::PopItemWidth();
+    ImGui::TableSetColumnIndex(2);
+    ImGui::Text("Easing");
+    ImGui::PushItemWidth(150.0f * s);
+    int scratchEase = 0;
+    int* ease = &scratchEase;
+    int nodeEase = 0;
+    if (time != &scratch) {
+        nodeEase = static_cast<int>(track->nodes[static_cast<size_t>(selectedNodeIndex)]->ease);
+        ease = &nodeEase;
+    }
+    if (MotionCombo("##nodeEase", kNodeEaseNames, ease, readOnly) && ease == &nodeEase)
+        track->nodes[static_cast<size_t>(selectedNodeIndex)]->ease = static_cast<NodeEase>(nodeEase);
+    ImGui::PopItemWidth();
+    ImGui::EndDisabled();
+
+    // The track's own choices: they need no selected node, only a track that is not playing.
+    ImGui::TableNextRow();
+    ImGui::BeginDisabled(playing || !track);
+    TrackMotion scratchMotion;
+    TrackMotion& motion = track ? track->motion : scratchMotion;
+    int timing = static_cast<int>(motion.timing), curve = static_cast<int>(motion.curve);
+    int turn = static_cast<int>(motion.turn);
+    const auto column = [&](int index, const char* caption, const char* id, const auto& names, int* value) {
+        ImGui::TableSetColumnIndex(index);
+        ImGui::Text("%s", caption);
+        ImGui::PushItemWidth(index == 2 ? 150.0f * s : 200.0f * s);
+        const bool changed = MotionCombo(id, names, value, readOnly);
+        ImGui::PopItemWidth();
+        return changed;
+    };
+    if (column(0, "Timing", "##trackTiming", kTrackTimingLabels, &timing))
+        motion.timing = static_cast<TrackTiming>(timing);
+    if (column(1, "Curve", "##trackCurve", kTrackCurveLabels, &curve)) motion.curve = static_cast<TrackCurve>(curve);
+    if (column(2, "Turning", "##trackTurn", kTrackTurnLabels, &turn)) motion.turn = static_cast<TrackTurn>(turn);
     ImGui::EndDisabled();
     ImGui::EndTable();
 }
+
+// "REC 01:02.3" for a recording `seconds` long.
+void FormatRecordingTime(char (&text)[32], float seconds) {
+    // A whisker over the tenth, so a clock summed in single precision shows 12.4 at 12.4 s.
+    const long tenths = std::isfinite(seconds) && seconds > 0.0f ? static_cast<long>(seconds * 10.0f + 1e-3f) : 0;
+    std::snprintf(text, sizeof text, "REC %02ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+}
+
+// Under the node settings: RECORD (STOP REC while recording), what the recording is doing and
+// the tolerances the kept track is held to, stored in the settings file.
+void DrawRecordingControls(bool playing) {
+    const float s = UiScale();
+    const TrackRecorder& r = trackRecorder;
+    const bool keeping = r.job != nullptr;
+    MoveCursorDown(8.0f * s);
+    if (r.active) {
+        if (CommandButton("STOP REC", false)) RunAction(Action::ToggleRecording, ActionSource::Button);
+    } else if (CommandButton("RECORD", playing || !cameraState.enabled || keeping)) {
+        RunAction(Action::ToggleRecording, ActionSource::Button);
+    }
+    ImGui::SameLine();
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6.0f * s);
+    if (r.active) {
+        char text[32];
+        FormatRecordingTime(text, r.elapsed);
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("%s", text);
+        ImGui::PopStyleColor();
+    } else if (keeping) {
+        ImGui::Text("Keeping the flight... %d%%", static_cast<int>(std::lround(RecordingProgress() * 100.0f)));
+    } else if (!cameraState.enabled) {
+        ImGui::TextDisabled("camera off");
+    } else {
+        ImGui::TextDisabled("flies a new track from the tool camera");
+    }
+
+    ImGui::BeginDisabled(r.active || keeping);
+    const struct {
+        const char* caption;
+        const char* id;
+        float* value;
+    } tolerances[] = {{"Position", "##recordPosition", &toolSettings.recordPosition},
+                      {"Angle", "##recordAngle", &toolSettings.recordAngle},
+                      {"FOV", "##recordFov", &toolSettings.recordFov}};
+    MoveCursorDown(4.0f * s);
+    for (const auto& t : tolerances) {
+        if (&t != &tolerances[0]) ImGui::SameLine(0.0f, 20.0f * s);
+        ImGui::AlignTextToFramePadding();
+        ImGui::Text("%s", t.caption);
+        ImGui::SameLine();
+        ImGui::PushItemWidth(140.0f * s);
+        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances();
+        ImGui::PopItemWidth();
+    }
+    ImGui::EndDisabled();
+    // What became of the last recording, until the next one starts.
+    if (r.message && !r.active) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::Text("%s", r.message);
+        ImGui::PopStyleColor();
+    }
+}
+
+}  // namespace
+
+void DrawRecordingMark() {
+    if (!trackRecorder.active) return;
+    char text[32];
+    FormatRecordingTime(text, trackRecorder.elapsed);
+    const float s = UiScale();
+    ImFont* font = Font(OverlayFont::Tab);
+    const float size = font ? font->FontSize : ImGui::GetFontSize();
+    const ImVec2 textSize = font ? font->CalcTextSizeA(size, FLT_MAX, 0.0f, text) : ImGui::CalcTextSize(text);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float pad = 8.0f * s, dot = 7.0f * s;
+    const ImVec2 max(display.x - 12.0f * s, 12.0f * s + textSize.y + 2.0f * pad);
+    const ImVec2 min(max.x - textSize.x - 3.0f * pad - 2.0f * dot, 12.0f * s);
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(min, max, IM_COL32(0, 0, 0, 170), 4.0f * s);
+    const float middle = (min.y + max.y) * 0.5f;
+    list->AddCircleFilled(ImVec2(min.x + pad + dot, middle), dot, kRed);
+    list->AddText(font, size, ImVec2(min.x + 2.0f * pad + 2.0f * dot, min.y + pad), kRed, text);
+}
+
+namespace {
 
 // The first line while the last session's autosave is on offer: the offer itself is the button
 // that takes it, small enough to keep the line's height. Disabled with the node list.
@@ -251,21 +394,34 @@ void DrawTracksTab() {
     const bool hasNodes = track && !track->nodes.empty();
     const bool modeMatches = track && (track->mode == kUnboundMode || track->mode == cameraMode);
 
-    if (trackAutosave.offer.open) {
+    // The first line: the restore offer, and why ADD NODE (with the add-node key and the pad) is
+    // disabled. Both on one line in the smaller face when both show.
+    const bool modeWarning = track && track->mode != kUnboundMode && track->mode != cameraMode;
+    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    const bool offer = trackAutosave.offer.open;
+    const bool both = offer && (modeWarning || full);
+    const float nextLine = ImGui::GetCursorPosY() + ImGui::GetTextLineHeightWithSpacing();
+    if (both) ImGui::PushFont(Font(OverlayFont::Caption));
+    if (offer) {
         DrawRestoreOffer(playing);
-    } else if (track && track->mode != kUnboundMode && track->mode != cameraMode) {
+        if (both) ImGui::SameLine(0.0f, 2.0f * ImGui::GetStyle().ItemSpacing.x);
+    }
+    if (modeWarning) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("Camera mode does not match! Intended mode:");
         ImGui::SameLine();
         ImGui::Text("%s", CameraModeName(track->mode));
         ImGui::PopStyleColor();
-    } else if (track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) {
-        // Why ADD NODE is disabled, and why the add-node key and the pad do nothing.
+    } else if (full) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
         ImGui::Text("%s", kMsgTrackFull);
         ImGui::PopStyleColor();
-    } else {
+    } else if (!offer) {
         ImGui::Text("%s", "");  // keeps the grid below at the same height
+    }
+    if (both) {
+        ImGui::PopFont();
+        ImGui::SetCursorPosY(nextLine);  // the grid stays where the larger face puts it
     }
 
     if (ImGui::BeginTable("TracksTabTable", 5, 0, ImVec2(0.0f, 0.0f), 0.0f)) {
@@ -279,6 +435,7 @@ void DrawTracksTab() {
     const int32_t count = DrawNodeList(track);
     DrawNodeButtons(track, count, playing, modeMatches);
     DrawNodeSettings(track, playing);
+    DrawRecordingControls(playing);
     DrawTrackExchangeMessage();
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/actions.h"
 #include "host_fixture.h"
+#include "settings/key_names.h"
 #include "settings/settings_file.h"
 
 namespace pexaro {
@@ -378,6 +379,20 @@ TEST_F(WindowInputTest, KeyPressedWhileRebindingFiresNothing) {
     EXPECT_TRUE(keyCapture.refused);
     Send(kWmSysKeyDown, 'A');
     EXPECT_TRUE(keyCapture.waiting());
+    // So are key messages of no keyboard key: mouse buttons, characters other programs type
+    // (VK_PACKET), gamepad and reserved codes. Keyboard makers' own keys are taken.
+    for (const int32_t code : {0x01, 0x02, 0x04, 0x05, 0x06, 0x07, 0x3A, 0x88, 0xC5, 0xE7, 0xE8}) {
+        SCOPED_TRACE(code);
+        KeyDown(code);
+        EXPECT_TRUE(keyCapture.waiting());
+        EXPECT_EQ(keyCapture.notAKey, code);
+        EXPECT_FALSE(keyCapture.refused);
+        EXPECT_EQ(hotkeys.ToggleCamera, kF2);
+    }
+    for (const int32_t code : {0x92, 0xE6, 0xF6}) EXPECT_TRUE(IsKeyboardKey(code)) << code;
+    for (const KeyName& key : KeyNames()) EXPECT_TRUE(IsKeyboardKey(key.code)) << key.name;
+    Send(kWmSysKeyDown, kF10);
+    EXPECT_EQ(keyCapture.notAKey, 0) << "only the last refusal is told";
     hotkeys.ToggleUI = 0x1B;
     KeyDown(0x1B);
     EXPECT_FALSE(keyCapture.waiting());

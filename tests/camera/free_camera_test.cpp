@@ -258,10 +258,19 @@ TEST_F(FreeCameraTest, OutOfRangeFovIsClampedByTheNextStep) {
     GamepadFrame({});
     EXPECT_EQ(freeCamera.fov, 5.0f);
 
-    // A corrupt value must not survive either: the host would get garbage.
+    // A corrupt value must not survive either: the host would get garbage. Every path holds a
+    // field of view to the same limit, so each gives the same answer for it.
     freeCamera.SetPose({}, {0, 0, 0, 1}, std::nanf(""));
-    KeyboardFrame({});
-    EXPECT_TRUE(freeCamera.fov >= 5.0f && freeCamera.fov <= 120.0f);
+    EXPECT_EQ(freeCamera.fov, 45.0f) << "the start field of view";
+    for (const float fov : {std::nanf(""), -std::numeric_limits<float>::infinity(), 0.0f, 200.0f, 60.0f}) {
+        SCOPED_TRACE(fov);
+        for (const bool pad : {false, true}) {
+            freeCamera.fov = fov;
+            pad ? GamepadFrame({}) : KeyboardFrame({});
+            EXPECT_EQ(freeCamera.fov, LimitFov(fov)) << (pad ? "gamepad step" : "keyboard step");
+        }
+    }
+    EXPECT_EQ(LimitFov(std::nanf("")), 45.0f);
 }
 
 struct StickCase {

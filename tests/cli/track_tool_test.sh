@@ -5,6 +5,7 @@
 # A runner (wine, say) is put in front of every run of the tool.
 set -uo pipefail
 tool=("${@:2}" "$(realpath "$1")")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/pexaro-track-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -61,8 +62,16 @@ JSON
 run 0 --help
 has out "usage: pexaro-track COMMAND ARGUMENTS"
 has out "retime --total SECONDS IN.bin OUT.bin"
+has out "simplify IN.bin OUT.bin [--position UNITS] [--angle DEGREES] [--fov DEGREES]"
 has out "exit status:"
 has out "  3  a file could not be read or written"
+empty err
+has out "  --version "
+# --version names the project version, the one CMakeLists.txt declares.
+version=$(sed -n 's/^project(Pexaro VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+run 0 --version
+[ -n "$version" ] && [ "$(tr -d '\r' <out)" = "pexaro-track $version" ] ||
+  { echo "FAIL: --version printed \"$(cat out)\", expected \"pexaro-track $version\""; failures=$((failures + 1)); }
 empty err
 run 2
 has err "pexaro-track: no command given"
@@ -70,7 +79,7 @@ has err "usage: pexaro-track"
 empty out
 run 2 frobnicate a.bin
 has err "unknown command \"frobnicate\""
-for args in "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
+for args in "--version x" "info" "info a b" "check" "from-json a.json" "code" "from-code x" "reverse a.bin" \
   "retime a.bin b.bin" "retime --total 5 a.bin" "retime --scale 5 a.bin b.bin" "to-json a b c"; do
   # shellcheck disable=SC2086
   run 2 $args
@@ -101,7 +110,10 @@ run 0 info a.bin
 has out "mode: attach-to-car"
 has out "nodes: 3"
 has out "total time: 4 s"
-has out "path length: 17"
+has out "path length: 17.5380547 (along the curve)"
+has out "motion: node timing, uniform curve, blend turning, 0 eased nodes"
+# 6.5 units/s arriving at node 2 in its 1 s segment, 6.5 / 3 leaving it in a 3 s one.
+has out "largest speed change at a node: 4.33333 units/s at node 2 (6.5 to 2.16667)"
 has out "game speed: 0.25 to 2"
 empty err
 run 0 check a.bin
@@ -118,6 +130,14 @@ run 1 info mode.bin
 has err "has camera mode 7"
 run 3 check missing.bin
 has err "pexaro-track: missing.bin:"
+printf 'abc' >tiny.bin
+run 1 check tiny.bin
+has err "tiny.bin: not a valid track file: it is shorter than a track file's 8-byte header"
+# Only the start of a large file is read; its size is still told as it is.
+truncate -s 4G big.bin
+run 1 info big.bin
+has err "big.bin: not a valid track file: it has 4294967288 bytes after its 0 nodes"
+rm -f big.bin
 
 # Names outside the ANSI code page (Cyrillic, an emoji beyond 16 bits): the plug-in saves such
 # names, and the tool reads and writes them.
@@ -141,7 +161,7 @@ printf '  %s\n' "$code" | "${tool[@]}" from-code - d.bin 2>err
 [ $? -eq 0 ] || { echo "FAIL: from-code - did not read standard input"; failures=$((failures + 1)); }
 same a.bin d.bin
 run 1 from-code "${code%????}" e.bin
-has err "pexaro-track: code: the code is damaged or incomplete"
+has err "pexaro-track: code: the code is incomplete (cut short?)"
 absent e.bin
 run 1 from-code "hello" e.bin
 has err "not a track code: it should start with PXT1."
@@ -165,11 +185,177 @@ has out "total time: 10 s"
 run 0 to-json r.bin
 has out '"time":17.5'
 has out '"time":2.5'
+# Times whose scaled values do not add up to the total by themselves: it is landed all the same.
+node() { printf '{"number":%s,"position":[%s,0,0],"orientation":[0,0,0,1],"fov":45,"time":%s,"gameSpeed":1}' "$1" "$1" "$2"; }
+printf '{"format":"pexaro-track","version":1,"name":"o","mode":"free","nodes":[%s,%s,%s,%s,%s]}' \
+  "$(node 1 0.3)" "$(node 2 0.7)" "$(node 3 1.1)" "$(node 4 2.9)" "$(node 5 0.1)" >odd.json
+run 0 from-json odd.json odd.bin
+for seconds in 12 0.3 7.77; do
+  run 0 retime --total "$seconds" odd.bin odd2.bin
+  run 0 info odd2.bin
+  has out "total time: $seconds s"
+done
+rm -f odd2.bin
+run 1 retime --total 1e-45 odd.bin odd2.bin
+has err "the new total time must be between 1.17549435e-38 and 3.40282347e+38 seconds"
+absent odd2.bin
 printf '{"format":"pexaro-track","version":1,"name":"s","mode":"free","nodes":[{"number":1,"position":[0,0,0],"orientation":[0,0,0,1],"fov":45,"time":5,"gameSpeed":1}]}' >single.json
 run 0 from-json single.json single.bin
 run 1 retime --total 10 single.bin r2.bin
 has err "no running time to scale"
 absent r2.bin
+
+# Poses at a fixed rate, as CSV on standard output.
+run 0 sample a.bin
+empty err
+[ "$(wc -l <out)" -eq 242 ] || { echo "FAIL: sample at 60 Hz gave $(wc -l <out) lines for 4 s"; failures=$((failures + 1)); }
+[ "$(head -1 out)" = "time,x,y,z,qx,qy,qz,qw,fov,gameSpeed" ] || { echo "FAIL: sample header: $(head -1 out)"; failures=$((failures + 1)); }
+has out "0,0,0,0,0,0,0,1,45,1"
+# The second node is reached at 1 s, the last at 4 s (its field of view held to the tool's 120).
+has out "1,3,4,0,"
+[ "$(tail -1 out)" = "4,3,4,12,0,0,0,1,120,2" ] || { echo "FAIL: sample last row: $(tail -1 out)"; failures=$((failures + 1)); }
+run 0 sample --rate 2.5 a.bin --format csv
+[ "$(wc -l <out)" -eq 12 ] || { echo "FAIL: sample at 2.5 Hz gave $(wc -l <out) lines"; failures=$((failures + 1)); }
+has out "0.400000006,"
+for rate in 0 -5 abc 1001 ""; do
+  run 2 sample a.bin --rate "$rate"
+  has err "--rate needs a number of samples a second from 0.001 to 1000"
+  empty out
+done
+run 2 sample a.bin --format chan-x
+has err "unknown sample format \"chan-x\""
+for args in "sample" "sample a.bin b.bin" "sample a.bin --rate" "sample --frames 3 a.bin"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+done
+# The same poses as a camera of 3D tools: no header, frames from 1, the vertical angle of a 16:9
+# picture (45 degrees across is 26.23 up and down), the camera looking along -Z.
+run 0 sample a.bin --format chan
+empty err
+[ "$(wc -l <out)" -eq 241 ] || { echo "FAIL: chan at 60 Hz gave $(wc -l <out) lines for 4 s"; failures=$((failures + 1)); }
+[ "$(head -1 out)" = "$(printf '1\t0\t0\t0\t-180\t0\t0\t26.2312876')" ] || { echo "FAIL: chan first row: $(head -1 out)"; failures=$((failures + 1)); }
+# Y up: the last node's (3, 4, 12) becomes (3, 12, -4); a square picture keeps the angle (120).
+run 0 sample a.bin --format chan --y-up --aspect 1:1
+[ "$(tail -1 out)" = "$(printf '241\t3\t12\t-4\t90\t0\t0\t120')" ] || { echo "FAIL: chan Y-up last row: $(tail -1 out)"; failures=$((failures + 1)); }
+for args in "--y-up" "--aspect 4:3" "--format csv --y-up"; do
+  # shellcheck disable=SC2086
+  run 2 sample a.bin $args
+  has err "--y-up and --aspect change the chan format only: add --format chan"
+done
+for aspect in 0:1 16: abc -1 1:0 1e9; do
+  run 2 sample a.bin --format chan --aspect "$aspect"
+  has err "--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"$aspect\""
+done
+run 1 sample single.bin
+has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing plays"
+empty out
+run 3 sample missing.bin
+if [ -w /dev/full ]; then
+  "${tool[@]}" sample a.bin >/dev/full 2>err
+  [ $? -eq 3 ] || { echo "FAIL: sample to a full disk did not exit 3"; failures=$((failures + 1)); }
+  has err "standard output: write error"
+fi
+
+# simplify: a dense track (a circle flown at 60 nodes a second for 10 s) back to a few nodes whose
+# playback stays within the tolerances of every one of them.
+awk 'BEGIN {
+  printf "{\"format\":\"pexaro-track\",\"version\":1,\"name\":\"dense\",\"mode\":\"free\",\"nodes\":["
+  for (k = 0; k <= 600; k++) {
+    a = 6.283185307 * k / 600
+    printf "%s{\"number\":%d,\"position\":[%.6f,%.6f,3],\"orientation\":[0,0,%.8f,%.8f],\"fov\":%.5f,\"time\":%.8f,\"gameSpeed\":1}", \
+      (k ? "," : ""), k + 1, 20 * cos(a), 20 * sin(a), sin(a / 2 + 0.785398), cos(a / 2 + 0.785398), 60 + 10 * sin(a), (k ? 1 / 60 : 0)
+  }
+  print "]}"
+}' >dense.json
+run 0 from-json dense.json dense.bin
+run 0 info dense.bin
+grep '^total time:' out >dense-time
+run 0 simplify dense.bin thin.bin
+has out "kept "
+has out " of 601 nodes"
+has out "largest error: position "
+kept=$(sed -n 's/^kept \([0-9]*\) of 601 nodes$/\1/p' out)
+if [ -z "$kept" ] || [ "$kept" -lt 2 ] || [ "$kept" -gt 100 ]; then
+  echo "FAIL: simplify kept '$kept' of 601 nodes"
+  failures=$((failures + 1))
+fi
+run 0 info thin.bin
+has out "nodes: $kept"
+has out "mode: free"
+# The same length, to the rounding of single-precision node times.
+awk -v want="$(cut -d' ' -f3 dense-time)" '/^total time:/ { d = $3 - want; exit !(d < 1e-4 && d > -1e-4) }' out ||
+  { echo "FAIL: simplified track plays $(grep '^total time' out), not $(cat dense-time)"; failures=$((failures + 1)); }
+# Played back, the few nodes stay within the default tolerances (0.05 units, 0.5 degrees of FOV)
+# of the dense track at every one of its frames.
+run 0 sample dense.bin
+mv out dense.csv
+run 0 sample thin.bin
+mv out thin.csv
+paste -d, dense.csv thin.csv | awk -F, 'NR > 1 {
+    d = sqrt(($2 - $12) ^ 2 + ($3 - $13) ^ 2 + ($4 - $14) ^ 2); f = $9 - $19; if (f < 0) f = -f
+    if (d > worst) worst = d; if (f > fov) fov = f }
+  END { if (worst > 0.0501 || fov > 0.501) { printf "FAIL: simplified playback strays %g units, %g degrees of FOV\n", worst, fov; exit 1 } }' ||
+  failures=$((failures + 1))
+# The nodes kept keep their numbers: the first and the last.
+run 0 to-json thin.bin
+has out '{"number":1,"position":[20.0,0.0,3.0]'
+has out '"number":601,'
+# Tighter tolerances keep more; no tolerance at all keeps every node; IN may be OUT.
+run 0 simplify dense.bin tight.bin --position 0.001 --angle 0.01 --fov 0.01
+tight=$(sed -n 's/^kept \([0-9]*\) of 601 nodes$/\1/p' out)
+[ "${tight:-0}" -gt "$kept" ] || { echo "FAIL: tighter tolerances kept $tight, not more than $kept"; failures=$((failures + 1)); }
+cp dense.bin all.bin
+run 0 simplify all.bin all.bin --position 0 --angle 0 --fov 0
+has out "kept 601 of 601 nodes"
+same dense.bin all.bin
+for value in abc -1 inf nan ""; do
+  run 2 simplify dense.bin x.bin --position "$value"
+  has err "--position needs a number of world units, 0 or more, not \"$value\""
+  absent x.bin
+done
+run 2 simplify dense.bin x.bin --angle
+has err "--angle needs a value"
+run 2 simplify dense.bin x.bin --speed 1
+has err "unknown option \"--speed\" for simplify"
+for args in "simplify" "simplify dense.bin" "simplify a b c"; do
+  # shellcheck disable=SC2086
+  run 2 $args
+  has err "wrong arguments for simplify"
+done
+run 1 simplify single.bin x.bin
+has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing to simplify"
+absent x.bin
+run 3 simplify missing.bin x.bin
+run 3 simplify dense.bin no/such/folder/x.bin
+# Motion settings travel through JSON, files and codes; retime --even shares the time by length.
+sed -e 's/"mode":"attach-to-car",/"mode":"attach-to-car","timing":"node","curve":"centripetal","turn":"smooth",/' \
+  -e 's/"gameSpeed":0.25}/"gameSpeed":0.25,"ease":"in-out"}/' a.json >m.json
+run 0 from-json m.json m.bin
+run 0 info m.bin
+has out "motion: node timing, centripetal curve, smooth turning, 1 eased node"
+has out "largest speed change at a node: 0 units/s at node 2 (0 to 0)"
+run 0 to-json m.bin
+has out '"curve": "centripetal",'
+has out '"turn": "smooth",'
+has out '"gameSpeed":0.25,"ease":"in-out"}'
+run 0 code m.bin
+run 0 from-code "$(cat out)" m2.bin
+same m.bin m2.bin
+run 0 retime --even a.bin e.bin
+run 0 info e.bin
+has out "total time: 4 s"
+run 0 to-json e.bin
+has out '"time":7.0'  # the first node's own time stays
+run 1 retime --even single.bin e2.bin
+has err "no running time to share out"
+absent e2.bin
+printf '\001\000\000\000\000\000\000\000' >w.bin
+head -c 52 a.bin | tail -c 44 >>w.bin
+printf '\000\000\000\200' >>w.bin
+run 1 info w.bin
+has err "pexaro-track: w.bin: not a track this version reads: node 1: motion word 0x80000000 has unknown bits 0x80000000 set"
+run 2 retime --even a.bin
+has err "wrong arguments for retime"
 
 cp a.bin b.bin
 run 0 reverse b.bin b.bin

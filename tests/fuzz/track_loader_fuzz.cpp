@@ -1,6 +1,8 @@
-// Arbitrary bytes as a track file in a private Tracks folder. The loader must accept exactly
-// the well-formed files and reproduce them, refuse everything else without touching the
-// track list, and a loaded track must play with a usable orientation.
+// Arbitrary bytes as a track file. The decoder, on the bytes in memory, must accept exactly the
+// well-formed files and reproduce them, refuse everything else, and a decoded track must play
+// with a usable orientation. The whole way through a file in a private Tracks folder (the LOAD
+// dialog's loader, the track list, SAVE) costs a thousand times more per input, so it runs for
+// the first input of a run (a reproduced crash input takes both ways) and every 1024th after.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"
+#include "tracks/track_codec.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/track_dialogs.h"
@@ -91,30 +96,19 @@ bool WellFormed(const uint8_t* data, size_t size) {
     return true;
 }
 
-void LoadInput(const uint8_t* data, size_t size) {
-    Check(WriteFile("scripts\\Pexaro\\Tracks\\input.bin", data, size), "input written");
-
+void FreshTools() {
     static float frameTime = 0.0f;
     static float gameSpeed = 1.0f;
     host = HostGame{};
     host.frameTime = &frameTime;
     host.gameSpeed = &gameSpeed;
+    frameTime = 0.0f;
     ResetToolState();
-    trackFileNames = {"input.bin"};
-    selectedFileIndex = 0;
+}
 
-    const bool loaded = loadTrackFile();
-    Check(loaded == WellFormed(data, size), "accepts exactly the well-formed files");
-    if (!loaded) {
-        Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
-        Check(trackPlayer.tracks[0]->nodes.empty() && trackPlayer.tracks[0]->name == "Track 0", "first track intact");
-        return;
-    }
-
-    Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
-    const CameraTrack& track = *trackPlayer.tracks[1];
+// The track holds exactly the input's header and records.
+void CheckTrack(const CameraTrack& track, const uint8_t* data) {
     const size_t count = Le32(data);
-    Check(track.name == "input.bin", "name");
     Check(track.mode == static_cast<int32_t>(Le32(data + 4)), "mode");
     Check(track.nodes.size() == count, "node count");
     int32_t highest = 0;
@@ -130,18 +124,21 @@ void LoadInput(const uint8_t* data, size_t size) {
         highest = std::max(highest, node.number);
     }
     Check(track.nodeCounter == highest, "numbering continues after the highest number");
+}
 
-    // Saved again, the file comes back with only its reserved words cleared.
-    Check(saveCurrentTrack("output"), "saves");
+// The input with only its reserved words cleared: what writing the track gives back.
+std::vector<uint8_t> AsWritten(const uint8_t* data, size_t size) {
     std::vector<uint8_t> expected(data, data + size);
-    for (size_t k = 0; k < count; ++k) std::memset(&expected[8 + 48 * k + 44], 0, 4);
-    Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == expected, "round trip");
+    for (size_t k = 0; k < Le32(data); ++k) std::memset(&expected[8 + 48 * k + 44], 0, 4);
+    return expected;
+}
 
-    // Whatever the stored orientations, playback hands out a finite rotation.
+// Whatever the stored orientations, playback of the current track hands out a finite rotation.
+void CheckPlayback() {
     cameraState.enabled = true;
     trackPlayer.play();
     for (int frame = 0; trackPlayer.playing && frame < 16; ++frame) {
-        frameTime = 0.37f * static_cast<float>(frame);
+        *host.frameTime = 0.37f * static_cast<float>(frame);
         StepPlayback();
         const Quaternion& q = trackPlayer.trackCamera.orientation;
         Check(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w), "orientation");
@@ -149,12 +146,49 @@ void LoadInput(const uint8_t* data, size_t size) {
     }
 }
 
+void DecodeInput(const uint8_t* data, size_t size) {
+    std::unique_ptr<CameraTrack> track = DecodeTrack(std::span(data, size), "input");
+    Check((track != nullptr) == WellFormed(data, size), "decodes exactly the well-formed files");
+    if (!track) return;
+    Check(track->name == "input", "name");
+    CheckTrack(*track, data);
+    Check(EncodeTrack(*track) == AsWritten(data, size), "round trip");
+    FreshTools();
+    trackPlayer.tracks[0] = std::move(track);
+    CheckPlayback();
+}
+
+void LoadInputFile(const uint8_t* data, size_t size) {
+    Check(WriteFile("scripts\\Pexaro\\Tracks\\input.bin", data, size), "input written");
+    FreshTools();
+    trackFileNames = {"input.bin"};
+    selectedFileIndex = 0;
+
+    const bool loaded = loadTrackFile();
+    Check(loaded == WellFormed(data, size), "loads exactly the well-formed files");
+    if (!loaded) {
+        Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
+        Check(trackPlayer.tracks[0]->nodes.empty() && trackPlayer.tracks[0]->name == "Track 0", "first track intact");
+        return;
+    }
+    Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
+    Check(trackPlayer.tracks[1]->name == "input.bin", "name");
+    CheckTrack(*trackPlayer.tracks[1], data);
+    Check(saveCurrentTrack("output"), "saves");
+    Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == AsWritten(data, size), "saved again");
+    CheckPlayback();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(ScratchFolder());
-    LoadInput(data, size);
-    std::filesystem::current_path(home);
+    DecodeInput(data, size);
+    static uint32_t inputs = 0;
+    if (inputs++ % 1024 == 0) {
+        const std::filesystem::path home = std::filesystem::current_path();
+        std::filesystem::current_path(ScratchFolder());
+        LoadInputFile(data, size);
+        std::filesystem::current_path(home);
+    }
     return 0;
 }

@@ -192,17 +192,18 @@ TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
 TEST_F(Autosave, AWriterKilledMidWriteLeavesAWholeFile) {
     TracksCopy versions[2];
     for (int v = 0; v < 2; ++v) {
-        TrackCopy& track = versions[v].tracks.emplace_back();
+        CameraTrack track;
         track.name = "Track 0";
         track.mode = 0;
         for (int i = 0; i < 20000; ++i) {
-            CameraNode node;
-            node.number = i + 1;
-            node.position = {static_cast<float>(i), static_cast<float>(v), 0.0f};
-            node.orientation = {0, 0, 0, 1};
-            node.fov = 45.0f;
-            track.nodes.push_back(node);
+            auto node = std::make_unique<CameraNode>();
+            node->number = i + 1;
+            node->position = {static_cast<float>(i), static_cast<float>(v), 0.0f};
+            node->orientation = {0, 0, 0, 1};
+            node->fov = 45.0f;
+            track.nodes.push_back(std::move(node));
         }
+        versions[v].tracks.push_back(CopyTrack(track));
     }
     const Bytes expected[2] = {EncodeTrack(*TrackFromCopy(versions[0].tracks[0])),
                                EncodeTrack(*TrackFromCopy(versions[1].tracks[0]))};
@@ -285,6 +286,25 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
     fs::remove(kAutosaveDir / "003 %D0%A2.bin");
     FindTracksToRestore();
     EXPECT_FALSE(trackAutosave.offer.open);
+}
+
+// A hand-saved file holds an autosaved track when it decodes to it, whatever the case of its
+// extension. (Bytes 44-47 of a node are its motion word: a file that differs there holds another
+// track, or one this version cannot read.)
+TEST_F(RestoreOfferTest, AHandSavedFileMatchesByTheTrackItHolds) {
+    Bytes saved = PutAutosaved("000 Track 0.bin", 3, 1.0f);
+    WriteAll(kTracksDir / "FLYBY.BIN", saved);
+    WriteAll(kTracksDir / "Second.Bin", PutAutosaved("001 Track 1.bin", 2, 2.0f));
+    PutAutosaved("002 Track 2.bin", 2, 3.0f);
+    Bytes moved = PutAutosaved("003 Track 3.bin", 2, 4.0f);
+    moved[kTrackHeaderBytes + 4] ^= 1;  // a position: another track
+    WriteAll(kTracksDir / "moved.bin", moved);
+
+    FindTracksToRestore();
+    const RestoreOffer& offer = trackAutosave.offer;
+    ASSERT_EQ(offer.tracks.size(), 2u);
+    EXPECT_EQ(offer.tracks[0].name, "Track 2");
+    EXPECT_EQ(offer.tracks[1].name, "Track 3");
 }
 
 // Accepting puts the tracks in the list as one undoable step, replacing the untouched start-up

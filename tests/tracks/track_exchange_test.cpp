@@ -278,11 +278,13 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
     ASSERT_EQ((code.size() - 5) % 4, 0u) << "the test cuts below assume a full last group";
     std::string flipped = code;
     flipped[40] = flipped[40] == 'A' ? 'B' : 'A';
-    // Every track code is 12 + 48n bytes, a whole number of 3-byte groups; 65 bytes end in a
-    // digit with 2 unused bits, which a well-formed code leaves at zero.
+    // Every track code is 12 + 48n bytes, a whole number of 3-byte groups; 61 bytes end in a
+    // digit with 2 unused bits, which a well-formed code leaves at zero. (With a node count in
+    // the header, the length alone refuses it.)
     auto one = MakeTrack("t", 0, {{1, {}}});
     std::vector<uint8_t> odd = EncodeTrack(*one);
     odd.push_back(0);
+    odd[0] = odd[1] = odd[2] = odd[3] = 0xFF;
     std::string unusedBits = CodeAround(odd);
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     unusedBits.back() = alphabet[alphabet.find(unusedBits.back()) ^ 1];
@@ -290,7 +292,7 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
     std::vector<uint8_t> badMode = EncodeTrack(*one);
     badMode[4] = 7;
     std::vector<uint8_t> reserved = EncodeTrack(*one);
-    reserved[8 + 47] = 1;  // a file may carry this, a code never does
+    reserved[8 + 47] = 0x80;  // a motion bit no version defines yet
     std::vector<uint8_t> trailing = EncodeTrack(*one);
     trailing.push_back(0);
 
@@ -306,18 +308,26 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
         {"PXT2." + code.substr(5), "the code is of a newer kind (PXT2) than this tool reads"},
         {"PXT1.", "the code is incomplete"},
         {code.substr(0, code.size() - 3), "the code is incomplete (cut short?)"},  // length % 4 == 1
-        {code.substr(0, code.size() - 4), "its checksum does not match"},          // a whole group gone
-        {code.substr(0, 12), "the code is incomplete (cut short?)"},               // shorter than a header
+        {code.substr(0, code.size() - 4), "incomplete (cut short?): it has 140 of the 144 characters"},
+        {code.substr(0, code.size() - 2), "incomplete (cut short?): it has 142 of the 144 characters"},
+        {code.substr(0, code.size() - 1) + "=", "incomplete (cut short?)"},
+        {code.substr(0, 12), "the code is incomplete (cut short?)"},  // shorter than a header
         {flipped, "the code is damaged or incomplete (its checksum does not match)"},
-        {code + "AAAA", "its checksum does not match"},
+        {code + "AAAA", "the code goes on for 4 characters after its end"},
         {code.substr(0, 20) + "+" + code.substr(21), "a character that does not belong in it ('+' at position 21)"},
         {code.substr(0, 20) + "/" + code.substr(21), "('/' at position 21)"},
-        {code + "=", "('=' at position"},
-        {code.substr(0, 30) + "\xC3\xA9" + code.substr(30), "a character that does not belong"},
+        {code + "===", "('=' at position 150)"},
+        {code.substr(0, 30) + "=" + code.substr(30), "('=' at position 31)"},
+        // A character is quoted whole and counted as one, as the player sees it.
+        {" " + code.substr(0, 30) + "\xC3\xA9" + code.substr(30), "('\xC3\xA9' at position 32)"},
+        {code.substr(0, 30) + "\xE2\x80\x94" + code.substr(30), "('\xE2\x80\x94' at position 31)"},
+        {code.substr(0, 30) + "\xC3" + code.substr(30), "(byte 0xC3 at position 31)"},
+        {code.substr(0, 30) + "\x01" + code.substr(30), "(control character 0x01 at position 31)"},
         {unusedBits, "the code is damaged (its last character is wrong)"},
         {CodeAround(badMode), "the code's checksum matches but it holds no valid track"},
-        {CodeAround(trailing), "holds no valid track"},
-        {CodeAround(reserved), "holds no valid track"},
+        {CodeAround(trailing), "the code goes on for 2 characters after its end"},
+        {CodeAround(reserved),
+         "the code's track cannot be read: node 1: motion word 0x80000000 has unknown bits 0x80000000 set"},
         {"PXT1." + std::string(6500000, 'A'), "the code is too long for a track"},
     };
     for (const auto& c : cases) {
@@ -327,11 +337,17 @@ TEST_F(TrackExchange, ShareCodeReaderRefusesDamagedCodes) {
         EXPECT_NE(read.error.find(c.error), std::string::npos) << "got: " << read.error;
     }
 
-    // What a chat does to a code is forgiven: wrapped lines and spaces around it.
-    std::string wrapped = "  \n" + code.substr(0, 30) + "\r\n" + code.substr(30, 30) + " \t" + code.substr(60) + "\n";
-    const TrackReadResult read = TrackFromCode(wrapped, "x");
-    ASSERT_TRUE(read.track) << read.error;
-    ExpectSameTrack(*read.track, *track, false);
+    // What a chat does to a code is forgiven: wrapped lines and spaces around it, no-break and
+    // zero-width spaces, a byte-order mark before it and Base64 padding after it.
+    for (const std::string& pasted :
+         {"  \n" + code.substr(0, 30) + "\r\n" + code.substr(30, 30) + " \t" + code.substr(60) + "\n",
+          "\xC2\xA0" + code + "\xC2\xA0", "\xEF\xBB\xBF" + code, code.substr(0, 50) + "\xE2\x80\x8B" + code.substr(50),
+          code + "=", code + "==\n"}) {
+        SCOPED_TRACE(pasted);
+        const TrackReadResult read = TrackFromCode(pasted, "x");
+        ASSERT_TRUE(read.track) << read.error;
+        ExpectSameTrack(*read.track, *track, false);
+    }
 }
 
 TEST_F(TrackExchange, Crc32IsTheStandardOne) {
@@ -346,13 +362,34 @@ TEST_F(TrackExchange, RetimeScalesEveryTimeToTheNewTotal) {
                             {2, {3, 4, 0, 0, 0, 0, 1, 45, 1, 1}},
                             {3, {3, 4, 12, 0, 0, 0, 1, 45, 3, 1}}});
     EXPECT_EQ(TrackTotalTime(*track), 4.0) << "the first node's time is not travelled";
-    EXPECT_EQ(TrackPathLength(*track), 5.0 + 12.0);
+    EXPECT_GT(TrackPathLength(*track), 5.0 + 12.0) << "along the curve, which rounds the corner";
     std::string error;
     ASSERT_TRUE(RetimeTrack(*track, 10.0, error)) << error;
     EXPECT_EQ(track->nodes[0]->time, 17.5f);
     EXPECT_EQ(track->nodes[1]->time, 2.5f);
     EXPECT_EQ(track->nodes[2]->time, 7.5f);
     EXPECT_EQ(TrackTotalTime(*track), 10.0);
+
+    // Rounding each scaled time does not leave the total a hair off what was asked.
+    for (const double seconds : {12.0, 0.3, 7.77, 1e6, 3e-30}) {
+        auto t = MakeTrack("t", 0,
+                           {{1, {0, 0, 0, 0, 0, 0, 1, 45, 0.3f, 1}},
+                            {2, {0, 0, 0, 0, 0, 0, 1, 45, 0.7f, 1}},
+                            {3, {0, 0, 0, 0, 0, 0, 1, 45, 1.1f, 1}},
+                            {4, {0, 0, 0, 0, 0, 0, 1, 45, 2.9f, 1}},
+                            {5, {0, 0, 0, 0, 0, 0, 1, 45, 0.1f, 1}}});
+        ASSERT_TRUE(RetimeTrack(*t, seconds, error)) << seconds << ": " << error;
+        t->computeStartTimes();
+        EXPECT_EQ(t->nodes.back()->startTime, static_cast<float>(seconds)) << "as playback adds them";
+        EXPECT_EQ(TrackTotalTime(*t), static_cast<double>(static_cast<float>(seconds)));
+        // Each time is the plain scaled one, or at most two float steps of the total from it.
+        const float total = static_cast<float>(seconds);
+        const double step = std::nextafter(total, HUGE_VALF) - total;
+        const float plain[] = {0.3f, 0.7f, 1.1f, 2.9f, 0.1f};
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_LE(std::fabs(t->nodes[i]->time - plain[i] * seconds / 4.8), 2 * step + 1e-7 * plain[i] * seconds)
+                << i;
+    }
 
     const struct {
         std::vector<NodeValues> nodes;
@@ -368,6 +405,13 @@ TEST_F(TrackExchange, RetimeScalesEveryTimeToTheNewTotal) {
          10.0,
          "no running time"},
         {{{1, {0, 0, 0, 0, 0, 0, 1, 45, FLT_MAX, 1}}, {2, {0, 0, 0, 0, 0, 0, 1, 45, 1e-30f, 1}}}, 1e30, "out of range"},
+        // No float holds these as a time; the smallest would write a track of 0 s.
+        {{{1, {}}, {2, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}}}, 1e-45, "between 1.17549435e-38 and"},
+        {{{1, {}}, {2, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}}}, 1e-40, "between 1.17549435e-38 and"},
+        {{{1, {}}, {2, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}}}, 1e39, "between 1.17549435e-38 and"},
+        {{{1, {}}, {2, {0, 0, 0, 0, 0, 0, 1, 45, 1e30f, 1}}, {3, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}}},
+         1e-20,
+         "too short: node 3's time would be 0"},
     };
     for (const auto& r : refusals) {
         auto t = MakeTrack("t", 0, r.nodes);

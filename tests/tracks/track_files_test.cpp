@@ -14,6 +14,7 @@
 #include "scratch_dir.h"
 #include "track_fixture.h"
 #include "tracks/track_autosave.h"
+#include "tracks/track_codec.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 
@@ -268,12 +269,30 @@ TEST_F(TrackFiles, LoadRefusesAnythingButAWholeWellFormedFile) {
         EXPECT_EQ(trackPlayer.currentTrack, 0) << c.what;
     }
 
-    // The reserved word is ignored, whatever it holds.
-    Bytes reserved = Header(1, Free);
-    Record(reserved, 5, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}, 0xDEADBEEF);
-    WriteAll(tracks_ / "reserved.bin", reserved);
-    EXPECT_TRUE(Load("reserved.bin"));
-    EXPECT_EQ(Current().nodes.size(), 1u);
+    // The motion word: what this version defines is read, anything else refuses the file.
+    for (uint32_t word : {0xDEADBEEFu, 0x00000010u, 0x00000004u, 0x00020000u, 0x10000000u}) {
+        Bytes unknown = Header(1, Free);
+        Record(unknown, 5, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}, word);
+        WriteAll(tracks_ / "unknown.bin", unknown);
+        EXPECT_FALSE(Load("unknown.bin")) << std::hex << word;
+    }
+    Bytes later = Header(2, Free);
+    Record(later, 5, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
+    Record(later, 6, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}, 0x00100000);  // a track-wide field on node 2
+    WriteAll(tracks_ / "later.bin", later);
+    EXPECT_FALSE(Load("later.bin"));
+    EXPECT_EQ(trackPlayer.tracks.size(), 2u);
+
+    Bytes motion = Header(2, Free);
+    Record(motion, 5, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}, 0x01110002);
+    Record(motion, 6, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1}, 0x00000001);
+    WriteAll(tracks_ / "motion.bin", motion);
+    EXPECT_TRUE(Load("motion.bin"));
+    ASSERT_EQ(Current().nodes.size(), 2u);
+    EXPECT_EQ(Current().motion, (TrackMotion{TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth}));
+    EXPECT_EQ(Current().nodes[0]->ease, NodeEase::Out);
+    EXPECT_EQ(Current().nodes[1]->ease, NodeEase::In);
+    EXPECT_EQ(EncodeTrack(Current()), motion);
 }
 
 TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {

@@ -1,21 +1,22 @@
 // The history's bounds: how many steps it keeps, the memory it counts and gives back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/tool_state.h"
+#include "tracks/track_codec.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 
 namespace pexaro::testing {
 namespace {
 
-size_t CountedBytes() {
-    size_t bytes = 0;
-    for (const TracksCopy& step : trackHistory.undo) bytes += CopyBytes(step);
-    for (const TracksCopy& step : trackHistory.redo) bytes += CopyBytes(step);
-    return bytes;
-}
+size_t CountedBytes() { return CountHistoryBytes(trackHistory); }
 
 void AddNodes(CameraTrack& track, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -54,12 +55,13 @@ TEST_F(TrackHistoryBounds, KeepsTheLatestHundredStepsAndCountsTheirMemory) {
 
 TEST_F(TrackHistoryBounds, LargeTracksAreHeldToTheMemoryLimitButTheLastStepStays) {
     CameraTrack& track = *trackPlayer.current();
-    // Each copy of this track is several megabytes: the limit, not the step count, decides.
+    // Each step changes every node of a track of several megabytes: nothing is shared, and the
+    // limit, not the step count, decides.
     const size_t nodes = kMaxHistoryBytes / sizeof(CameraNode) / 6;
     AddNodes(track, nodes);
     RecordTrackEdit();
     for (int i = 0; i < 12; ++i) {
-        track.nodes[0]->fov = static_cast<float>(i + 1);
+        for (auto& node : track.nodes) node->fov = static_cast<float>(i + 1);
         ASSERT_TRUE(RecordTrackEdit());
         EXPECT_LE(trackHistory.bytes, kMaxHistoryBytes);
         EXPECT_EQ(trackHistory.bytes, CountedBytes());
@@ -68,6 +70,119 @@ TEST_F(TrackHistoryBounds, LargeTracksAreHeldToTheMemoryLimitButTheLastStepStays
     EXPECT_GE(trackHistory.undo.size(), 1u);
     ASSERT_TRUE(UndoTrackEdit());
     EXPECT_EQ(trackPlayer.current()->nodes[0]->fov, 11.0f);
+    EXPECT_EQ(trackPlayer.current()->nodes[nodes - 1]->fov, 11.0f);
+}
+
+// An edit of a few nodes of a long track holds those few nodes: a hundred steps of a track of
+// 100,000 nodes take about one copy of it, not a hundred.
+TEST_F(TrackHistoryBounds, StepsShareTheNodesTheyDidNotChange) {
+    CameraTrack& track = *trackPlayer.current();
+    AddNodes(track, 99000);
+    RecordTrackEdit();
+    const size_t oneCopy = track.nodes.size() * sizeof(CameraNode);
+    for (int i = 0; i < 100; ++i) {
+        if (i % 2 == 0) {
+            track.nodes[static_cast<size_t>(i) * 977]->time = static_cast<float>(i);
+        } else {
+            AddNodes(track, 1);
+        }
+        ASSERT_TRUE(RecordTrackEdit());
+    }
+    EXPECT_EQ(trackHistory.undo.size(), kMaxHistorySteps);
+    EXPECT_EQ(trackHistory.bytes, CountedBytes());
+    EXPECT_LT(trackHistory.bytes, oneCopy + oneCopy / 4);
+    while (UndoTrackEdit()) {
+    }
+    EXPECT_EQ(track.nodes.size(), 99000u);
+    EXPECT_EQ(track.nodes[0]->time, 5.0f);
+    EXPECT_EQ(&track, trackPlayer.current()) << "the track is brought back in place";
+}
+
+// Any mix of edits, then every step back and forth: the tracks are exactly what they were at
+// that step, and the memory count stays right.
+TEST_F(TrackHistoryBounds, UndoAndRedoBringBackEveryStepExactly) {
+    std::mt19937 random(22);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    const auto snapshot = [] {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+        for (const auto& t : trackPlayer.tracks) out.emplace_back(t->name, EncodeTrack(*t));
+        return out;
+    };
+    std::vector<decltype(snapshot())> steps{snapshot()};
+    AddNodes(*trackPlayer.current(), 3000);
+    ASSERT_TRUE(RecordTrackEdit());
+    steps.push_back(snapshot());
+    for (int i = 0; i < 60; ++i) {
+        CameraTrack& track = *trackPlayer.tracks[pick(trackPlayer.tracks.size())];
+        auto& nodes = track.nodes;
+        switch (pick(6)) {
+            case 0: {  // a node in the middle
+                auto node = std::make_unique<CameraNode>();
+                node->number = 1000 + i;
+                nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(pick(nodes.size() + 1)), std::move(node));
+                break;
+            }
+            case 1:
+                if (!nodes.empty()) nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(pick(nodes.size())));
+                break;
+            case 2:
+                for (int k = 0; k < 3 && !nodes.empty(); ++k) nodes[pick(nodes.size())]->position.x += 1.0f;
+                break;
+            case 3:
+                if (nodes.size() > 1) std::swap(nodes[pick(nodes.size())], nodes[pick(nodes.size())]);
+                break;
+            case 4:
+                trackPlayer.addTrack();
+                AddNodes(*trackPlayer.tracks.back(), pick(50));
+                break;
+            default:
+                if (trackPlayer.tracks.size() > 1) {
+                    trackPlayer.currentTrack = static_cast<int32_t>(pick(trackPlayer.tracks.size()));
+                    trackPlayer.removeCurrentTrack();
+                }
+                break;
+        }
+        if (RecordTrackEdit()) steps.push_back(snapshot());
+        ASSERT_EQ(trackHistory.bytes, CountedBytes()) << i;
+    }
+    ASSERT_GT(steps.size(), 40u);
+    for (size_t k = steps.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(UndoTrackEdit());
+        ASSERT_EQ(snapshot(), steps[k]) << "undo to step " << k;
+        ASSERT_EQ(trackHistory.bytes, CountedBytes());
+    }
+    EXPECT_FALSE(UndoTrackEdit());
+    for (size_t k = 1; k < steps.size(); ++k) {
+        ASSERT_TRUE(RedoTrackEdit());
+        ASSERT_EQ(snapshot(), steps[k]) << "redo to step " << k;
+    }
+    EXPECT_EQ(trackHistory.bytes, CountedBytes());
+}
+
+// Edits scattered all over a track cut its copy into ever more runs: past the limit the shortest
+// are merged into new blocks, and every step still holds exactly its nodes.
+TEST_F(TrackHistoryBounds, ScatteredEditsAreMergedAndStayExact) {
+    CameraTrack& track = *trackPlayer.current();
+    AddNodes(track, 2000);
+    RecordTrackEdit();
+    std::vector<std::vector<uint8_t>> steps;
+    size_t mostRuns = 0;
+    for (int i = 0; i < 400; ++i) {
+        track.nodes[static_cast<size_t>(i) * 7 % track.nodes.size()]->fov += 1.0f;
+        if (i % 50 == 0) AddNodes(track, 1);
+        ASSERT_TRUE(RecordTrackEdit());
+        const SharedNodes& copy = trackHistory.latest.tracks[0].nodes;
+        ASSERT_LE(copy.runs().size(), SharedNodes::kMaxRuns);
+        mostRuns = std::max(mostRuns, copy.runs().size());
+        ASSERT_EQ(EncodeTrack(*TrackFromCopy(trackHistory.latest.tracks[0])), EncodeTrack(track)) << i;
+        steps.push_back(EncodeTrack(track));
+    }
+    EXPECT_EQ(mostRuns, SharedNodes::kMaxRuns) << "merged at the limit";
+    for (size_t k = steps.size() - 1; k + kMaxHistorySteps >= steps.size(); --k) {
+        ASSERT_TRUE(UndoTrackEdit());
+        ASSERT_EQ(EncodeTrack(track), steps[k - 1]) << k;
+    }
+    EXPECT_EQ(trackHistory.bytes, CountedBytes());
 }
 
 TEST_F(TrackHistoryBounds, FloatsCompareByTheirBits) {

@@ -138,6 +138,14 @@ TEST_F(KeysTab, SystemKeysAreRefusedAndEscapeOrASecondClickCancels) {
     EXPECT_EQ(refusal->colour, kRed);
     EXPECT_TRUE(ui.Has(WaitingButton("ToggleUI")));
     std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_refused").c_str());
+    // A key message of no keyboard key is refused the same way, and named.
+    Key(kWmKeyDown, 0xE7);
+    ui.Frame();
+    const TextRun* notAKey = ui.FindText("That was no keyboard key (code 0xE7): press another key.");
+    ASSERT_NE(notAKey, nullptr);
+    EXPECT_EQ(notAKey->colour, kRed);
+    EXPECT_FALSE(ui.HasText("F10 and Alt"));
+    EXPECT_TRUE(ui.Has(WaitingButton("ToggleUI")));
 
     Key(kWmKeyDown, kEscape);
     ui.Frame();

@@ -49,10 +49,11 @@ class MainWindow : public UiTest {
 
 TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
     struct Case {
-        float uiScale, width, height, tracksHeight;
+        float uiScale, width, height, tracksHeight, keysHeight;
     };
     // A scale below the readable minimum is held at half size, not shrunk to a speck.
-    for (const Case& c : {Case{1.0f, 700, 380, 450}, Case{1.5f, 1050, 570, 675}, Case{0.01f, 350, 190, 225}}) {
+    for (const Case& c :
+         {Case{1.0f, 700, 380, 610, 450}, Case{1.5f, 1050, 570, 915, 675}, Case{0.01f, 350, 190, 305, 225}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay();
         ResetToolState();
@@ -74,7 +75,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
         }
         ui.Click("KEYS");
         ui.Frame();
-        EXPECT_EQ(Window().GetHeight(), c.tracksHeight) << "the KEYS tab is as tall as TRACKS";
+        EXPECT_EQ(Window().GetHeight(), c.keysHeight) << "the KEYS tab";
     }
 }
 

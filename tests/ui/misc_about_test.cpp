@@ -153,7 +153,7 @@ TEST_F(AboutTab, ShowsTheTextsInsideTheWindow) {
         OverlayFont font;
     };
     for (const Line& line :
-         {Line{"Pexaro v1.0", OverlayFont::Body},
+         {Line{"Pexaro v" PEXARO_VERSION, OverlayFont::Body},
           Line{"The tool to controll in-game camera and its various features.", OverlayFont::Caption},
           Line{"CREDITS", OverlayFont::Body}, Line{"Dear ImGui", OverlayFont::Caption},
           Line{"Roboto", OverlayFont::Caption}, Line{"DejaVu", OverlayFont::Caption}}) {

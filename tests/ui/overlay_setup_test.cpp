@@ -346,7 +346,7 @@ TEST_F(OverlaySetup, MovedWindowKeepsItsPlaceAcrossAResetThroughTheLayoutFile) {
     ShutdownOverlay();
     std::ifstream layout("scripts/Pexaro/imgui.ini");
     const std::string text((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("[Window][Pexaro v1.0]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Window][Pexaro v" PEXARO_VERSION "]"), std::string::npos) << text;
 
     SetupOverlay(&device);
     ui.Frame();

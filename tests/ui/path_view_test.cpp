@@ -1,5 +1,6 @@
 // The Path view beside the TRACKS tab: the timeline shows what playback would show at any moment,
 // and the plan and side views draw the path playback follows, pick nodes, zoom and pan.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -210,6 +211,47 @@ TEST_F(PathView, ThePlanDrawsNumberedNodesAndAClickPicksOne) {
     EXPECT_EQ(overlayState.planView.panX, 0.0f);
 }
 
+// Evenly spaced nodes with times 1, 4 and 1 s: the plot shows the speed fall from 10 to 2.5
+// units a second at the second node; in even timing it is one flat line.
+TEST_F(PathView, SideTabPlotsTheSpeedOverTime) {
+    CameraTrack track;
+    const float times[] = {1, 1, 4, 1};
+    for (int i = 0; i < 4; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->position = {10.0f * static_cast<float>(i), 0, 0};
+        node->orientation = {0, 0, 0, 1};
+        node->time = times[i];
+        track.nodes.push_back(std::move(node));
+    }
+    std::vector<PathSample> samples;
+    SampleTrackPath(track, samples);
+    std::vector<float> speeds = SpeedOverTime(samples, 60);  // 0.1 s a slice
+    ASSERT_EQ(speeds.size(), 60u);
+    EXPECT_NEAR(speeds[9], 10.0f, 0.6f) << "arriving at the second node";
+    EXPECT_NEAR(speeds[10], 2.5f, 0.01f) << "leaving it";
+    EXPECT_NEAR(speeds[30], 2.5f, 0.01f) << "the middle of the slow segment";
+
+    track.motion.timing = TrackTiming::Even;
+    SampleTrackPath(track, samples);
+    speeds = SpeedOverTime(samples, 60);
+    const auto [low, high] = std::minmax_element(speeds.begin(), speeds.end());
+    EXPECT_NEAR(*low, 5.0f, 0.05f);  // 30 units in 6 s
+    EXPECT_NEAR(*high, 5.0f, 0.05f);
+
+    Open();
+    ui.Click("Side");
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Speed, up to ")) << "the current track's top speed";
+    const ImRect side = ui.Get("##side", kTrackViewWindowName).rect;
+    const ImRect window = ui.Get(kTrackViewWindowName).rect;
+    EXPECT_LT(side.Max.y + 80.0f, window.Max.y) << "the plot has its strip under the view";
+    ui.MoveMouseAway();
+    ui.SaveSnapshot("path_view_speed_plot");
+    ui.Click("Plan");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText("Speed, up to"));
+}
+
 TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
     Open();
     ui.Click("Side");
@@ -220,6 +262,75 @@ TEST_F(PathView, TheSideViewPlotsHeightAlongThePath) {
     EXPECT_LT(nodes[0].x, nodes[1].x);
     EXPECT_LT(nodes[2].y, nodes[1].y) << "node 3, the highest, is drawn highest";
     ui.SaveSnapshot("path_view_side");
+}
+
+// On a small screen the Path view opens beside the main window, not over it, in the room there
+// is; when the game window shrinks, both windows move back inside it.
+TEST_F(PathView, OnASmallScreenItOpensBesideTheMainWindowAndBothStayInside) {
+    const auto rect = [](const char* name) { return ImGui::FindWindowByName(name)->Rect(); };
+    const auto inside = [](const ImRect& r, ImVec2 display) {
+        return r.Min.x >= 0.0f && r.Min.y >= 0.0f && r.Max.x <= display.x && r.Max.y <= display.y;
+    };
+    for (const ImVec2 display : {ImVec2(800, 573), ImVec2(800, 600), ImVec2(1280, 720)}) {
+        SCOPED_TRACE(display.y);
+        TearDown();
+        SetUp();
+        ui.displaySize = display;
+        Open();
+        ui.MoveMouseAway();
+        ui.Frames(2);
+        const ImRect main = rect(kMainWindowName), view = rect(kTrackViewWindowName);
+        EXPECT_FALSE(main.Overlaps(view)) << "covers none of the main window";
+        EXPECT_TRUE(inside(main, display));
+        EXPECT_TRUE(inside(view, display));
+        EXPECT_GT(view.GetWidth() * view.GetHeight(), 0.0f);
+        if (display.x == 800 && display.y == 600) ui.SaveSnapshot("path_view_800x600");
+    }
+    // The game window shrinks: both move back in (the main window, wider than the picture, to
+    // its left edge).
+    ui.displaySize = ImVec2(640, 400);
+    ui.Frames(3);
+    EXPECT_EQ(rect(kMainWindowName).Min.x, 0.0f);
+    EXPECT_EQ(rect(kMainWindowName).Min.y, 0.0f);
+    EXPECT_TRUE(inside(rect(kTrackViewWindowName), ui.displaySize));
+}
+
+// A node reached in no time (or a negative one, which a file may hold) is drawn and picked at its
+// own place, not at the node before it; so is every node of a track whose times are all zero.
+TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
+    Open();
+    ui.MoveMouseAway();
+    struct Case {
+        const char* name;
+        float times[4];
+    };
+    for (const Case& c : {Case{"a node in no time", {5, 2, 0, 5}}, Case{"all zero", {0, 0, 0, 0}},
+                          Case{"a negative time", {5, 2, -1, 5}}}) {
+        SCOPED_TRACE(c.name);
+        CameraTrack& track = *trackPlayer.current();
+        for (size_t i = 0; i < 4; ++i) track.nodes[i]->time = c.times[i];
+        ASSERT_TRUE(RecordTrackEdit());
+        selectedNodeIndex = -1;
+        ui.Frame();
+        std::vector<PathSample> samples;
+        SampleTrackPath(track, samples);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(samples[k * kPathSamplesPerSegment].position, track.nodes[k]->position) << k;
+
+        const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
+        const Image image = ui.Snapshot();
+        for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
+        for (int32_t pick : {2, 1}) {
+            ui.MoveMouse(nodes[static_cast<size_t>(pick)]);
+            ui.Frame();
+            ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+            ui.Frame();
+            ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+            ui.Frame();
+            EXPECT_EQ(selectedNodeIndex, pick);
+        }
+        ui.MoveMouseAway();
+    }
 }
 
 // The path is sampled once and kept, but follows every recorded edit of a node's position or

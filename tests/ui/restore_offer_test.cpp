@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/camera_modes.h"
 #include "platform/simulated/simulated_platform.h"
 #include "tracks/track_autosave.h"
 #include "tracks/track_codec.h"
@@ -12,6 +13,7 @@
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
+#include "ui/overlay_ui.h"
 #include "ui_driver.h"
 
 namespace pexaro::testing {
@@ -86,6 +88,28 @@ TEST_F(RestoreOfferTab, DismissingHidesItForTheSessionAndLeavesTheList) {
     ui.Click("TRACKS");
     ui.Frames(2);
     EXPECT_FALSE(ui.Has(kOffer));
+}
+
+// While the offer waits, the tab still says why ADD NODE is disabled: both share the first
+// line, inside the window and clear of each other, and the grid stays where it was.
+TEST_F(RestoreOfferTab, TheOfferAndTheModeWarningShowTogether) {
+    StartWithAutosave();
+    ui.Frame();
+    const ImRect play = ui.Get("PLAY").rect;
+    trackPlayer.current()->mode = static_cast<int32_t>(CameraMode::LookAtCar);
+    ui.Frames(2);
+    ASSERT_TRUE(ui.Has(kOffer));
+    const TextRun* warning = ui.FindText("Camera mode does not match! Intended mode:");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(ui.HasText("Look at car"));
+    EXPECT_TRUE(ui.Get("ADD NODE").disabled);
+    const ImRect dismiss = ui.Get("Dismiss").rect;
+    EXPECT_GE(warning->min.x, dismiss.Max.x);
+    EXPECT_LT(warning->min.y, dismiss.Max.y) << "on the offer's line";
+    const TextRun* mode = ui.FindText("Look at car");
+    EXPECT_LE(mode->max.x, ImGui::FindWindowByName(kMainWindowName)->InnerRect.Max.x) << "inside the window";
+    EXPECT_EQ(ui.Get("PLAY").rect.Min.y, play.Min.y);
+    ui.SaveSnapshot("tracks_tab_restore_offer_mode_mismatch");
 }
 
 TEST_F(RestoreOfferTab, DisabledWhileATrackPlays) {

@@ -160,7 +160,9 @@ TEST_F(TrackExchange, PastingAnythingButAGoodCodeAddsNothingAndSaysWhy) {
         {"empty clipboard", std::nullopt, false, "The clipboard holds no track code"},
         {"clipboard out of reach", code, true, "The clipboard holds no track code"},
         {"ordinary text", "see you at the track", false, "Not pasted: not a track code: it should start with PXT1."},
-        {"cut short", code.substr(0, code.size() - 8), false, "Not pasted: the code is damaged or incomplete"},
+        {"cut short", code.substr(0, code.size() - 8), false, "Not pasted: the code is incomplete (cut short?)"},
+        {"20 MB that begins with a code", code + std::string(20u << 20, 'x'), false,
+         "Not pasted: the clipboard holds more text than any track code (over 16 MB)"},
         {"one character changed", code.substr(0, 10) + (code[10] == 'x' ? "y" : "x") + code.substr(11), false,
          "its checksum does not match"},
     };

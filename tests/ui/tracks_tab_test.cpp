@@ -20,9 +20,10 @@ constexpr uint32_t kRed = 0xFF0000FF;
 constexpr const char* kMismatch = "Camera mode does not match! Intended mode:";
 
 // Every control of the tab, in drawing order.
-const char* const kControls[] = {"PLAY",         "STOP",    "ADD NODE", "REMOVE NODE",   "ADD TRACK",
-                                 "REMOVE TRACK", "SAVE",    "LOAD",     "##CameraTrack", "MOVE UP",
-                                 "MOVE DOWN",    "PREVIEW", "EDIT",     "##nodeTime",    "##nodeSpeed"};
+const char* const kControls[] = {"PLAY",         "STOP",          "ADD NODE",     "REMOVE NODE",   "ADD TRACK",
+                                 "REMOVE TRACK", "SAVE",          "LOAD",         "##CameraTrack", "MOVE UP",
+                                 "MOVE DOWN",    "PREVIEW",       "EDIT",         "##nodeTime",    "##nodeSpeed",
+                                 "##nodeEase",   "##trackTiming", "##trackCurve", "##trackTurn"};
 
 class TracksTab : public UiTest {
   protected:
@@ -82,7 +83,7 @@ TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
     for (const char* control : kControls) {
         const bool live = std::string(control) == "ADD TRACK" || std::string(control) == "REMOVE TRACK" ||
                           std::string(control) == "SAVE" || std::string(control) == "LOAD" ||
-                          std::string(control) == "##CameraTrack";
+                          std::string(control) == "##CameraTrack" || std::string(control).starts_with("##track");
         EXPECT_EQ(Disabled(control), !live) << control;
     }
     EXPECT_TRUE(ui.FindAfter("##nodeTime", "+")->disabled) << "the field's step buttons too";
@@ -383,6 +384,62 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     EXPECT_TRUE(Disabled("STOP"));
     EXPECT_FALSE(Disabled("PLAY"));
     EXPECT_FALSE(Disabled("MOVE DOWN"));
+}
+
+TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
+    Open();
+    EnableCamera();
+    AddNodes(3);
+    ASSERT_TRUE(RecordTrackEdit() || !CanRedo());
+    // The easing goes with the node fields: nothing to edit without a selected node.
+    EXPECT_TRUE(Disabled("##nodeEase"));
+    EXPECT_FALSE(Disabled("##trackTiming"));
+    ui.Click(NodeListLabel(2));
+    ui.Frame();
+    EXPECT_FALSE(Disabled("##nodeEase"));
+    EXPECT_TRUE(ui.HasText("none"));
+
+    const struct {
+        const char* combo;
+        const char* choice;
+    } choices[] = {{"##nodeEase", "in-out"},
+                   {"##trackTiming", "even speed"},
+                   {"##trackCurve", "centripetal"},
+                   {"##trackTurn", "smooth"}};
+    for (const auto& c : choices) {
+        ui.Click(c.combo);
+        ui.Click(c.choice);
+        ui.MoveMouseAway();
+        ui.Frame();
+        EXPECT_TRUE(ui.HasText(c.choice)) << c.combo << " shows what was chosen";
+    }
+    EXPECT_EQ(Current().nodes[1]->ease, NodeEase::InOut);
+    EXPECT_EQ(Current().nodes[0]->ease, NodeEase::None);
+    EXPECT_EQ(Current().motion, (TrackMotion{TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth}));
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("tracks_tab_motion").c_str());
+
+    // One undo per choice, newest first.
+    ui.Click("UNDO");
+    EXPECT_EQ(Current().motion.turn, TrackTurn::Blend);
+    EXPECT_EQ(Current().motion.curve, TrackCurve::Centripetal);
+    ui.Click("UNDO");
+    EXPECT_EQ(Current().motion.curve, TrackCurve::Uniform);
+    ui.Click("UNDO");
+    EXPECT_EQ(Current().motion.timing, TrackTiming::Node);
+    EXPECT_EQ(Current().nodes[1]->ease, NodeEase::InOut);
+    ui.Click("UNDO");
+    EXPECT_EQ(Current().nodes[1]->ease, NodeEase::None);
+
+    // While a track plays the choices are shown but cannot be changed.
+    ui.Click("REDO");
+    ui.Click("PLAY");
+    ui.Frame();
+    for (const char* combo : {"##nodeEase", "##trackTiming", "##trackCurve", "##trackTurn"})
+        EXPECT_TRUE(Disabled(combo)) << combo;
+    ui.Click("##trackTiming");
+    ui.Frame();
+    EXPECT_FALSE(ui.Has("even speed")) << "a disabled choice does not open";
+    EXPECT_EQ(Current().motion.timing, TrackTiming::Node);
 }
 
 TEST_F(TracksTab, NodeFieldsRefuseValuesThatAreNotFinite) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end runs of the shipped 32-bit plug-in (build/win32/src/HalvexPexaro.asi, the file
-# tools/build.sh puts in dist/) inside the i686 stand-in game, under 32-bit Wine in an emulated
-# Debian guest (tools/guest/). Runs the same scenarios as run.sh; prints each check and a
-# closing "guest32: N passed, N failed".
+# End-to-end runs of the shipped 32-bit plug-in (scripts/HalvexPexaro.asi of the release zip
+# that tools/build.sh puts in dist/, unpacked) inside the i686 stand-in game, under 32-bit Wine
+# in an emulated Debian guest (tools/guest/). Runs the same scenarios as run.sh; prints each
+# check and a closing "guest32: N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/win32"
@@ -10,15 +10,16 @@ work="$root/build/guest32"
 payload="$work/payload"
 # autosave runs the background writer thread; dismiss and restore are the restarts after it, each
 # from what the last run left; share-code takes the clipboard.
-scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore share-code}
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore share-code even-speed}
 
-for f in "$build/tests/wine/standin.exe" "$build/src/HalvexPexaro.asi"; do
-  [ -f "$f" ] || { echo "guest32: $f is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }
-done
+[ -f "$build/tests/wine/standin.exe" ] ||
+  { echo "guest32: $build/tests/wine/standin.exe is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }
 rm -rf "$payload"
-mkdir -p "$payload/game/scripts"
+# The game folder is the release zip unpacked, as players get it: its plug-in, settings and tools.
+. "$root/tests/wine/release_zip.sh"
+unpack_release "$payload/game" | sed 's/^/guest32: /'
+[ "${PIPESTATUS[0]}" = 0 ] || { echo "guest32: 0 passed, 1 failed"; exit 1; }
 cp "$build/tests/wine/standin.exe" "$payload/game/"
-cp "$build/src/HalvexPexaro.asi" "$root/resources/HalvexPexaro.ini" "$payload/game/scripts/"
 # Inside the guest: one Wine process a scenario, its output in a file (Wine's background
 # processes would hold a pipe open) that is followed onto the console between markers.
 cat > "$payload/test.sh" <<SCRIPT

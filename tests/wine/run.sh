@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # End-to-end runs of the 64-bit plug-in inside the stand-in game under 64-bit Wine and Xvfb.
-# Expects the win64 preset to be built. Prints each check and a closing "N passed, N failed".
+# Expects the win64 preset to be built, and the win32 one for the release zip. Prints each check
+# and a closing "N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/win64"
 work="$root/build/wine"
 game="$work/game"
 shots="$work/shots"
-mkdir -p "$game/scripts" "$shots"
+# The game folder as a player leaves it: the release zip unpacked, its settings file and layout
+# as shipped. The zip's plug-in is the 32-bit product, which 64-bit Wine cannot load: the 64-bit
+# build of the same sources takes its place (the 32-bit guest run loads the zip's own).
+. "$root/tests/wine/release_zip.sh"
+rm -rf "$game"
+unpack_release "$game" || { echo "wine: 0 passed, 1 failed"; exit 1; }
+mkdir -p "$shots"
 cp "$build/tests/wine/standin.exe" "$game/"
 cp "$build/src/HalvexPexaro.asi" "$game/scripts/"
-cp "$root/resources/HalvexPexaro.ini" "$game/scripts/"
 
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
@@ -32,7 +38,7 @@ settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code even-speed huge-import}; do
   # "dismiss" and "restore" are restarts after "autosave": each starts from what the last run left.
   case $scenario in dismiss | restore) ;; *) rm -rf "$game/scripts/Pexaro" ;; esac
   echo "-- scenario $scenario"

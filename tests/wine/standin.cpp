@@ -11,6 +11,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/game_builds.h"
+#include "host/version.h"
 #include "settings/key_names.h"
 
 // The host's fixed-address memory: an uninitialised, writable and executable section placed
@@ -770,12 +772,12 @@ DWORD WINAPI AnswerMessageBox(LPVOID) {
     // Patient enough for an emulated machine, where the first window of a process can take
     // tens of seconds; the box is answered as soon as it appears.
     for (int i = 0; i < 2400; ++i) {
-        HWND box = FindWindowA("#32770", "Pexaro v1.0");
+        HWND box = FindWindowA("#32770", pexaro::kToolTitle);
         if (box) {
             char text[512] = {};
             GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
             boxText = text;
-            boxCaption = "Pexaro v1.0";
+            boxCaption = pexaro::kToolTitle;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return 0;
         }
@@ -794,7 +796,7 @@ void UnsupportedBuild() {
     HMODULE plugin = LoadLibraryW(L"scripts\\HalvexPexaro.asi");
     WaitForSingleObject(watcher, 125000);
     Check(plugin == nullptr, "unsupported build: the loader is refused");
-    Check(boxCaption == "Pexaro v1.0", "unsupported build: the message box is shown", boxCaption);
+    Check(boxCaption == pexaro::kToolTitle, "unsupported build: the message box is shown", boxCaption);
     Check(boxText == "This .exe is not supported.\nPlease use v1.2 NTSC korvid.exe (4,57 MB (4.800.512 bytes)).",
           "unsupported build: the message text", boxText);
 }
@@ -933,6 +935,9 @@ void FullSession() {
                              "start-up: hooks enabled: ok\r\n", "start-up: HUD flag: ok\r\n", "start-up: done\r\n"}) {
         Check(log.find(line) != std::string::npos, "Pexaro.log holds the line", line);
     }
+    // The first line names the version, so a log sent with a report says which release wrote it.
+    Check(log.rfind(std::string(pexaro::kToolTitle) + ": host entry point", 0) == 0,
+          "Pexaro.log starts with the tool's name and version", log.substr(0, log.find('\r')));
     const int callsBefore = cameraUpdateCalls;
     Frames(3);
     Check(cameraUpdateCalls == callsBefore + 3, "the game's own camera update still runs every frame");
@@ -1620,6 +1625,94 @@ void ShareCodeSession() {
 
 }  // namespace
 
+// The eye of a view matrix (rows: the camera's axes in its columns, the translation last).
+void EyeOf(const Mat& v, double eye[3]) {
+    for (int k = 0; k < 3; ++k)
+        eye[k] = -(double(v.m[k][0]) * v.m[3][0] + double(v.m[k][1]) * v.m[3][1] + double(v.m[k][2]) * v.m[3][2]);
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int b = 0; b < 4; ++b) out.push_back(uint8_t(v >> (8 * b)));
+}
+void PutLeFloat(std::vector<uint8_t>& out, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutLe32(out, v);
+}
+
+// A track pasted as a code: four nodes along +X spaced 2, 20 and 4 units apart, one second a
+// segment, in even speed on the centripetal curve with easing into the last node. Played with
+// frame times that change every frame, the eye the stand-in is handed moves the same distance
+// per unit of frame time until the last segment, and comes to rest on the last node.
+void EvenSpeedSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    const float xs[] = {0, 2, 22, 26};
+    std::vector<uint8_t> track;
+    PutLe32(track, 4);
+    PutLe32(track, 0);  // Free
+    for (int i = 0; i < 4; ++i) {
+        PutLe32(track, uint32_t(i + 1));
+        for (float v : {xs[i], 5.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 45.0f, 1.0f, 1.0f}) PutLeFloat(track, v);
+        // Node 0: even timing and the centripetal curve; the last node: eased in.
+        PutLe32(track, i == 0 ? 0x00110000u : (i == 3 ? 0x00000001u : 0u));
+    }
+    const std::string digits = ToCodeDigits(WithChecksum(track));
+    Check(SetClipboardText(L"PXT1." + std::wstring(digits.begin(), digits.end())),
+          "the stand-in puts the even-speed track's code on the clipboard");
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    Click(kPasteCode.x, kPasteCode.y);
+    SavePng(DrawAndCapture(), ShotPath("40-even-speed-pasted"));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+
+    // Frame k's step (its frame time) shows in the view the stand-in hands over on frame k + 1.
+    const float frameTimes[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.0125f, 1.0f / 45.0f};
+    std::vector<std::array<double, 3>> eyes;
+    std::vector<float> steps;
+    SendMessageW(GameWindow(), WM_KEYDOWN, UINT(Binding("PlayTrack")), 1);
+    for (int k = 0; k < 600; ++k) {
+        const float step = frameTimes[k % 4];
+        FrameTime() = step;
+        GameFrame();
+        if (k == 0) SendMessageW(GameWindow(), WM_KEYUP, UINT(Binding("PlayTrack")), 0xC0000001);
+        std::array<double, 3> eye;
+        EyeOf(renderedView, eye.data());
+        eyes.push_back(eye);
+        steps.push_back(step);
+        if (eyes.size() > 20 && eyes[eyes.size() - 20] == eye) break;  // at rest
+    }
+    FrameTime() = 1.0f / 60.0f;
+
+    // Speed between consecutive views on the way to x = 21 (the eased segment begins at 22).
+    double low = 1e30, high = 0.0, lastSpeed = 0.0;
+    int counted = 0;
+    bool forward = true;
+    for (size_t k = 2; k < eyes.size(); ++k) {
+        const double dx = eyes[k][0] - eyes[k - 1][0], dy = eyes[k][1] - eyes[k - 1][1];
+        const double dz = eyes[k][2] - eyes[k - 1][2];
+        const double speed = std::sqrt(dx * dx + dy * dy + dz * dz) / steps[k - 1];
+        forward = forward && dx >= -1e-4;
+        if (speed > 0.0) lastSpeed = speed;
+        if (eyes[k - 1][0] <= 0.0 || eyes[k][0] >= 21.0) continue;
+        low = std::min(low, speed);
+        high = std::max(high, speed);
+        ++counted;
+    }
+    Check(counted > 60 && high / low - 1.0 < 0.01,
+          "even speed: the eye moves the same distance per unit of frame time within 1%",
+          Fmt("%d frames, %.4f to %.4f units/s", counted, low, high));
+    Check(forward, "even speed: the eye never moves backwards");
+    const std::array<double, 3>& rest = eyes.back();
+    const double off = std::fabs(rest[0] - 26.0) + std::fabs(rest[1] - 5.0) + std::fabs(rest[2] - 3.0);
+    Check(off < 1e-3, "even speed: the eye comes to rest on the last node",
+          Fmt("%.4f %.4f %.4f after %zu frames", rest[0], rest[1], rest[2], eyes.size()));
+    Check(lastSpeed < 0.05 * high, "even speed: easing into the last node slows the eye almost to a stop",
+          Fmt("last step at %.4f units/s", lastSpeed));
+}
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (uintptr_t(hostMemoryStart) > kLowestAddress || uintptr_t(hostMemoryEnd) <= kHighestAddress + 3) {
@@ -1651,6 +1744,8 @@ int main(int argc, char** argv) {
         RestoreSession();
     } else if (scenario == "share-code") {
         ShareCodeSession();
+    } else if (scenario == "even-speed") {
+        EvenSpeedSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;

@@ -14,6 +14,13 @@ namespace pexaro::cli {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
+bool FileSize(const std::string& path, unsigned long long& size) {
+    struct stat s {};
+    if (stat(path.c_str(), &s) != 0) return false;
+    size = static_cast<unsigned long long>(s.st_size);
+    return true;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {
     }, sb{};

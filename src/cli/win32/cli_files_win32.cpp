@@ -48,6 +48,13 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(widePath.c_str(), wideMode.c_str());
 }
 
+bool FileSize(const std::string& path, unsigned long long& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     const std::wstring wa = Wide(a), wb = Wide(b);
     if (wa.empty() || wb.empty()) return false;

@@ -9,10 +9,11 @@ bool CopyToClipboard(const std::string& text) {
     return true;
 }
 
-bool PasteFromClipboard(std::string& text, size_t limit) {
-    if (Sim().clipboardBroken || !Sim().clipboard || Sim().clipboard->size() > limit) return false;
+PasteResult PasteFromClipboard(std::string& text, size_t limit) {
+    if (Sim().clipboardBroken || !Sim().clipboard) return PasteResult::NoText;
+    if (Sim().clipboard->size() > limit) return PasteResult::TooLong;
     text = *Sim().clipboard;
-    return true;
+    return PasteResult::Text;
 }
 
 }  // namespace pexaro::platform

@@ -39,29 +39,33 @@ bool CopyToClipboard(const std::string& text) {
     return set;
 }
 
-bool PasteFromClipboard(std::string& text, size_t limit) {
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenTheClipboard()) return false;
-    bool ok = false;
+PasteResult PasteFromClipboard(std::string& text, size_t limit) {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenTheClipboard()) return PasteResult::NoText;
+    PasteResult result = PasteResult::NoText;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
             // Bounded by the memory block, in case the text is not terminated.
             const size_t capacity = GlobalSize(data) / sizeof(wchar_t);
             size_t count = 0;
             while (count < capacity && wide[count] != L'\0') ++count;
+            // Every character is at least one byte of UTF-8.
+            result = count > limit ? PasteResult::TooLong : PasteResult::NoText;
             if (count <= limit) {
                 const int n = static_cast<int>(count);
                 const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, n, nullptr, 0, nullptr, nullptr);
-                if (static_cast<size_t>(bytes) <= limit && (bytes > 0 || n == 0)) {
+                if (static_cast<size_t>(bytes) > limit) {
+                    result = PasteResult::TooLong;
+                } else if (bytes > 0 || n == 0) {
                     text.assign(static_cast<size_t>(bytes), '\0');
                     if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide, n, text.data(), bytes, nullptr, nullptr);
-                    ok = true;
+                    result = PasteResult::Text;
                 }
             }
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
-    return ok;
+    return result;
 }
 
 }  // namespace pexaro::platform

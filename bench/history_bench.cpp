@@ -1,0 +1,52 @@
+// What an edit of a long track costs the frame: the edit itself and its step in the history
+// (RecordTrackEdit, as every button and key runs it), and taking it back.
+#include "app/actions.h"
+#include "bench_cases.h"
+#include "camera/free_camera.h"
+#include "tracks/track_history.h"
+#include "tracks/track_player.h"
+
+namespace pexaro::bench {
+namespace {
+
+// Far enough below the 100,000-node limit for every call of a case to add one more.
+constexpr int kLongTrack = 99000;
+
+void PrepareLongTrack() {
+    ResetTool();
+    cameraState.enabled = true;
+    freeCamera.Reset();
+    for (int i = 0; i < kLongTrack; ++i) {
+        freeCamera.Move(1.0f, 0.5f);
+        trackPlayer.addNode();
+    }
+    RecordTrackEdit();
+}
+
+void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nullptr) {
+    AddBenchCase({.name = name,
+                  .prepare = PrepareLongTrack,
+                  .call = call,
+                  .beforeCall = beforeCall,
+                  .finish = ResetTool,
+                  .warmupCalls = 2,
+                  .countedCalls = 20,
+                  .guarded = true});
+}
+
+const bool registered = [] {
+    AddHistoryCase("history/ADD NODE on a 99000-node track",
+                   [] { RunAction(Action::AddCameraNode, ActionSource::Button); });
+    // A node in the middle moved, as EDIT or a typed value does, then recorded.
+    AddHistoryCase("history/edit of node 49500 of a 99000-node track", [] {
+        trackPlayer.current()->nodes[49500]->position.z += 1.0f;
+        RecordTrackEdit();
+    });
+    AddHistoryCase(
+        "history/UNDO of an ADD NODE on a 99000-node track", [] { UndoTrackEdit(); },
+        [] { RunAction(Action::AddCameraNode, ActionSource::Button); });
+    return true;
+}();
+
+}  // namespace
+}  // namespace pexaro::bench

@@ -1,0 +1,110 @@
+// How a track moves between its nodes: the timing, the curve, the turning and the easing at each
+// node. They travel in the node record's 32-bit motion word (bytes 44..47 of the track file); a
+// word of zero is the original playback, bit for bit.
+//
+// Word layout (bit 0 lowest):
+//   bits  0..3   easing at this node: 0 none, 1 in (arrive at rest), 2 out (leave from rest), 3 both
+//   bits  4..15  reserved for further per-node settings, zero
+//   bits 16..19  timing, first node only: 0 the nodes' own times, 1 even speed along the curve
+//   bits 20..23  curve, first node only: 0 uniform Catmull-Rom, 1 centripetal Catmull-Rom
+//   bits 24..27  turning, first node only: 0 component-wise blend, 1 smooth spherical spline
+//   bits 28..31  reserved, zero
+// A word with a reserved bit, a track-wide field on a later node or a value a field does not
+// define is refused, never guessed at: it comes from a newer tool.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/camera_math.h"
+
+namespace pexaro {
+
+enum class NodeEase : uint8_t { None = 0, In = 1, Out = 2, InOut = 3 };
+enum class TrackTiming : uint8_t { Node = 0, Even = 1 };
+enum class TrackCurve : uint8_t { Uniform = 0, Centripetal = 1 };
+enum class TrackTurn : uint8_t { Blend = 0, Smooth = 1 };
+
+inline constexpr int kNodeEaseCount = 4;
+inline constexpr int kTrackTimingCount = 2;
+inline constexpr int kTrackCurveCount = 2;
+inline constexpr int kTrackTurnCount = 2;
+
+// The track-wide settings; node 0's word carries them.
+struct TrackMotion {
+    TrackTiming timing = TrackTiming::Node;
+    TrackCurve curve = TrackCurve::Uniform;
+    TrackTurn turn = TrackTurn::Blend;
+    bool operator==(const TrackMotion&) const = default;
+};
+
+inline constexpr uint32_t kEaseShift = 0, kTimingShift = 16, kCurveShift = 20, kTurnShift = 24;
+inline constexpr uint32_t kMotionFieldMask = 0xF;
+
+// The word of node `index` (track-wide fields only on node 0).
+uint32_t MotionWord(NodeEase ease, const TrackMotion& motion, size_t index);
+// Reads a word; on success sets `ease` and, for node 0, `motion`. Otherwise an empty result
+// and `problem` in words ("unknown bits 0x00000f00 set", ...).
+bool ReadMotionWord(uint32_t word, size_t index, NodeEase& ease, TrackMotion& motion, std::string& problem);
+
+// Names as the JSON form and the overlay write them ("none", "in", "out", "in-out"; "node",
+// "even"; "uniform", "centripetal"; "blend", "smooth").
+extern const char* const kNodeEaseNames[kNodeEaseCount];
+extern const char* const kTrackTimingNames[kTrackTimingCount];
+extern const char* const kTrackCurveNames[kTrackCurveCount];
+extern const char* const kTrackTurnNames[kTrackTurnCount];
+
+inline bool EasesIn(NodeEase e) { return (static_cast<uint8_t>(e) & 1u) != 0; }
+inline bool EasesOut(NodeEase e) { return (static_cast<uint8_t>(e) & 2u) != 0; }
+
+// Samples of arc length per segment in the even-speed tables.
+inline constexpr int kArcSamples = 16;
+
+// What playback needs per segment once the track changed, so that a frame costs the same for
+// any track: the curve as a cubic, its length, and for smooth turning the spherical spline's
+// control points with their angles.
+struct SegmentMotion {
+    Float3 a, b, c;       // position(u) = ((a·u + b)·u + c)·u + start node's position
+    float length = 0.0f;  // along the curve
+    uint8_t ease = 0;     // bit 0: leaves its first node from rest, bit 1: arrives at its last at rest
+};
+
+struct SegmentTurn {
+    Quaternion q1, q2, s1, s2;  // ends and inner points, each aligned with the one before
+    float angleQ = 0.0f, inverseSinQ = 0.0f, angleS = 0.0f, inverseSinS = 0.0f;
+};
+
+// The tables of one track, built by CameraTrack::computeStartTimes. `active` is false for a
+// track whose settings are all the defaults: it plays by the original evaluation.
+struct MotionTables {
+    bool active = false;
+    size_t nodeCount = 0;  // nodes the tables were built for; any other count plays by default
+    TrackMotion motion;
+    std::vector<SegmentMotion> segments;
+    std::vector<SegmentTurn> turns;  // smooth turning only
+    // Even speed only: per segment kArcSamples + 1 pairs of the curve parameter at equal steps
+    // of length and its rate of change per unit of length.
+    std::vector<float> arc;
+};
+
+struct CameraNode;
+
+// Segment i (from node i to i + 1) of `nodes` under `curve`: its length along the curve and the
+// curve's speed at its two ends per unit of its parameter.
+struct SegmentShape {
+    double length = 0.0, startSpeed = 0.0, endSpeed = 0.0;
+};
+SegmentShape MeasureSegment(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t i, TrackCurve curve);
+
+// The rate at which an eased segment passes along its length, relative to an uneased one of the
+// same length and time: its fastest point matches an uneased neighbour's speed.
+float EasePeakSpeed(uint8_t ease);
+// The fraction of a segment covered after a fraction `s` of its time.
+float EaseProgress(uint8_t ease, float s);
+// Its rate at the segment's start (s = 0) and end (s = 1).
+float EaseRateAtStart(uint8_t ease);
+float EaseRateAtEnd(uint8_t ease);
+
+}  // namespace pexaro

@@ -1,0 +1,143 @@
+#include "tracks/track_recording.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "camera/free_camera.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "settings/tool_settings.h"
+#include "tracks/track_history.h"
+
+namespace pexaro {
+
+namespace {
+
+ReductionTolerance ToleranceFromSettings() {
+    ReductionTolerance tolerance;
+    tolerance.position = toolSettings.recordPosition;
+    tolerance.angle = toolSettings.recordAngle;
+    tolerance.fov = toolSettings.recordFov;
+    return tolerance;
+}
+
+// The poses of `job` in one piece, then the reduction; runs on the background thread.
+void KeepRecording(RecordingJob& job) {
+    try {
+        std::vector<TrackPoseSample> poses;
+        poses.reserve(job.count);
+        for (size_t k = 0; k < job.count; ++k)
+            poses.push_back(job.blocks[k / kRecordingBlockPoses][k % kRecordingBlockPoses]);
+        job.blocks.clear();
+        job.result = ReducePoses(poses.data(), poses.size(), job.tolerance, &job.progress);
+    } catch (const std::bad_alloc&) {
+        job.result = {};  // kept as too short: nothing to add
+    }
+    job.done.store(true);
+}
+
+}  // namespace
+
+bool StartRecording() {
+    TrackRecorder& r = trackRecorder;
+    if (r.active || r.job || !cameraState.enabled || trackPlayer.playing) return false;
+    try {
+        r.blocks.clear();
+        r.blocks.reserve(kMaxRecordingBlocks);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    r.count = 0;
+    r.elapsed = 0.0f;
+    r.mode = cameraMode;
+    r.message = nullptr;
+    r.active = true;
+    return true;
+}
+
+void StopRecording() {
+    TrackRecorder& r = trackRecorder;
+    if (!r.active) return;
+    r.active = false;
+    if (r.count < 2) {
+        r.blocks.clear();
+        r.message = kMsgRecordingTooShort;
+        return;
+    }
+    auto job = std::make_shared<RecordingJob>();
+    job->blocks = std::move(r.blocks);
+    job->count = r.count;
+    job->tolerance = ToleranceFromSettings();
+    job->mode = r.mode;
+    r.blocks = RecordingBlocks();
+    r.count = 0;
+    if (!platform::RunInBackground([job] { KeepRecording(*job); })) {
+        r.message = kMsgRecordingNotHanded;
+        return;
+    }
+    r.job = std::move(job);
+}
+
+void StepRecording(float frameTime, float gameSpeed) {
+    TrackRecorder& r = trackRecorder;
+    if (!r.active) return;
+    if (!cameraState.enabled || trackPlayer.playing || cameraMode != r.mode) {
+        StopRecording();
+        return;
+    }
+    if (r.count >= kMaxRecordingPoses) {
+        StopRecording();
+        if (r.job) r.message = kMsgRecordingFull;
+        return;
+    }
+    const size_t block = r.count / kRecordingBlockPoses;
+    if (block == r.blocks.size()) {
+        try {
+            // The list was reserved whole at the start: only the block itself is allocated.
+            r.blocks.emplace_back(new TrackPoseSample[kRecordingBlockPoses]);
+        } catch (const std::bad_alloc&) {  // out of memory: keep what there is
+            StopRecording();
+            return;
+        }
+    }
+    // The first pose is time 0; each later one is as far on as playback's clock will be.
+    if (r.count > 0) r.elapsed += frameTime;
+    TrackPoseSample& pose = r.blocks[block][r.count % kRecordingBlockPoses];
+    pose.time = r.elapsed;
+    pose.position = freeCamera.position;
+    pose.orientation = freeCamera.orientation;
+    pose.fov = freeCamera.fov;
+    pose.gameSpeed = gameSpeed;
+    ++r.count;
+}
+
+bool FinishRecording() {
+    TrackRecorder& r = trackRecorder;
+    if (!r.job || !r.job->done.load() || trackPlayer.playing) return false;
+    const std::shared_ptr<RecordingJob> job = std::move(r.job);
+    r.job = nullptr;
+    if (job->result.nodes.size() < 2) {
+        if (!r.message) r.message = kMsgRecordingTooShort;
+        return false;
+    }
+    if (!job->result.withinTolerance)
+        Log("recording: kept with %zu nodes, the most a track holds; the tolerances were not met everywhere",
+            job->result.nodes.size());
+    auto track = std::make_unique<CameraTrack>();
+    track->name = "Recording " + std::to_string(++r.nameCounter);
+    track->mode = job->mode;
+    track->nodes = std::move(job->result.nodes);
+    track->nodeCounter = static_cast<int32_t>(track->nodes.size());
+    trackPlayer.tracks.push_back(std::move(track));
+    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
+    RecordTrackEdit();
+    return true;
+}
+
+float RecordingProgress() {
+    const TrackRecorder& r = trackRecorder;
+    return r.job ? r.job->progress.load() : -1.0f;
+}
+
+}  // namespace pexaro

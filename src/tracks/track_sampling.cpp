@@ -1,0 +1,51 @@
+#include "tracks/track_sampling.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace pexaro {
+
+uint64_t TrackSampleCount(const CameraTrack& track, double rate) {
+    if (track.nodes.size() < 2 || !(rate > 0.0) || !std::isfinite(rate)) return 0;
+    // The same sum playback ends at, in the precision playback keeps it.
+    float total = 0.0f;
+    for (size_t i = 1; i < track.nodes.size(); ++i) total += track.nodes[i]->time;
+    if (!(total > 0.0f)) return 1;  // the first frame still shows a pose
+    const double steps = std::floor(static_cast<double>(total) * rate);
+    return steps >= static_cast<double>(kMaxTrackSamples) ? kMaxTrackSamples + 1 : static_cast<uint64_t>(steps) + 1;
+}
+
+bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<void(const TrackPoseSample&)>& visit,
+                      std::string& error) {
+    if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the rate must be between %g and %g samples a second", kMinSampleRate,
+                      kMaxSampleRate);
+        error = text;
+        return false;
+    }
+    if (track.nodes.size() < 2) {
+        error = "the track has fewer than two nodes: nothing plays";
+        return false;
+    }
+    const uint64_t count = TrackSampleCount(track, rate);
+    if (count > kMaxTrackSamples) {
+        error = "the track plays too long for that rate: more than " + std::to_string(kMaxTrackSamples) + " samples";
+        return false;
+    }
+    track.computeStartTimes();
+    uint32_t segment = 0;  // the times only grow, so each search resumes where the last ended
+    for (uint64_t k = 0; k < count; ++k) {
+        TrackPoseSample sample;
+        sample.time = static_cast<float>(static_cast<double>(k) / rate);
+        const PlaybackFrame frame = EvaluateAt(track, sample.time, segment);
+        sample.position = frame.pose.position;
+        sample.orientation = frame.pose.orientation;
+        sample.fov = LimitFov(frame.pose.fov);
+        sample.gameSpeed = frame.gameSpeed;
+        visit(sample);
+    }
+    return true;
+}
+
+}  // namespace pexaro

@@ -1,0 +1,189 @@
+#include "tracks/track_recording.h"
+
+#include <cmath>
+
+#include "alloc_counter.h"
+#include "track_fixture.h"
+#include "tracks/track_history.h"
+
+namespace pexaro {
+namespace {
+
+class TrackRecording : public TrackFixture {
+  protected:
+    void SetUp() override {
+        TrackFixture::SetUp();
+        cameraState.enabled = true;
+        freeCamera.Reset();
+    }
+    // One rendered frame of a hand flight: the camera moves and turns as far as the frame's time
+    // takes it, then the frame records.
+    void Fly(float frameTime, float gameSpeed = 1.0f) {
+        clock += frameTime;
+        freeCamera.Move(12.0f * std::sin(clock * 0.8f) * frameTime, -20.0f * frameTime);
+        freeCamera.Rotate(400.0f * frameTime, 150.0f * std::cos(clock * 1.3f) * frameTime, true);
+        StepRecording(frameTime, gameSpeed);
+    }
+    // Recording the poses and their times as the frames record them.
+    struct Seen {
+        float time;
+        Float3 position;
+        Quaternion orientation;
+    };
+    std::vector<Seen> FlyAndRemember(int frames) {
+        std::vector<Seen> seen;
+        float time = 0.0f;
+        for (int i = 0; i < frames; ++i) {
+            const float frameTime = i % 3 == 0 ? 1.0f / 50.0f : 1.0f / 70.0f;  // an uneven frame rate
+            if (i > 0) time += frameTime;
+            Fly(frameTime);
+            seen.push_back({time, freeCamera.position, freeCamera.orientation});
+        }
+        return seen;
+    }
+    float clock = 0.0f;
+};
+
+TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFlightBack) {
+    const size_t before = trackPlayer.tracks.size();
+    ASSERT_TRUE(StartRecording());
+    const std::vector<Seen> seen = FlyAndRemember(600);
+    EXPECT_EQ(trackRecorder.count, 600u);
+    StopRecording();
+    EXPECT_FALSE(trackRecorder.active);
+    ASSERT_TRUE(trackRecorder.job);
+    EXPECT_EQ(RecordingProgress(), 0.0f);
+    EXPECT_FALSE(FinishRecording()) << "the background thread has not run yet";
+    EXPECT_EQ(platform::Sim().backgroundJobs.size(), 1u);
+    EXPECT_EQ(platform::RunBackgroundJobs(), 1);
+    EXPECT_EQ(RecordingProgress(), 1.0f);
+    ASSERT_TRUE(FinishRecording());
+    EXPECT_FALSE(trackRecorder.job);
+    EXPECT_EQ(RecordingProgress(), -1.0f);
+
+    ASSERT_EQ(trackPlayer.tracks.size(), before + 1);
+    CameraTrack& track = Current();
+    EXPECT_EQ(track.name, "Recording 1");
+    EXPECT_EQ(track.mode, Free);
+    EXPECT_GE(track.nodes.size(), 2u);
+    EXPECT_LT(track.nodes.size() * 4, seen.size()) << "a smooth flight keeps a fraction of its frames";
+    EXPECT_EQ(track.nodeCounter, static_cast<int32_t>(track.nodes.size()));
+    const size_t kept = track.nodes.size();
+
+    // Played with the same frame times, the track shows the flight within the tolerances.
+    trackPlayer.play();
+    for (size_t k = 1; k < seen.size(); ++k) {
+        Frame(seen[k].time - seen[k - 1].time);
+        const TrackCamera& view = trackPlayer.trackCamera;
+        const float dx = view.position.x - seen[k].position.x, dy = view.position.y - seen[k].position.y,
+                    dz = view.position.z - seen[k].position.z;
+        ASSERT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), kDefaultRecordPosition * 1.01f) << k;
+        ASSERT_LE(RotationAngleDegrees(view.orientation, seen[k].orientation), kDefaultRecordAngle * 1.01f) << k;
+    }
+    trackPlayer.stop();
+
+    // One step: undo takes the whole track away, redo brings it back.
+    ASSERT_TRUE(UndoTrackEdit());
+    EXPECT_EQ(trackPlayer.tracks.size(), before);
+    ASSERT_TRUE(RedoTrackEdit());
+    EXPECT_EQ(Current().name, "Recording 1");
+
+    // The next one is "Recording 2", with the tolerances of the settings.
+    toolSettings.recordPosition = 5.0f;
+    toolSettings.recordAngle = 20.0f;
+    ASSERT_TRUE(StartRecording());
+    FlyAndRemember(600);
+    StopRecording();
+    EXPECT_EQ(trackRecorder.job->tolerance.position, 5.0f);
+    platform::RunBackgroundJobs();
+    ASSERT_TRUE(FinishRecording());
+    EXPECT_EQ(Current().name, "Recording 2");
+    EXPECT_LT(Current().nodes.size(), kept) << "looser tolerances keep fewer nodes";
+}
+
+TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {
+    struct Case {
+        const char* name;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"camera off", [] { cameraState.enabled = false; }},
+        {"playback", [] { trackPlayer.playing = true; }},
+        {"another camera mode", [] { cameraMode = AttachToCar; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_TRUE(StartRecording());
+        for (int i = 0; i < 30; ++i) Fly(1.0f / 60.0f);
+        c.change();
+        Fly(1.0f / 60.0f);
+        EXPECT_FALSE(trackRecorder.active);
+        EXPECT_EQ(trackRecorder.count, 0u) << "handed over";
+        ASSERT_TRUE(trackRecorder.job);
+        EXPECT_EQ(trackRecorder.job->count, 30u) << "the frame that ended it records nothing";
+        EXPECT_FALSE(StartRecording()) << "not while the last one is being kept";
+    }
+
+    SetUp();
+    cameraState.enabled = false;
+    EXPECT_FALSE(StartRecording());
+    cameraState.enabled = true;
+    trackPlayer.playing = true;
+    EXPECT_FALSE(StartRecording());
+    trackPlayer.playing = false;
+    EXPECT_TRUE(StartRecording());
+    EXPECT_FALSE(StartRecording()) << "already running";
+}
+
+TEST_F(TrackRecording, ATooShortRecordingIsSaidSoAndAddsNothing) {
+    const size_t before = trackPlayer.tracks.size();
+    ASSERT_TRUE(StartRecording());
+    Fly(1.0f / 60.0f);
+    StopRecording();
+    EXPECT_FALSE(trackRecorder.job);
+    EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
+    // Frames with no time between them are one pose: nothing plays.
+    ASSERT_TRUE(StartRecording());
+    EXPECT_EQ(trackRecorder.message, nullptr);
+    for (int i = 0; i < 10; ++i) StepRecording(0.0f, 1.0f);
+    StopRecording();
+    platform::RunBackgroundJobs();
+    EXPECT_FALSE(FinishRecording());
+    EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
+    EXPECT_EQ(trackPlayer.tracks.size(), before);
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(TrackRecording, WaitsForPlaybackToEndBeforeAddingTheTrack) {
+    ASSERT_TRUE(StartRecording());
+    for (int i = 0; i < 100; ++i) Fly(1.0f / 60.0f);
+    StopRecording();
+    platform::RunBackgroundJobs();
+    trackPlayer.playing = true;
+    EXPECT_FALSE(FinishRecording()) << "the playing track stays current";
+    trackPlayer.playing = false;
+    EXPECT_TRUE(FinishRecording());
+}
+
+TEST_F(TrackRecording, StoresFramesWithoutAllocatingOutsideBlockGrowthAndStopsWhenFull) {
+    ASSERT_TRUE(StartRecording());
+    const size_t frames = 3 * kRecordingBlockPoses + 10;
+    testing::AllocationScope scope;
+    for (size_t i = 0; i < frames; ++i) StepRecording(1.0f / 240.0f, 1.0f);
+    EXPECT_EQ(scope.Count(), 4u) << "one allocation a block, none a frame";
+    EXPECT_EQ(trackRecorder.count, frames);
+    EXPECT_NEAR(trackRecorder.elapsed, (frames - 1) / 240.0f, 0.01f);
+
+    // 20 minutes at 240 frames a second, then it stops and says so.
+    while (trackRecorder.active && trackRecorder.count < kMaxRecordingPoses) StepRecording(1.0f / 240.0f, 1.0f);
+    ASSERT_TRUE(trackRecorder.active);
+    StepRecording(1.0f / 240.0f, 1.0f);
+    EXPECT_FALSE(trackRecorder.active);
+    ASSERT_TRUE(trackRecorder.job);
+    EXPECT_EQ(trackRecorder.job->count, kMaxRecordingPoses);
+    EXPECT_STREQ(trackRecorder.message, kMsgRecordingFull);
+}
+
+}  // namespace
+}  // namespace pexaro
