@@ -112,6 +112,11 @@ ImVec2 InsideDisplay(ImVec2 position, ImVec2 size, ImVec2 display) {
     return ImVec2(axis(position.x, size.x, display.x), axis(position.y, size.y, display.y));
 }
 
+// A tab taller than the picture is held to the picture's height; the mouse wheel scrolls the rest.
+static float MainWindowHeight(float tabHeight, float displayHeight) {
+    return displayHeight > 0.0f && tabHeight > displayHeight ? displayHeight : tabHeight;
+}
+
 void KeepNextWindowInside(const char* name) {
     const ImGuiWindow* window = ImGui::FindWindowByName(name);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -129,7 +134,8 @@ void KeepNextWindowInside(const char* name) {
 WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale) {
     // The main window as the TRACKS tab shows it: the Path view opens with that tab, the frame
     // before the main window takes its height.
-    const ImVec2 mainSize(kMainWindowWidth * scale, kTabs[kTracksTab].windowHeight * scale);
+    const ImVec2 mainSize(kMainWindowWidth * scale,
+                          MainWindowHeight(kTabs[kTracksTab].windowHeight * scale, display.y));
     const ImVec2 usual(kPathViewWidth * scale, kPathViewHeight * scale);
     const float gap = 8.0f * scale;
     const ImVec2 mainEnd(mainPosition.x + mainSize.x, mainPosition.y + mainSize.y);
@@ -161,7 +167,8 @@ void DrawMainWindow() {
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
     const float height = ShownTab().windowHeight;
     KeepNextWindowInside(kMainWindowName);
-    ImGui::SetNextWindowSize(ImVec2(kMainWindowWidth * s, height * s), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(kMainWindowWidth * s, MainWindowHeight(height * s, ImGui::GetIO().DisplaySize.y)),
+                             ImGuiCond_Always);
     if (!ImGui::Begin(kMainWindowName, nullptr,
                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
         ImGui::End();

@@ -51,9 +51,10 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
     struct Case {
         float uiScale, width, height, tracksHeight, keysHeight;
     };
-    // A scale below the readable minimum is held at half size, not shrunk to a speck.
+    // A scale below the readable minimum is held at half size, not shrunk to a speck. A tab taller
+    // than the picture (720 high here) is held to its height.
     for (const Case& c :
-         {Case{1.0f, 700, 380, 610, 550}, Case{1.5f, 1050, 570, 915, 825}, Case{0.01f, 350, 190, 305, 275}}) {
+         {Case{1.0f, 700, 380, 610, 550}, Case{1.5f, 1050, 570, 720, 720}, Case{0.01f, 350, 190, 305, 275}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay();
         ResetToolState();
@@ -67,6 +68,9 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
         ui.Frame();
         EXPECT_EQ(Window().GetHeight(), c.tracksHeight);
         EXPECT_EQ(Window().GetWidth(), c.width);
+        // A window grown past the picture's bottom edge is moved back inside on the next frame.
+        ui.Frame();
+        EXPECT_LE(Window().Max.y, 720.0f);
 
         for (const char* tab : {"MISC", "ABOUT", "CAMERA"}) {
             ui.Click(tab);
