@@ -101,6 +101,8 @@ TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
 }
 
 TEST_F(TracksTab, LayoutFollowsTheScale) {
+    // A picture tall enough for the whole tab at both scales (a shorter one holds the window to it).
+    ui.displaySize = ImVec2(1920.0f, 1200.0f);
     for (float s : {1.0f, 1.5f}) {
         SCOPED_TRACE(s);
         ShutdownOverlay();

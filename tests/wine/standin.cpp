@@ -538,7 +538,7 @@ bool CreateGame() {
     wc.lpszClassName = L"StandInGame";
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     RegisterClassW(&wc);
-    HWND w = CreateWindowW(L"StandInGame", L"Stand-in game", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+    HWND w = CreateWindowW(L"StandInGame", L"Stand-in game", WS_OVERLAPPEDWINDOW, 0, 0, 800, 720, nullptr, nullptr,
                            wc.hInstance, nullptr);
     if (!w) return false;
     ShowWindow(w, SW_SHOW);
@@ -1046,16 +1046,16 @@ void FullSession() {
     Click(127, 167);
     Check(ReadFileBytes(saved) == bytes && ListTracksFolder() == std::vector<std::string>{"Track 0.bin"},
           "saving again replaces the file and leaves nothing else in the folder");
-    // LOAD it back as a new track named after the file; saving that one unchanged writes
-    // "Track 0.bin.bin" with the same nodes.
+    // LOAD it back as a new track named after the file; saving that one unchanged replaces
+    // "Track 0.bin" with the same nodes, and makes no "Track 0.bin.bin".
     Click(680, 313);
     SavePng(DrawAndCapture(), ShotPath("08-load-dialog"));
     Click(110, 121);
     Click(127, 323);
     Click(680, 279);
     Click(127, 167);
-    Check(ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin.bin") == bytes,
-          "LOAD adds the saved track, which saves again as Track 0.bin.bin with the same nodes");
+    Check(ReadFileBytes(saved) == bytes && ListTracksFolder() == std::vector<std::string>{"Track 0.bin"},
+          "LOAD adds the saved track, which saves again as Track 0.bin with the same nodes, and nothing else");
     SavePng(DrawAndCapture(), ShotPath("09-after-load-and-save"));
     Key(UINT(Binding("ToggleUI")));
 
@@ -1296,13 +1296,15 @@ void AutosaveSession() {
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
     Click(kTracksTab.x, kTracksTab.y);
-    // The Path view opens in the room the main window leaves: in this small window, a strip
-    // along the left edge. Dragged out by its title and widened by its corner to its usual size.
+    // The Path view opens in the room the main window leaves: in this window, a strip along the
+    // left edge. Dragged out by its title and widened by its corner to its usual size.
     RECT client;
     GetClientRect(GameWindow(), &client);
     Drag({26, 67}, {26 + kPathViewDrag, 67});
     const int windowLeft = kPathViewDrag;
-    Drag({windowLeft + 50, client.bottom - 3}, {windowLeft + 440 - 3, client.bottom - 3});
+    // Its bottom edge: 520 high from the main window's top (60), or the picture's edge if lower.
+    const int viewBottom = client.bottom < 60 + 520 ? int(client.bottom) : 60 + 520;
+    Drag({windowLeft + 50, viewBottom - 3}, {windowLeft + 440 - 3, viewBottom - 3});
     Click(windowLeft + 251, 95);  // the timeline's middle
     SavePng(DrawAndCapture(), ShotPath("20-path-view-scrubbed"));
     const Place scrubbed = CameraPlace();
