@@ -1103,9 +1103,10 @@ void CyrillicName() {
     SavePng(DrawAndCapture(), ShotPath("11-cyrillic-listed"));
     Click(110, 121);
     Click(127, 323);  // Load
-    Click(680, 279);  // SAVE the loaded track under its own name, which ends in .bin
+    Click(680, 279);  // SAVE the loaded track under its own name: it replaces its file
     Click(127, 167);
-    Check(ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + name + L".bin").c_str()) == bytes,
+    Check(ReadFileBytesW((L"scripts\\Pexaro\\Tracks\\" + name).c_str()) == bytes &&
+              ListTracksFolderW() == std::vector<std::wstring>{name},
           "the Load dialog lists it and loads it by that name");
 
     // A name long enough that its full path passes MAX_PATH still loads: the Tracks tab cuts it
@@ -1337,6 +1338,10 @@ void DismissSession() {
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
     Click(kTracksTab.x, kTracksTab.y);
+    // The Path view keeps the place the last run dragged it to, over the offer's right end: a
+    // click on the banner brings the main window in front.
+    Click(150, 90);
+    Frames(2);
     const Shot before = DrawAndCapture();
     Click(kDismissOffer.x, kDismissOffer.y);
     Frames(3);
