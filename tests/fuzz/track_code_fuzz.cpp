@@ -31,9 +31,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string code, error;
     Check(TrackToCode(*read.track, code, error), "an accepted track has a code");
+    // What the reader lets pass around a code: blanks, the no-break and zero-width spaces and
+    // the byte-order mark chat programs add, and Base64's trailing '=' padding.
     std::string compact;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') compact += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') continue;
+        bool invisible = false;
+        for (std::string_view mark :
+             {std::string_view("\xC2\xA0"), std::string_view("\xE2\x80\x8B"), std::string_view("\xEF\xBB\xBF")}) {
+            if (text.substr(i, mark.size()) == mark) {
+                i += mark.size() - 1;
+                invisible = true;
+                break;
+            }
+        }
+        if (!invisible) compact += c;
+    }
+    while (!compact.empty() && compact.back() == '=') compact.pop_back();
     Check(code == compact, "one code per track: the accepted text is the track's own code");
     TrackReadResult again = TrackFromCode(code, "pasted");
     Check(again.track && EncodeTrack(*again.track) == EncodeTrack(*read.track), "code reads back");

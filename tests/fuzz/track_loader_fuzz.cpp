@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_files.h"
+#include "tracks/track_motion.h"
 #include "tracks/track_player.h"
 #include "ui/track_dialogs.h"
 
@@ -93,6 +94,13 @@ bool WellFormed(const uint8_t* data, size_t size) {
     for (int32_t k = 0; k < count; ++k)
         for (size_t offset = 4; offset < 44; offset += 4)
             if (!std::isfinite(std::bit_cast<float>(Le32(data + 8 + 48 * k + offset)))) return false;
+    // Bytes 44-47 are the node's motion word: its own reader says which words this version knows.
+    for (int32_t k = 0; k < count; ++k) {
+        NodeEase ease;
+        TrackMotion motion;
+        std::string problem;
+        if (!ReadMotionWord(Le32(data + 8 + 48 * k + 44), static_cast<size_t>(k), ease, motion, problem)) return false;
+    }
     return true;
 }
 
@@ -126,11 +134,10 @@ void CheckTrack(const CameraTrack& track, const uint8_t* data) {
     Check(track.nodeCounter == highest, "numbering continues after the highest number");
 }
 
-// The input with only its reserved words cleared: what writing the track gives back.
+// What writing the decoded track gives back.
 std::vector<uint8_t> AsWritten(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> expected(data, data + size);
-    for (size_t k = 0; k < Le32(data); ++k) std::memset(&expected[8 + 48 * k + 44], 0, 4);
-    return expected;
+    // Every byte, the motion words included: a word the reader takes is written back as it was.
+    return std::vector<uint8_t>(data, data + size);
 }
 
 // Whatever the stored orientations, playback of the current track hands out a finite rotation.
