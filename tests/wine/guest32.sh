@@ -29,6 +29,7 @@ export WINEDEBUG=${PEXARO_GUEST_WINEDEBUG:--all}
 for scenario in $scenarios; do
   case \$scenario in dismiss | restore) ;; *) rm -rf scripts/Pexaro ;; esac
   echo "guest: scenario \$scenario"
+  read -r began _ </proc/uptime
   : > /tmp/scenario.log
   tail -n +1 -f /tmp/scenario.log &
   follow=\$!
@@ -38,6 +39,8 @@ for scenario in $scenarios; do
   sleep 1
   kill \$follow
   wait \$follow 2>/dev/null
+  read -r ended _ </proc/uptime
+  echo "guest: scenario \$scenario took \$(( \${ended%%.*} - \${began%%.*} )) s of guest time"
   echo "guest: scenario \$scenario exit \$code"
 done
 SCRIPT
@@ -46,7 +49,7 @@ started=$SECONDS
 "$root/tools/guest/boot.sh" "$payload" "$work" "${PEXARO_GUEST_LIMIT:-2100}" > "$work/boot.log" 2>&1
 boot=$?
 console="$work/console.log"
-grep -E '^guest: (init|Wine|ran|done|FAIL|no output)|^guest root:' "$work/boot.log"
+grep -E '^guest: (init|clock|Wine|ran|done|FAIL|no output|scenario .* took)|^guest root:' "$work/boot.log"
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0

@@ -1672,7 +1672,12 @@ void EvenSpeedSession() {
     Frames(2);
     Click(kTracksTab.x, kTracksTab.y);
     Click(kPasteCode.x, kPasteCode.y);
-    SavePng(DrawAndCapture(), ShotPath("40-even-speed-pasted"));
+    const Shot pasted = DrawAndCapture();
+    SavePng(pasted, ShotPath("40-even-speed-pasted"));
+    Check(CountIn(pasted, 0x00C000, kShareMessage) > 40 && CountIn(pasted, 0xFF0000, kShareMessage) == 0,
+          "PASTE CODE takes the even-speed track: a green line says it was pasted",
+          Fmt("%d green, %d red pixels", CountIn(pasted, 0x00C000, kShareMessage),
+              CountIn(pasted, 0xFF0000, kShareMessage)));
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
 

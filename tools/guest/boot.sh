@@ -48,10 +48,13 @@ cat "${layers[@]}" > "$outdir/layers.img"
 
 log="$outdir/console.log"
 started=$SECONDS
+# The guest keeps time by the emulated HPET, which follows the host's clock, not by the TSC: the
+# TSC rate is calibrated at boot, and on a busy host a bad calibration made guest time run fast
+# enough to end a scenario by its time limit long before the host had spent it.
 qemu-system-x86_64 -nodefaults -no-user-config -display none -serial "file:$log" \
   -accel tcg,thread=multi -cpu Nehalem -smp 2 -m "${PEXARO_GUEST_MEMORY:-6G}" -no-reboot \
   -kernel "$cache/vmlinuz" -initrd "$outdir/layers.img" "${drives[@]}" \
-  -append "console=ttyS0 rdinit=/pexaro/init panic=-1 quiet tsc=reliable" </dev/null >"$outdir/qemu.log" 2>&1 &
+  -append "console=ttyS0 rdinit=/pexaro/init panic=-1 quiet ${PEXARO_GUEST_CLOCK:-tsc=reliable clocksource=hpet}" </dev/null >"$outdir/qemu.log" 2>&1 &
 qemu=$!
 trap 'kill $qemu 2>/dev/null || true' EXIT
 
