@@ -2,9 +2,11 @@
 // time and splits each span between two nodes where some pose strays beyond the tolerance at the
 // pose nearest its middle; it ends when no span strays. A spline node moves the curve on both sides of
 // it, so each pass measures every pose again rather than trusting the spans it did not touch.
+// A last phase takes away every node the track can do without.
 #include "tracks/track_reduction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -106,6 +108,7 @@ class Reducer {
             }
             Insert(worst);
         }
+        Prune(result);
         result.nodes = std::move(track_.nodes);
         return Finish(result);
     }
@@ -118,8 +121,15 @@ class Reducer {
     // every span's length by how far it strays (or how much room it leaves), holds neighbours to
     // a ratio of kGrowth, and places the nodes again at equal shares of the resulting density.
     // Spans only ever shorten, so the rounds settle; the second phase splits what strays after.
+    //
+    // What a node between unequal spans gets wrong is the difference of the two spans' chords
+    // (their tangent at the node is half the sum): a span may outgrow its neighbour by more than
+    // kGrowth while its chord stays within kChordSlack tolerances of the neighbour's. Beside a
+    // stretch at rest, a span may be any length. Without that, every start or stop of a held key
+    // (the speed jumps) spread short spans over seconds of the flight on both sides of it.
     static constexpr int kSpreadRounds = 40;
     static constexpr double kGrowth = 1.05;
+    static constexpr double kChordSlack = 2.0;
     static constexpr double kAim = 0.7;  // the share of the tolerance a span aims at
 
     void Spread(size_t limit, ReductionResult& result) {
@@ -134,8 +144,9 @@ class Reducer {
                 const double factor = std::clamp(scores_[j] / kAim, 1.0, 1.5);
                 spacing[j] = (double{poses_[kept_[j + 1]].time} - poses_[kept_[j]].time) / factor;
             }
-            for (size_t j = 1; j < spans; ++j) spacing[j] = std::min(spacing[j], spacing[j - 1] * kGrowth);
-            for (size_t j = spans - 1; j-- > 0;) spacing[j] = std::min(spacing[j], spacing[j + 1] * kGrowth);
+            SetRates();
+            for (size_t j = 1; j < spans; ++j) spacing[j] = std::min(spacing[j], Allowed(j - 1, j, spacing[j - 1]));
+            for (size_t j = spans - 1; j-- > 0;) spacing[j] = std::min(spacing[j], Allowed(j + 1, j, spacing[j + 1]));
             std::vector<double> density(spans);
             double total = 0.0;
             for (size_t j = 0; j < spans; ++j) {
@@ -148,6 +159,30 @@ class Reducer {
             Place(shapeDensity_, static_cast<size_t>(count), shapeSpans_);
             if (kept_ == shapeSpans_) return;  // the poses are as dense as the spacing asks
         }
+    }
+
+    // How fast each value changes over each span between the current nodes, per second: position,
+    // angle, field of view, game speed.
+    void SetRates() {
+        rates_.resize(kept_.size() - 1);
+        for (size_t j = 0; j + 1 < kept_.size(); ++j) {
+            const TrackPoseSample& a = poses_[kept_[j]];
+            const TrackPoseSample& b = poses_[kept_[j + 1]];
+            const double h = double{b.time} - a.time;
+            rates_[j] = {Distance(a.position, b.position) / h, RotationAngleDegrees(a.orientation, b.orientation) / h,
+                         std::fabs(double{b.fov} - a.fov) / h, std::fabs(double{b.gameSpeed} - a.gameSpeed) / h};
+        }
+    }
+
+    // The longest span `to` may be beside span `from` of length `length`.
+    double Allowed(size_t from, size_t to, double length) const {
+        const double tolerances[4] = {tolerance_.position, tolerance_.angle, tolerance_.fov, tolerance_.gameSpeed};
+        double chord = std::numeric_limits<double>::infinity();
+        for (size_t c = 0; c < 4; ++c) {
+            if (rates_[to][c] > 0.0)
+                chord = std::min(chord, (kChordSlack * tolerances[c] + rates_[from][c] * length) / rates_[to][c]);
+        }
+        return std::max(length * kGrowth, chord);
     }
 
     // Spans shortened by up to a factor of three overshoot: with the last density's shape, tries
@@ -168,6 +203,75 @@ class Reducer {
             SetTimes();
             Measure(result);
         }
+    }
+
+    // The last phase: where the spreading left spans short around a sudden change (a key let go,
+    // a pause), nodes can go. Sweeps the nodes in time order and takes each away whose neighbours
+    // then still play every pose they reach within the tolerance, until a sweep takes none; then
+    // measures the whole track once more and splits whatever a rounding of the start times let
+    // stray. Never ends with more nodes than it began with, nor outside the tolerance.
+    void Prune(ReductionResult& result) {
+        if (!result.withinTolerance || kept_.size() <= 2) return;
+        const std::vector<size_t> before = kept_;
+        std::vector<size_t> kept = kept_, swept;
+        for (bool removed = true; removed;) {
+            removed = false;
+            swept.clear();
+            swept.push_back(kept.front());
+            for (size_t i = 1; i + 1 < kept.size(); ++i) {
+                if (CanGo(swept, kept, i)) {
+                    removed = true;
+                } else {
+                    swept.push_back(kept[i]);
+                }
+            }
+            swept.push_back(kept.back());
+            kept.swap(swept);
+        }
+        if (kept.size() == before.size()) return;
+        SetKept(kept);
+        for (;;) {
+            SetTimes();
+            std::vector<Worst> worst = Measure(result);
+            if (worst.empty() || kept_.size() + worst.size() > before.size()) break;
+            Insert(worst);
+        }
+        if (!result.withinTolerance) {
+            SetKept(before);
+            SetTimes();
+            Measure(result);
+        }
+    }
+
+    // Whether node i of `kept` can go, with the nodes before it as `swept` holds them: a node is
+    // a control point of the two segments on each side of it, so the poses from two nodes before
+    // it to two after are played through the three nodes on each side (fewer at an end of the
+    // track, where playback repeats the end node as the window does).
+    bool CanGo(const std::vector<size_t>& swept, const std::vector<size_t>& kept, size_t i) {
+        size_t window[6];
+        size_t n = 0;
+        const size_t back = std::min<size_t>(3, swept.size());
+        for (size_t j = swept.size() - back; j < swept.size(); ++j) window[n++] = swept[j];
+        const size_t ahead = std::min<size_t>(3, kept.size() - 1 - i);
+        for (size_t j = i + 1; j <= i + ahead; ++j) window[n++] = kept[j];
+        const size_t firstPose = window[back >= 2 ? back - 2 : 0];
+        const size_t lastPose = window[back + std::min<size_t>(2, ahead) - 1];
+        for (size_t j = 0; j < n; ++j) {
+            if (window_.size() <= j) window_.push_back(std::make_unique<CameraNode>());
+            CameraNode& node = *window_[j];
+            const TrackPoseSample& pose = poses_[window[j]];
+            node.position = pose.position;
+            node.orientation = pose.orientation;
+            node.fov = pose.fov;
+            node.gameSpeed = pose.gameSpeed;
+            node.startTime = pose.time;
+        }
+        window_.resize(n);
+        uint32_t segment = 0;
+        for (size_t k = firstPose; k <= lastPose; ++k) {
+            if (Compare(poses_[k], EvaluateAt(window_, poses_[k].time, segment), tolerance_).score > 1.0) return false;
+        }
+        return true;
     }
 
     // `count` nodes at equal shares of `density` (per second, constant over each span of
@@ -296,6 +400,8 @@ class Reducer {
     std::vector<double> shapeDensity_;  // the density the last round placed by, over shapeSpans_
     std::vector<size_t> shapeSpans_;
     std::vector<double> scores_;  // per span, how far its worst pose strays (above 1 beyond the tolerance)
+    std::vector<std::array<double, 4>> rates_;         // per span, how fast each value changes
+    std::vector<std::unique_ptr<CameraNode>> window_;  // the nodes a removal is tried on
     CameraTrack track_;
 };
 

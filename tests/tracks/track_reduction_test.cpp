@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -38,6 +39,20 @@ std::vector<TrackPoseSample> Fly(double seconds, const Flight& flight, double ra
     return poses;
 }
 
+// The same at frames of uneven length, as a game hands them out.
+std::vector<TrackPoseSample> FlyUneven(double seconds, const Flight& flight) {
+    const double frames[] = {1.0 / 60.0, 1.0 / 30.0, 1.0 / 80.0, 1.0 / 45.0};
+    std::mt19937 noise(7);
+    std::vector<TrackPoseSample> poses;
+    double t = 0.0;
+    for (size_t k = 0; t <= seconds; t += frames[k++ % 4]) {
+        TrackPoseSample pose = flight(t, noise);
+        pose.time = static_cast<float>(t);
+        poses.push_back(pose);
+    }
+    return poses;
+}
+
 float Jitter(std::mt19937& noise, float amount) {
     return std::uniform_real_distribution<float>(-amount, amount)(noise);
 }
@@ -55,8 +70,25 @@ struct FlightCase {
     const char* name;
     double seconds;
     Flight flight;
-    bool smooth;  // a smooth flight keeps fewer than 2% of its poses
+    double keep;  // the largest share of its poses the track may keep: under 2% for a smooth flight
+    bool unevenFrames = false;
 };
+
+// Held movement keys: the camera starts and stops at once, 10 units a second along an axis each
+// key, while the mouse turns it whole pixels at a time.
+TrackPoseSample HeldKeys(double t) {
+    const struct {
+        double from, to;
+        Float3 direction;
+    } holds[] = {{1, 6, {1, 0, 0}}, {3, 5, {0, 0, 1}}, {7, 11, {0, 1, 0}}, {13, 18, {1, 0, 0}}};
+    Float3 p{0.0f, 0.0f, 2.0f};
+    for (const auto& h : holds) {
+        const float d = static_cast<float>(10.0 * std::clamp(t - h.from, 0.0, h.to - h.from));
+        p = {p.x + d * h.direction.x, p.y + d * h.direction.y, p.z + d * h.direction.z};
+    }
+    const double pixels = std::round(250.0 * std::sin(2.0 * kPi * t / 10.0));
+    return Pose(p, YawPitchRoll(0.001 * pixels, -0.1, 0.0), 60.0f);
+}
 
 const std::vector<FlightCase>& Flights() {
     static const std::vector<FlightCase> flights = {
@@ -66,14 +98,14 @@ const std::vector<FlightCase>& Flights() {
              return Pose({3.0f * s + Jitter(n, 0.005f), 1.5f * s + Jitter(n, 0.005f), 2.0f + Jitter(n, 0.005f)},
                          YawPitchRoll(0.46 + Jitter(n, 0.0005f), -0.1, 0.0));
          },
-         true},
+         0.02},
         {"circle", 120.0,
          [](double t, std::mt19937&) {
              const double a = 2.0 * kPi * t / 20.0;
              return Pose({static_cast<float>(30.0 * std::cos(a)), static_cast<float>(30.0 * std::sin(a)), 5.0f},
                          YawPitchRoll(a + kPi / 2.0, -0.2, 0.0));
          },
-         true},
+         0.02},
         {"figure-eight with roll", 120.0,
          [](double t, std::mt19937&) {
              const double a = 2.0 * kPi * t / 30.0;
@@ -82,24 +114,24 @@ const std::vector<FlightCase>& Flights() {
              return Pose({static_cast<float>(x), static_cast<float>(y), 3.0f},
                          YawPitchRoll(std::atan2(dy, dx), -0.05, 0.35 * std::sin(a)));
          },
-         true},
+         0.02},
         {"hovering still", 10.0,
          [](double, std::mt19937& n) {
              return Pose({10.0f + Jitter(n, 0.005f), -4.0f + Jitter(n, 0.005f), 1.0f + Jitter(n, 0.005f)},
                          YawPitchRoll(1.0 + Jitter(n, 0.001f), 0.2, 0.0));
          },
-         true},
+         0.02},
         {"fast spin", 3.0,
          [](double t, std::mt19937&) {
              return Pose({0, 0, 2}, YawPitchRoll(4.0 * kPi * t, -0.3, 0.0));
          },
-         false},
+         1.0},
         {"FOV pull", 6.0,
          [](double t, std::mt19937&) {
              const double ease = 0.5 - 0.5 * std::cos(kPi * std::min(t / 6.0, 1.0));
              return Pose({1, 2, 3}, YawPitchRoll(0.3, 0.0, 0.0), static_cast<float>(70.0 - 40.0 * ease));
          },
-         true},
+         0.02},
         {"paused stretch", 12.0,
          [](double t, std::mt19937&) {
              // Moves, freezes the game for three seconds while the camera turns, moves on.
@@ -107,7 +139,10 @@ const std::vector<FlightCase>& Flights() {
              const double s = t < 4.0 ? t : (t < 7.0 ? 4.0 : t - 3.0);
              return Pose({static_cast<float>(2.0 * s), 0.0f, 1.0f}, YawPitchRoll(0.2 * t, 0.0, 0.0), 60.0f, speed);
          },
-         false},
+         0.05},
+        // Each start and stop is a corner the spline needs a few short spans for, on the moving
+        // side only; the rest of the flight keeps the long spans a smooth one does.
+        {"held keys at uneven frames", 20.0, [](double t, std::mt19937&) { return HeldKeys(t); }, 0.25, true},
     };
     return flights;
 }
@@ -154,16 +189,16 @@ TEST(TrackReduction, SyntheticFlightsStayWithinToleranceWithFewNodesAtTheirOwnTi
     const ReductionTolerance tol = kDefaultReductionTolerance;
     for (const FlightCase& c : Flights()) {
         SCOPED_TRACE(c.name);
-        const std::vector<TrackPoseSample> poses = Fly(c.seconds, c.flight);
+        const std::vector<TrackPoseSample> poses =
+            c.unevenFrames ? FlyUneven(c.seconds, c.flight) : Fly(c.seconds, c.flight);
         std::atomic<float> progress{-1.0f};
         const ReductionResult r = ReducePoses(poses.data(), poses.size(), tol, &progress);
         EXPECT_TRUE(r.withinTolerance);
         EXPECT_EQ(r.posesUsed, poses.size());
         EXPECT_EQ(progress.load(), 1.0f);
         ASSERT_GE(r.nodes.size(), 2u);
-        if (c.smooth) {
-            EXPECT_LT(r.nodes.size() * 50, poses.size()) << r.nodes.size() << " of " << poses.size();
-        }
+        EXPECT_LE(static_cast<double>(r.nodes.size()), c.keep * static_cast<double>(poses.size()))
+            << r.nodes.size() << " of " << poses.size();
         ExpectWithin(r.largest, tol, "reported");
         ExpectWithin(PlayedError(CopyNodes(r.nodes), poses), tol, "played");
 

@@ -1726,6 +1726,254 @@ void EvenSpeedSession() {
           Fmt("last step at %.4f units/s", lastSpeed));
 }
 
+// ---------------------------------------------------------------------------------------------
+// A flight recorded by hand and played back as the track it was kept as.
+namespace {
+
+// A [RECORDING] value of the settings file.
+float RecordingTolerance(const char* key) {
+    char text[64] = {};
+    GetPrivateProfileStringA("RECORDING", key, "", text, sizeof text, kIniPath);
+    return std::strtof(text, nullptr);
+}
+
+// The rotation between the camera axes of two views, in degrees: the same in the view as in the
+// pose, and accurate near zero (from the distance between the matrices, not an arc cosine).
+double TurnBetween(const Mat& a, const Mat& b) {
+    double squared = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) squared += (double(a.m[i][j]) - b.m[i][j]) * (double(a.m[i][j]) - b.m[i][j]);
+    return 2.0 * std::asin(std::min(1.0, std::sqrt(squared / 8.0))) * 180.0 / 3.14159265358979;
+}
+
+// The angle between the viewing directions (camera Z, the third column) of two views, in degrees.
+double LookBetween(const Mat& a, const Mat& b) {
+    const double fa[3] = {a.m[0][2], a.m[1][2], a.m[2][2]}, fb[3] = {b.m[0][2], b.m[1][2], b.m[2][2]};
+    const double c[3] = {fa[1] * fb[2] - fa[2] * fb[1], fa[2] * fb[0] - fa[0] * fb[2], fa[0] * fb[1] - fa[1] * fb[0]};
+    const double dot = fa[0] * fb[0] + fa[1] * fb[1] + fa[2] * fb[2];
+    return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), dot) * 180.0 / 3.14159265358979;
+}
+
+double EyeDistance(const Mat& a, const Mat& b) {
+    double ea[3], eb[3];
+    EyeOf(a, ea);
+    EyeOf(b, eb);
+    return std::sqrt((ea[0] - eb[0]) * (ea[0] - eb[0]) + (ea[1] - eb[1]) * (ea[1] - eb[1]) +
+                     (ea[2] - eb[2]) * (ea[2] - eb[2]));
+}
+
+double FovDegrees(int16_t units) { return units * 360.0 / 65535.0; }
+
+// One frame of the game as GameFrame plays it, the back buffer captured before Present when asked.
+void FlightFrame(Shot* shot = nullptr) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DrawGameFrame();
+    if (shot) *shot = Capture();
+    Device()->Present(nullptr, nullptr, nullptr, nullptr);
+    ++frameNumber;
+    Sleep(5);
+}
+
+void Press(UINT vk) {
+    SendMessageW(GameWindow(), WM_KEYDOWN, vk, 1);
+    SendMessageW(GameWindow(), WM_KEYUP, vk, 0xC0000001);
+}
+
+// Pure red pixels (the REC mark's) in the picture's top right corner.
+int RedInRecCorner(const Shot& shot) { return CountPixels(shot, 0xFF0000, shot.width - 240, 0, shot.width, 80); }
+
+// The name of a file in the autosave folder that ends in `suffix` ("" when there is none).
+std::string AutosavedFile(const char* suffix) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((std::string("scripts\\Pexaro\\Tracks\\autosave\\*") + suffix).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return "";
+    FindClose(find);
+    return std::string("scripts\\Pexaro\\Tracks\\autosave\\") + data.cFileName;
+}
+
+float NodeFloat(const std::vector<uint8_t>& file, int node, int index) {
+    float v = 0.0f;
+    std::memcpy(&v, file.data() + 8 + 48 * size_t(node) + 4 + 4 * size_t(index), 4);
+    return v;
+}
+
+// Five seconds of game time flown with held movement, climb, zoom and roll keys and the mouse
+// turning the camera, recorded with the ToggleRecording key and kept as "Recording 1". Played,
+// the track hands the game views within the [RECORDING] tolerances of the ones flown, at the same
+// times, and comes to rest on the last one.
+void RecordingSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    const float positionTolerance = RecordingTolerance("PositionTolerance");
+    const float angleTolerance = RecordingTolerance("AngleTolerance");
+    const float fovTolerance = RecordingTolerance("FovTolerance");
+    const int recordKey = Binding("ToggleRecording");
+    Check(recordKey == int(kF11) && positionTolerance == 0.05f && angleTolerance == 0.5f && fovTolerance == 0.5f,
+          "recording: the shipped file binds F11 and holds the default tolerances",
+          Fmt("%s; %g units, %g degrees, %g degrees", IniLine("ToggleRecording").c_str(), positionTolerance,
+              angleTolerance, fovTolerance));
+
+    // Mouse look follows the real cursor: it starts in the middle of the window, well clear of
+    // the edges where the camera would put it back.
+    const POINT centre = {400, 360};
+    SetCursorPos(centre.x, centre.y);
+    Key(UINT(Binding("ToggleCamera")));
+    Frames(3);
+    POINT at{};
+    GetCursorPos(&at);
+    Check(ToolCameraOn() && at.x == centre.x && at.y == centre.y, "recording: the tool camera is on, the cursor placed",
+          Fmt("cursor at %ld, %ld", at.x, at.y));
+
+    // Frame times that change every frame; the playback below takes the same ones, so pose k of
+    // the flight and frame k of the playback stand at the same time on the track's clock.
+    const float kSteps[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.0125f, 1.0f / 45.0f};
+    auto step = [&](size_t k) { return kSteps[k % 4]; };
+    const struct {
+        const char* action;
+        float from, to;  // seconds into the flight
+    } held[] = {{"MoveCameraForward", 0.3f, 3.6f},
+                {"MoveCameraUp", 1.0f, 2.2f},
+                {"MoveCameraRight", 2.4f, 4.4f},
+                {"IncreaseFOV", 3.0f, 3.2f},
+                {"RollCameraLeft", 3.6f, 4.1f}};
+    bool down[std::size(held)] = {};
+
+    // Pose k is stored at the end of frame k, at time t(k), and is the view of frame k + 1.
+    Press(UINT(recordKey));
+    std::vector<Mat> flown;  // flown[k]: pose k as the game was handed it
+    std::vector<int16_t> flownFov;
+    std::vector<float> times;
+    float t = 0.0f;
+    Shot mark;
+    for (size_t k = 0;; ++k) {
+        if (k > 0) t += step(k);
+        FrameTime() = step(k);
+        for (size_t h = 0; h < std::size(held); ++h) {
+            const bool hold = t >= held[h].from && t < held[h].to;
+            if (hold != down[h])
+                SendMessageW(GameWindow(), hold ? WM_KEYDOWN : WM_KEYUP, UINT(Binding(held[h].action)),
+                             hold ? 1 : 0xC0000001);
+            down[h] = hold;
+        }
+        const double turn = 2.0 * 3.14159265358979 * t;
+        SetCursorPos(centre.x + int(std::lround(250.0 * std::sin(turn / 5.0))),
+                     centre.y + int(std::lround(60.0 * std::sin(turn / 2.5))));
+        const bool shoot = mark.pixels.empty() && t >= 1.0f;  // the boxes ahead
+        FlightFrame(shoot ? &mark : nullptr);
+        if (k > 0) {
+            flown.push_back(renderedView);
+            flownFov.push_back(FovUnits());
+        }
+        times.push_back(t);
+        if (t >= 5.0f) break;
+    }
+    // Stopped after the last pose: the frame after it shows that pose and stores none.
+    Press(UINT(recordKey));
+    Shot stopped;
+    FrameTime() = step(times.size());
+    FlightFrame(&stopped);
+    flown.push_back(renderedView);
+    flownFov.push_back(FovUnits());
+    const size_t poses = times.size();
+    SavePng(mark, ShotPath("50-recording-mark"));
+
+    // Only the mouse turns the view's direction: the roll keys turn the camera about it.
+    double travelled = 0.0, widestTurn = 0.0, mouseTurn = 0.0, lowFov = 1e9, highFov = 0.0;
+    for (size_t k = 1; k < poses; ++k) {
+        travelled += EyeDistance(flown[k], flown[k - 1]);
+        widestTurn = std::max(widestTurn, TurnBetween(flown[k], flown[0]));
+        mouseTurn = std::max(mouseTurn, LookBetween(flown[k], flown[0]));
+        lowFov = std::min(lowFov, FovDegrees(flownFov[k]));
+        highFov = std::max(highFov, FovDegrees(flownFov[k]));
+    }
+    Check(travelled > 30.0 && widestTurn > 20.0 && mouseTurn > 8.0 && highFov - lowFov > 15.0,
+          "recording: five seconds flown with held keys and mouse look",
+          Fmt("%zu poses over %.3f s: %.2f units travelled, turned up to %.1f degrees (the mouse %.1f), "
+              "field of view %.1f to %.1f",
+              poses, times.back(), travelled, widestTurn, mouseTurn, lowFov, highFov));
+    Check(RedInRecCorner(mark) > 150 && RedInRecCorner(stopped) == 0,
+          "recording: the REC mark shows in the top right corner with the overlay hidden, and goes at the stop",
+          Fmt("%d red pixels while recording, %d after", RedInRecCorner(mark), RedInRecCorner(stopped)));
+
+    // The background thread keeps the flight; the new track is one edit, which autosave writes.
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    std::string autosaved;
+    const DWORD keepStart = GetTickCount();
+    int waited = 0;
+    for (; autosaved.empty() && GetTickCount() - keepStart < 120000; ++waited) {
+        GameFrame();
+        autosaved = AutosavedFile(" Recording 1.bin");
+    }
+    SavePng(DrawAndCapture(), ShotPath("51-recording-tracks-tab"));
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    const std::vector<uint8_t> kept = ReadFileBytes("scripts\\Pexaro\\Tracks\\Recording 1.bin");
+    const int32_t nodes = NodeCount(kept);
+    Check(!autosaved.empty() && nodes >= 2 && ReadFileBytes(autosaved.c_str()) == kept,
+          "recording: kept as the current track Recording 1, autosaved, and SAVE writes it as Recording 1.bin",
+          Fmt("%d nodes, autosaved as %s (looked for over %d frames, %lu ms)", nodes, autosaved.c_str(), waited,
+              GetTickCount() - keepStart));
+    if (nodes < 2) return;
+    double total = 0.0;
+    for (int i = 1; i < nodes; ++i) total += NodeFloat(kept, i, 8);
+    // Every start and stop of a key is a corner the curve needs a few short spans for; this flight
+    // has ten of them in five seconds.
+    Check(nodes * 3 < int(poses), "recording: the track has far fewer nodes than the frames recorded",
+          Fmt("%d nodes for %zu frames (%.1f%%)", nodes, poses, 100.0 * nodes / double(poses)));
+    Check(std::fabs(total - times.back()) < 1e-3, "recording: the node times add up to the flight's length",
+          Fmt("%.4f s of nodes, %.4f s flown", total, times.back()));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+
+    // Played with the same frame times: frame k of the playback shows time t(k).
+    Press(UINT(Binding("PlayTrack")));
+    std::vector<Mat> played;
+    std::vector<int16_t> playedFov;
+    for (size_t k = 0; k < poses + 20; ++k) {
+        FrameTime() = step(k + 1);
+        GameFrame();
+        played.push_back(renderedView);
+        playedFov.push_back(FovUnits());
+    }
+    FrameTime() = 1.0f / 60.0f;
+    double farthest = 0.0, widest = 0.0, widestLook = 0.0, fovOff = 0.0;
+    size_t worst = 0;
+    for (size_t k = 0; k < poses; ++k) {
+        const double off = EyeDistance(played[k], flown[k]);
+        if (off > farthest) worst = k;
+        farthest = std::max(farthest, off);
+        widest = std::max(widest, TurnBetween(played[k], flown[k]));
+        widestLook = std::max(widestLook, LookBetween(played[k], flown[k]));
+        fovOff = std::max(fovOff, std::fabs(FovDegrees(playedFov[k]) - FovDegrees(flownFov[k])));
+    }
+    // The margins cover what the views add to the poses: float matrices and whole field-of-view units.
+    Check(farthest <= positionTolerance + 0.005, "recording, played: every eye within the position tolerance",
+          Fmt("at most %.4f units (frame %zu at %.3f s), tolerance %g", farthest, worst, times[worst],
+              positionTolerance));
+    Check(widest <= angleTolerance + 0.05 && widestLook <= angleTolerance + 0.05,
+          "recording, played: every view direction and roll within the angle tolerance",
+          Fmt("turned at most %.4f degrees, looked at most %.4f degrees off, tolerance %g", widest, widestLook,
+              angleTolerance));
+    Check(fovOff <= fovTolerance + 0.05, "recording, played: every field of view within the tolerance",
+          Fmt("at most %.4f degrees off, tolerance %g", fovOff, fovTolerance));
+    bool still = true;
+    for (size_t k = poses; k < played.size(); ++k) still = still && MaxDiff(played[k], played.back()) == 0.0f;
+    Check(still && MaxDiff(played.back(), flown.back()) < 1e-3f && playedFov.back() == flownFov.back() &&
+              GameSpeed() == 1.0f,
+          "recording, played: the track ends at rest on the last pose flown, the game at normal speed",
+          Fmt("%.5f from it, speed %g", MaxDiff(played.back(), flown.back()), GameSpeed()));
+    Check(nonFiniteFrames == 0, "recording: the host's view and field of view stay finite in every frame",
+          Fmt("%d of %d frames", nonFiniteFrames, frameNumber));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (uintptr_t(hostMemoryStart) > kLowestAddress || uintptr_t(hostMemoryEnd) <= kHighestAddress + 3) {
@@ -1759,6 +2007,8 @@ int main(int argc, char** argv) {
         ShareCodeSession();
     } else if (scenario == "even-speed") {
         EvenSpeedSession();
+    } else if (scenario == "recording") {
+        RecordingSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;
