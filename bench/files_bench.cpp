@@ -35,8 +35,8 @@ void WriteBigSettingsFile() {
 
 void PrepareLongTrack() {
     ResetTool();
-    platform::MakeDirectory("scripts\\Pexaro");
-    platform::MakeDirectory(kTracksFolder);
+    (void)platform::MakeDirectory("scripts\\Pexaro");
+    (void)platform::MakeDirectory(kTracksFolder);
     cameraState.enabled = true;
     freeCamera.Reset();
     for (int32_t i = 0; i < kMaxTrackFileNodes; ++i) {

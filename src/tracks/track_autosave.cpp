@@ -162,7 +162,8 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
     // Removed only once the tracks still in the list are on disk.
     for (const std::string& name : platform::ListFolder(kAutosaveFolder)) {
         if (EndsWithBin(name) && std::find(current.begin(), current.end(), name) == current.end()) {
-            platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str());
+            if (!platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str()))
+                Log("autosave: could not remove %s", name.c_str());
         }
     }
     if (!problem.empty() && !writer.failing) Log("autosave: not written: %s", problem.c_str());
@@ -198,8 +199,11 @@ bool AutosaveTracks(uint64_t nowMs) {
         });
         if (!handed) {
             state.pending->fetch_sub(1);
+            if (!state.handFailing) Log("autosave: the background thread took no copy; trying again each frame");
+            state.handFailing = true;
             return false;
         }
+        state.handFailing = false;
     } catch (...) {
         return false;  // out of memory: the next frame tries again
     }

@@ -40,6 +40,9 @@ struct AutosaveState {
     uint64_t handedRevision = 0;  // the history revision last handed to the writer
     uint64_t handedAtMs = 0;
     bool handedAny = false;
+    // The background thread refused the last copy; the log said so once, and says again only after
+    // a copy is handed.
+    bool handFailing = false;
     // Copies handed and not yet written; shared with the writer's jobs.
     std::shared_ptr<std::atomic<int32_t>> pending = std::make_shared<std::atomic<int32_t>>(0);
     std::shared_ptr<AutosaveWriter> writer = std::make_shared<AutosaveWriter>();

@@ -42,8 +42,16 @@ void MakeFolderChain(const std::string& filePath) {
     const size_t end = filePath.rfind('\\');
     if (end == std::string::npos) return;
     bool made = false;
-    for (size_t at = filePath.find('\\'); at != std::string::npos && at <= end; at = filePath.find('\\', at + 1))
-        made = platform::MakeDirectory(filePath.substr(0, at).c_str()) || made;
+    for (size_t at = filePath.find('\\'); at != std::string::npos && at <= end; at = filePath.find('\\', at + 1)) {
+        const std::string folder = filePath.substr(0, at);
+        const platform::MakeDirectoryResult result = platform::MakeDirectory(folder.c_str());
+        if (result == platform::MakeDirectoryResult::Failed) {
+            // Every folder inside it would fail the same way; the file's own open reports the rest.
+            Log("tracks: could not make the folder %s", folder.c_str());
+            return;
+        }
+        made = result == platform::MakeDirectoryResult::Made || made;
+    }
     if (made) Log("tracks: made the missing folder %s", filePath.substr(0, end).c_str());
 }
 
@@ -67,7 +75,9 @@ bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, con
     if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
     if (!written) {
         problem = "writing " + tempPath + " or replacing " + path + " failed";
-        platform::RemoveFile(tempPath.c_str());
+        // A leftover does no harm (the next write starts it afresh), but the log says it is there.
+        if (!platform::RemoveFile(tempPath.c_str()))
+            Log("tracks: could not remove the unfinished %s", tempPath.c_str());
     }
     return written;
 }

@@ -73,6 +73,7 @@ void StopRecording() {
     r.blocks = RecordingBlocks();
     r.count = 0;
     if (!platform::RunInBackground([job] { KeepRecording(*job); })) {
+        Log("recording: the background thread took no job; %lu poses dropped", static_cast<unsigned long>(job->count));
         r.message = kMsgRecordingNotHanded;
         return;
     }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "logged.h"
 #include "settings_fixture.h"
 
 namespace pexaro {
@@ -101,7 +102,11 @@ TEST_F(SettingsFolderTest, RecordingTolerancesAreHeldToTheirRange) {
     const struct {
         const char* text;
         float loaded;
-    } cases[] = {{"0.2", 0.2f}, {"0", 0.0f}, {"-1", 0.0f}, {"1e9", kMaxRecordTolerance}, {"nan", kDefaultRecordPosition},
+    } cases[] = {{"0.2", 0.2f},
+                 {"0", 0.0f},
+                 {"-1", 0.0f},
+                 {"1e9", kMaxRecordTolerance},
+                 {"nan", kDefaultRecordPosition},
                  {"inf", kDefaultRecordPosition}};
     for (const auto& c : cases) {
         OpenWith(std::string("[RECORDING]\r\nPositionTolerance=") + c.text + "\r\nFovTolerance=2\r\n");
@@ -143,6 +148,23 @@ TEST_F(SettingsFolderTest, MouseRotationIsSavedAsOneOrZero) {
     toolSettings.useMouseToRotate = true;
     SaveUseMouseToRotate();
     EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 1\r\nGamepadInvert=1\r\n");
+}
+
+// A write the file refuses is logged where it failed, once for each write, and changes nothing.
+TEST_F(SettingsFolderTest, AFailedWriteIsLoggedOnceForEachWrite) {
+    OpenWith("[GENERAL]\r\nUseMouseToRotate=1\r\n");
+    platform::Sim().failWriteIniValue = true;
+    toolSettings.useMouseToRotate = false;
+    SaveUseMouseToRotate();
+    EXPECT_EQ(testing::Logged("settings: could not write GENERAL UseMouseToRotate to " + settingsFile.path), 1);
+    SetHotkey(0, 0x71);
+    EXPECT_EQ(testing::Logged("settings: could not write "), 2);
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate=1\r\n");
+
+    platform::Sim().failWriteIniValue = false;
+    SaveUseMouseToRotate();
+    EXPECT_EQ(testing::Logged("settings: could not write "), 2);
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 0\r\n");
 }
 
 TEST_F(SettingsFolderTest, CameraTabWritesReachTheirKeysAndReadBack) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tool_state.h"
+#include "logged.h"
 #include "platform/simulated/simulated_platform.h"
 #include "scratch_dir.h"
 #include "track_fixture.h"
@@ -184,6 +185,26 @@ TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
     platform::RunBackgroundJobs();
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
     EXPECT_EQ(Sim().logLines.back(), "autosave: writing again");
+}
+
+// A background thread that takes no copy: the frame tries again every frame and the log says so
+// once, and once more only after a copy was handed in between.
+TEST_F(Autosave, ACopyTheThreadRefusesIsTriedAgainAndLoggedOnce) {
+    const std::string refused = "autosave: the background thread took no copy";
+    Edit(1.0f);
+    Sim().failRunInBackground = true;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(AutosaveTracks(0));
+    EXPECT_EQ(testing::Logged(refused), 1);
+    Sim().failRunInBackground = false;
+    ASSERT_TRUE(AutosaveTracks(0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
+
+    Edit(2.0f);
+    Sim().failRunInBackground = true;
+    EXPECT_FALSE(AutosaveTracks(kAutosaveIntervalMs));
+    EXPECT_FALSE(AutosaveTracks(kAutosaveIntervalMs + 1));
+    EXPECT_EQ(testing::Logged(refused), 2);
 }
 
 // The real thing on real files: a child process writes two versions of a large track by turns and

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "logged.h"
 #include "scratch_dir.h"
 #include "track_fixture.h"
 #include "tracks/track_autosave.h"
@@ -440,6 +441,19 @@ TEST_F(TrackFiles, SaveRefusals) {
     EXPECT_FALSE(saveCurrentTrack("none"));
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
+}
+
+// A folder that cannot be made is logged once, where it failed: the folders inside it are not tried.
+TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
+    cameraState.enabled = true;
+    trackPlayer.addNode();
+    fs::remove_all("scripts");
+    platform::Sim().failMakeDirectory = true;
+    EXPECT_FALSE(saveCurrentTrack("lost"));
+    EXPECT_EQ(testing::Logged("tracks: could not make the folder "), 1);
+    EXPECT_EQ(testing::Logged("tracks: could not make the folder scripts"), 1);
+    EXPECT_EQ(platform::Sim().madeDirectories, std::vector<std::string>{"scripts"});
+    EXPECT_EQ(testing::Logged("tracks: made the missing folder"), 0);
 }
 
 // The folders deleted while the game runs: SAVE, EXPORT and autosave make the whole chain again

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "alloc_counter.h"
+#include "logged.h"
+#include "platform/simulated/simulated_platform.h"
 #include "track_fixture.h"
 #include "tracks/track_history.h"
 
@@ -153,6 +155,19 @@ TEST_F(TrackRecording, ATooShortRecordingIsSaidSoAndAddsNothing) {
     EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
     EXPECT_EQ(trackPlayer.tracks.size(), before);
     EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(TrackRecording, ARecordingTheThreadRefusesIsSaidSoAndLoggedOnce) {
+    const size_t before = trackPlayer.tracks.size();
+    ASSERT_TRUE(StartRecording());
+    for (int i = 0; i < 30; ++i) Fly(1.0f / 60.0f);
+    platform::Sim().failRunInBackground = true;
+    StopRecording();
+    EXPECT_FALSE(trackRecorder.job);
+    EXPECT_STREQ(trackRecorder.message, kMsgRecordingNotHanded);
+    EXPECT_EQ(testing::Logged("recording: the background thread took no job; 30 poses dropped"), 1);
+    EXPECT_FALSE(FinishRecording());
+    EXPECT_EQ(trackPlayer.tracks.size(), before);
 }
 
 TEST_F(TrackRecording, WaitsForPlaybackToEndBeforeAddingTheTrack) {
