@@ -80,7 +80,7 @@ bool KeyMayRun(const ActionRow& row) {
 // Pad: Play runs before Stop, so A and B on one pad frame leave the track stopped. Keys: a key
 // that adds a node and plays adds the node first, and one that also stops stops last; adding and
 // playing both wait for no track to play, and neither starts one before the other is tested.
-const ActionRow kActions[9] = {
+constexpr ActionRow kActionRows[] = {
     {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, 0, ToggleOverlay},
     {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, 1, ToggleCamera},
     {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, 2, PauseGame},
@@ -91,6 +91,7 @@ const ActionRow kActions[9] = {
     {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, 7, ToggleHud},
     {Action::ToggleRecording, &HotkeyBindings::ToggleRecording, 0, true, false, 8, ToggleRecording},
 };
+const std::span<const ActionRow> kActions = kActionRows;
 
 bool RunAction(Action action, ActionSource source) {
     const ActionRow* row = Find(action);

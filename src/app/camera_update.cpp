@@ -35,7 +35,7 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
     }
 
     if (cameraState.enabled) {
-        if (cameraMode == AttachToCar || cameraMode == LookAtCar) {
+        if (ModeRow(cameraMode).usesCarPose) {
             RefreshCarTarget();
             freeCamera.target = &CarTargetMatrix;
             trackPlayer.trackCamera.target = &CarTargetMatrix;

@@ -54,7 +54,7 @@ void FreeCamera::Move(float right, float backward) {
         return;
     }
     Float3 moved = position;
-    if (cameraMode == LookAtCar) {
+    if (ModeRow(cameraMode).looksAtCar) {
         // The view ignores the orientation here, so movement follows the world axes.
         moved.x += right;
         moved.y += backward;
@@ -124,7 +124,7 @@ void FreeCamera::Reset() {
     const Quaternion b = QuaternionFromAxisAngle({0, 0, -1}, halfPi);
     // Looking along +X with world +Z up; stored as computed, without renormalising.
     orientation = QuaternionMultiply(a, b);
-    if (cameraMode == AttachToCar) {
+    if (ModeRow(cameraMode).carRelative) {
         position = {-7.0f, 0.0f, 1.0f};  // behind the car and a unit above its origin
     } else {
         position = {GameCameraWorld.m[3][0], GameCameraWorld.m[3][1], GameCameraWorld.m[3][2]};

@@ -60,10 +60,11 @@ int16_t FovUnits(float degrees) {
 Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* target) {
     Matrix4 m = world;
     if (target != nullptr) {
-        if (cameraMode == AttachToCar) {
+        const CameraModeRow& row = ModeRow(cameraMode);
+        if (row.carRelative) {
             // The pose is given in the car's frame: carry it into the world.
             m = MatrixMultiply(m, *target);
-        } else if (cameraMode == LookAtCar) {
+        } else if (row.looksAtCar) {
             alignas(16) const float eyeVector[4] = {eye.x, eye.y, eye.z, eye.w};
             alignas(16) const float targetVector[4] = {target->m[3][0], target->m[3][1],
                                                        static_cast<float>(static_cast<double>(target->m[3][2]) + 0.75),
@@ -75,7 +76,7 @@ Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* 
         }
     }
     // The look-at builder already gives a view; the other modes hold a pose to invert.
-    if (cameraMode == Free || cameraMode == AttachToCar) {
+    if (!ModeRow(cameraMode).looksAtCar) {
         m = MatrixInverse(m);
     }
     return m;

@@ -64,7 +64,7 @@ struct HotkeyKey {
     const char* label;
     int32_t defaultCode;
 };
-inline constexpr std::array<HotkeyKey, 23> kHotkeyKeys = {{
+inline constexpr auto kHotkeyKeys = std::to_array<HotkeyKey>({
     {"ToggleUI", &HotkeyBindings::ToggleUI, "Toggle UI", 0x74},                                 // F5
     {"ToggleCamera", &HotkeyBindings::ToggleCamera, "Toggle camera", 0x75},                     // F6
     {"ToggleHUD", &HotkeyBindings::ToggleHUD, "Toggle HUD", 0x76},                              // F7
@@ -88,7 +88,7 @@ inline constexpr std::array<HotkeyKey, 23> kHotkeyKeys = {{
     {"PlayTrack", &HotkeyBindings::PlayTrack, "Play track", 0x72},                              // F3
     {"StopTrack", &HotkeyBindings::StopTrack, "Stop track", 0x73},                              // F4
     {"ToggleRecording", &HotkeyBindings::ToggleRecording, "Record flight", 0x7A},               // F11
-}};
+});
 
 // The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
 // 0..kMaxMoveSpeed, the other three -kMaxTurnSpeed..kMaxTurnSpeed (a negative one turns the

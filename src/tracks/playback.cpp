@@ -61,8 +61,7 @@ void TrackPlayer::play() {
     if (nodes.size() < 2) return;
 
     // A track that was never bound (only possible from a file) plays in the mode in force.
-    if (IsCameraMode(track->mode)) cameraMode = static_cast<CameraMode>(track->mode);
-    cameraState.enabled = true;
+    UseTrackMode(*track, cameraState);
     playing = true;
     // The view output may read trackCamera before the first updatePlayback of this run.
     StoreInTrackCamera(trackCamera, StartPose(*nodes[0]));

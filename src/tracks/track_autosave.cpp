@@ -155,7 +155,7 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
         if (!FitsInAFile(*track)) {
             failed = name + " would hold a value that is not a number or too many nodes";
         } else {
-            WriteFileWhole(EncodeTrack(*track), InFolder(kAutosaveFolder, name), tempPath, failed);
+            WriteFileWhole(EncodeTrack(*track), InFolder(kAutosaveFolder, name), tempPath, failed, nullptr);
         }
         if (!failed.empty() && problem.empty()) problem = failed;
     }

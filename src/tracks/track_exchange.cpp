@@ -29,20 +29,6 @@ bool EndsWithNoCase(const std::string& text, std::string_view ending) {
                       [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
 }
 
-void AddTrack(std::unique_ptr<CameraTrack> track) {
-    trackPlayer.tracks.push_back(std::move(track));
-    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-    std::string problem;
-    if (WriteFileWhole(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path,
-                       TrackPath(kExportTempFileName), problem))
-        return true;
-    Log("tracks: not exported: %s", problem.c_str());
-    return false;
-}
-
 }  // namespace
 
 bool exportCurrentTrack(const char* name, std::string& error) {
@@ -61,7 +47,9 @@ bool exportCurrentTrack(const char* name, std::string& error) {
         error = "Unable to export: " + error;
         return false;
     }
-    if (!WriteWhole(path, text)) {
+    std::string problem;
+    if (!WriteFileWhole(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path,
+                        TrackPath(kExportTempFileName), problem, "tracks: not exported")) {
         error = "Unable to write " + std::string(name) + ".json";
         return false;
     }
@@ -108,7 +96,7 @@ bool importJsonTrackFile(std::string& error) {
     trackExchange.importNameCut = CutTrackName(read.track->name);
     if (trackExchange.importNameCut)
         Log("tracks: the name in %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
-    AddTrack(std::move(read.track));
+    trackPlayer.adopt(std::move(read.track));
     return true;
 }
 
@@ -145,7 +133,7 @@ bool pasteTrackCode(std::string& error) {
         error = "Not pasted: " + read.error;
         return false;
     }
-    AddTrack(std::move(read.track));
+    trackPlayer.adopt(std::move(read.track));
     return true;
 }
 

@@ -57,8 +57,9 @@ void MakeFolderChain(const std::string& filePath) {
 
 }  // namespace
 
-bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
-                    std::string& problem) {
+namespace {
+bool WriteWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
+                std::string& problem) {
     std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
     if (!file) {
         MakeFolderChain(tempPath);
@@ -79,6 +80,14 @@ bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, con
         if (!platform::RemoveFile(tempPath.c_str()))
             Log("tracks: could not remove the unfinished %s", tempPath.c_str());
     }
+    return written;
+}
+}  // namespace
+
+bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
+                    std::string& problem, const char* logAs) {
+    const bool written = WriteWhole(bytes, path, tempPath, problem);
+    if (!written && logAs) Log("%s: %s", logAs, problem.c_str());
     return written;
 }
 
@@ -115,10 +124,8 @@ const char* SaveCurrentTrackAs(const char* name) {
     }
 
     std::string problem;
-    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem)) {
-        Log("tracks: not saved: %s", problem.c_str());
+    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem, "tracks: not saved"))
         return kMsgUnableToSave;
-    }
     return nullptr;
 }
 
@@ -142,8 +149,7 @@ const char* LoadTrackFileAs(const std::string& fileName) {
 
     if (fileName.size() > kMaxTrackNameBytes)
         Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
-    trackPlayer.tracks.push_back(std::move(track));
-    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
+    trackPlayer.adopt(std::move(track));
     return nullptr;
 }
 

@@ -34,9 +34,11 @@ inline constexpr int32_t kMaxTrackFileNodes = kMaxTrackNodes;
 // which replaces `path` only once it is complete, so `path` is always either its old whole file
 // or the new one. On failure the temporary file is removed and `problem` says which step failed.
 // Folders missing above the temporary file are made, the whole chain (the player may have deleted
-// them while the game runs), and logged.
+// them while the game runs), and logged. The one writer of whole files: a failure is logged as
+// "<logAs>: <problem>"; a null `logAs` leaves the report to the caller (the autosave reports once
+// for a run of failures).
 bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
-                    std::string& problem);
+                    std::string& problem, const char* logAs);
 
 // The names in the Tracks folder, as the file system lists them, the autosave folder left out.
 std::vector<std::string> ListTrackFiles();

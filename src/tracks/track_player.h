@@ -7,6 +7,7 @@
 
 #include "camera/camera_math.h"
 #include "camera/camera_modes.h"
+#include "camera/free_camera.h"
 #include "tracks/track_motion.h"
 
 namespace pexaro {
@@ -91,6 +92,18 @@ PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segm
 // the start times must hold the node-time sums. Called by computeStartTimes.
 void PrepareMotion(CameraTrack& track);
 
+// The rule for adding a node, in one place: the track is bound to `mode` or to none yet
+// (ModeMatches), it has room (IsFull), the tool camera is on and no track plays. addNode (and so
+// the add-node key, the pad and the button's action) keeps to it, and the Tracks tab greys
+// ADD NODE and says why by it.
+bool ModeMatches(const CameraTrack& track, int32_t mode);
+bool IsFull(const CameraTrack& track);
+bool CanAddNode(const CameraTrack& track, int32_t mode, bool cameraOn, bool playing);
+
+// How a track is shown, by playback and by the timeline alike: the tool camera on, in the
+// track's mode (a track never bound keeps the mode in force).
+void UseTrackMode(const CameraTrack& track, CameraState& camera);
+
 struct TrackPlayer {
     std::vector<std::unique_ptr<CameraTrack>> tracks;
     bool playing = false;
@@ -102,6 +115,11 @@ struct TrackPlayer {
     CameraTrack* current();  // null when there is no track
 
     void addTrack();
+    // Appends `track` to the list and makes it the current track: every track that comes in (a
+    // new one, a file, a document or code, a recording) arrives this way.
+    CameraTrack& adopt(std::unique_ptr<CameraTrack> track);
+    // Adds a node at the free camera's pose when CanAddNode allows it (making Track N first when
+    // the list is empty), binding an unbound track to the camera mode in force.
     void addNode();
     void removeCurrentTrack();
     void play();

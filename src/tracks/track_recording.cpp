@@ -130,8 +130,7 @@ bool FinishRecording() {
     track->mode = job->mode;
     track->nodes = std::move(job->result.nodes);
     track->nodeCounter = static_cast<int32_t>(track->nodes.size());
-    trackPlayer.tracks.push_back(std::move(track));
-    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
+    trackPlayer.adopt(std::move(track));
     RecordTrackEdit();
     return true;
 }

@@ -59,7 +59,7 @@ void DrawCameraTab() {
     ImGui::PopStyleColor();
     ImGui::PushItemWidth(180.0f);
     int mode = cameraMode;
-    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames, kCameraModeCount)) {
+    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames.data(), kCameraModeCount)) {
         cameraMode = static_cast<CameraMode>(mode);
         freeCamera.Reset();
     }

@@ -39,7 +39,7 @@ const char* TrackName(void*, int index) {
 }
 
 // Row 1 of the grid, the commands that act on the current track and its nodes.
-void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
+void DrawTrackCommands(bool playing, bool hasNodes) {
     CameraTrack* track = trackPlayer.current();
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
@@ -50,8 +50,7 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     ImGui::TableSetColumnIndex(1);
     if (CommandButton("STOP", !playing)) RunAction(Action::StopTrack, ActionSource::Button);
     ImGui::TableSetColumnIndex(2);
-    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
-    if (CommandButton("ADD NODE", playing || !cameraState.enabled || !modeMatches || full)) {
+    if (CommandButton("ADD NODE", !track || !CanAddNode(*track, cameraMode, cameraState.enabled, playing))) {
         RunAction(Action::AddCameraNode, ActionSource::Button);
     }
     ImGui::TableSetColumnIndex(3);
@@ -392,12 +391,12 @@ void DrawTracksTab() {
     CameraTrack* track = trackPlayer.current();
     const bool playing = trackPlayer.playing;
     const bool hasNodes = track && !track->nodes.empty();
-    const bool modeMatches = track && (track->mode == kUnboundMode || track->mode == cameraMode);
+    const bool modeMatches = track && ModeMatches(*track, cameraMode);
 
     // The first line: the restore offer, and why ADD NODE (with the add-node key and the pad) is
     // disabled. Both on one line in the smaller face when both show.
-    const bool modeWarning = track && track->mode != kUnboundMode && track->mode != cameraMode;
-    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    const bool modeWarning = track && !modeMatches;
+    const bool full = track && IsFull(*track);
     const bool offer = trackAutosave.offer.open;
     const bool both = offer && (modeWarning || full);
     const float nextLine = ImGui::GetCursorPosY() + ImGui::GetTextLineHeightWithSpacing();
@@ -425,7 +424,7 @@ void DrawTracksTab() {
     }
 
     if (ImGui::BeginTable("TracksTabTable", 5, 0, ImVec2(0.0f, 0.0f), 0.0f)) {
-        DrawTrackCommands(playing, hasNodes, modeMatches);
+        DrawTrackCommands(playing, hasNodes);
         DrawTrackListCommands(playing);
         ImGui::EndTable();
     }

@@ -341,7 +341,7 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
 TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EnableCamera();
     overlayFlags.uiVisible = true;
-    overlayFlags.currentTab = 2;
+    overlayFlags.currentTab = kMiscTab;
     keyStates.down['W'] = 1;
     MakeTwoNodeTrack();
     Frame();
@@ -377,7 +377,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EXPECT_TRUE(overlayFlags.uiVisible);
     EXPECT_TRUE(cameraState.enabled);
     EXPECT_TRUE(overlayFlags.windowHooked);
-    EXPECT_EQ(overlayFlags.currentTab, 2);
+    EXPECT_EQ(overlayFlags.currentTab, kMiscTab);
     EXPECT_EQ(keyStates.down['W'], 1);
     EXPECT_EQ(freeCamera.position, camera.position);
     EXPECT_EQ(freeCamera.orientation, camera.orientation);

@@ -14,7 +14,7 @@ TEST(ToolState, StartsWithOnlyFirstEnablePending) {
     EXPECT_FALSE(overlayFlags.uiVisible || cameraState.enabled || overlayFlags.windowHooked ||
                  overlayFlags.overlayReady || overlayFlags.loadDialogOpen || overlayFlags.saveDialogOpen ||
                  overlayFlags.removeTrackDialogOpen);
-    EXPECT_EQ(overlayFlags.currentTab, 0);
+    EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
     EXPECT_FALSE(gamepadState.connected);
     EXPECT_EQ(hudVisible, 1);
 }
@@ -40,7 +40,7 @@ TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
     trackPlayer.addTrack();
     trackPlayer.playing = true;
     overlayFlags.uiVisible = true;
-    overlayFlags.currentTab = 3;
+    overlayFlags.currentTab = kKeysTab;
     selectedFileIndex = 2;
     std::snprintf(fileNameBuffer, sizeof fileNameBuffer, "%s", "demo");
     forceLodIndex = 4;
@@ -63,7 +63,7 @@ TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
     EXPECT_EQ(trackPlayer.nameCounter, 1);
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_FALSE(overlayFlags.uiVisible);
-    EXPECT_EQ(overlayFlags.currentTab, 0);
+    EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
     EXPECT_EQ(selectedFileIndex, -1);
     EXPECT_STREQ(fileNameBuffer, "");
     EXPECT_EQ(forceLodIndex, 0);

@@ -45,7 +45,7 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
         {"HOTKEYS", {}},
     };
     for (const HotkeyKey& key : kHotkeyKeys) known["HOTKEYS"].insert(key.name);
-    ASSERT_EQ(known["HOTKEYS"].size(), 23u);
+    ASSERT_EQ(known["HOTKEYS"].size(), kHotkeyKeys.size()) << "every binding has a name of its own";
 
     ASSERT_EQ(settingsFile.sections.size(), known.size());
     for (const auto& [section, keys] : settingsFile.sections) {

@@ -145,6 +145,36 @@ TEST_F(TrackModel, AddNodeRefusals) {
     EXPECT_TRUE(Current().nodes.empty());
 }
 
+// The rule the Tracks tab greys ADD NODE by is the one addNode keeps to, in every state.
+TEST_F(TrackModel, CanAddNodeSaysExactlyWhenAddNodeAdds) {
+    struct Case {
+        const char* name;
+        bool cameraOn, playing;
+        int32_t trackMode;
+        size_t nodes;
+        bool adds;
+    };
+    const Case cases[] = {
+        {"unbound, camera on", true, false, kUnboundMode, 0, true},
+        {"bound to the mode in force", true, false, AttachToCar, 3, true},
+        {"bound to another mode", true, false, LookAtCar, 3, false},
+        {"camera off", false, false, AttachToCar, 3, false},
+        {"a track playing", true, true, AttachToCar, 3, false},
+        {"full", true, false, AttachToCar, static_cast<size_t>(kMaxTrackNodes), false},
+    };
+    for (const Case& c : cases) {
+        ResetToolState();
+        cameraMode = AttachToCar;
+        cameraState.enabled = c.cameraOn;
+        trackPlayer.playing = c.playing;
+        Current().mode = c.trackMode;
+        for (size_t i = 0; i < c.nodes; ++i) Current().nodes.push_back(std::make_unique<CameraNode>());
+        EXPECT_EQ(CanAddNode(Current(), cameraMode, cameraState.enabled, trackPlayer.playing), c.adds) << c.name;
+        trackPlayer.addNode();
+        EXPECT_EQ(Current().nodes.size(), c.nodes + (c.adds ? 1 : 0)) << c.name;
+    }
+}
+
 TEST_F(TrackModel, NodeNumbersSurviveRemovalAndMoves) {
     cameraState.enabled = true;
     for (int i = 0; i < 3; ++i) trackPlayer.addNode();
