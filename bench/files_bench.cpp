@@ -62,7 +62,7 @@ const bool registered = [] {
                   .countedCalls = 2});
     AddBenchCase({.name = "files/save a 100000-node track",
                   .prepare = PrepareLongTrack,
-                  .call = [] { saveCurrentTrack("long"); },
+                  .call = [] { (void)SaveCurrentTrackAs("long"); },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
@@ -70,11 +70,11 @@ const bool registered = [] {
                   .prepare =
                       [] {
                           PrepareLongTrack();
-                          saveCurrentTrack("long");
+                          (void)SaveCurrentTrackAs("long");
                           listTrackFiles();
                           selectedFileIndex = 0;
                       },
-                  .call = [] { loadTrackFile(); },
+                  .call = [] { (void)LoadSelectedTrackFile(); },
                   // The loaded copy goes again, so every call starts from the same player.
                   .beforeCall =
                       [] {

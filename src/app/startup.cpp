@@ -19,8 +19,6 @@ uint32_t HostEntryPoint(const uint8_t* imageBase) {
     return entryPoint;
 }
 
-bool IsSupportedHost(const uint8_t* imageBase) { return FindGameBuild(HostEntryPoint(imageBase)) != nullptr; }
-
 const GameBuild* CheckHostBuild(const uint8_t* imageBase) {
     const uint32_t entryPoint = HostEntryPoint(imageBase);
     const GameBuild* build = FindGameBuild(entryPoint);

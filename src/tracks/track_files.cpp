@@ -129,8 +129,6 @@ const char* SaveCurrentTrackAs(const char* name) {
     return nullptr;
 }
 
-bool saveCurrentTrack(const char* name) { return SaveCurrentTrackAs(name) == nullptr; }
-
 const char* LoadTrackFileAs(const std::string& fileName) {
     const std::string path = TrackPath(fileName);
     std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
@@ -152,7 +150,5 @@ const char* LoadTrackFileAs(const std::string& fileName) {
     trackPlayer.adopt(std::move(track));
     return nullptr;
 }
-
-bool LoadTrackFile(const std::string& fileName) { return LoadTrackFileAs(fileName) == nullptr; }
 
 }  // namespace pexaro

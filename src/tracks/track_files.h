@@ -42,21 +42,17 @@ bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, con
 
 // The names in the Tracks folder, as the file system lists them, the autosave folder left out.
 std::vector<std::string> ListTrackFiles();
-// Writes the current track as `name`.bin; false when it could not be written whole.
-bool saveCurrentTrack(const char* name);
-// The same with the reason of a refusal: null when the file was written, else one of the
-// dialog messages above.
+// Writes the current track as `name`.bin: null when the file was written whole, else the reason
+// of the refusal, one of the dialog messages above.
 const char* SaveCurrentTrackAs(const char* name);
 // Why `name` cannot name a file of the Tracks folder (the file is the name plus `extension`),
 // or null when it can. SaveNameProblem asks it for ".bin".
 const char* FileNameProblem(const char* name, const char* extension);
 const char* SaveNameProblem(const char* name);
 
-// Reads `fileName` from the Tracks folder and appends it to the track list as the current track;
-// false, with the list unchanged, when the file cannot be read or is not a whole track.
-bool LoadTrackFile(const std::string& fileName);
-// The same with the reason of a refusal: null when the track was loaded, else kMsgUnableToLoad
-// or kMsgTooManyNodes.
+// Reads `fileName` from the Tracks folder and appends it to the track list as the current track:
+// null when the track was loaded, else (with the list unchanged) kMsgUnableToLoad or
+// kMsgTooManyNodes.
 const char* LoadTrackFileAs(const std::string& fileName);
 
 }  // namespace pexaro

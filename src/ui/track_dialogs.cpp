@@ -32,8 +32,6 @@ const char* LoadSelectedTrackFile() {
     return LoadTrackFileAs(trackFileNames[static_cast<size_t>(selectedFileIndex)]);
 }
 
-bool loadTrackFile() { return LoadSelectedTrackFile() == nullptr; }
-
 void drawSaveDialog() {
     ImGui::Text("File name:");
     ImGui::SameLine();

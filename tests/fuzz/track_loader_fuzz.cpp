@@ -171,7 +171,7 @@ void LoadInputFile(const uint8_t* data, size_t size) {
     trackFileNames = {"input.bin"};
     selectedFileIndex = 0;
 
-    const bool loaded = loadTrackFile();
+    const bool loaded = LoadSelectedTrackFile() == nullptr;
     Check(loaded == WellFormed(data, size), "loads exactly the well-formed files");
     if (!loaded) {
         Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
@@ -181,7 +181,7 @@ void LoadInputFile(const uint8_t* data, size_t size) {
     Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
     Check(trackPlayer.tracks[1]->name == "input.bin", "name");
     CheckTrack(*trackPlayer.tracks[1], data);
-    Check(saveCurrentTrack("output"), "saves");
+    Check(SaveCurrentTrackAs("output") == nullptr, "saves");
     Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == AsWritten(data, size), "saved again");
     CheckPlayback();
 }

@@ -74,7 +74,7 @@ class TrackFiles : public TrackFixture {
         listTrackFiles();
         auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
         selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
-        return loadTrackFile();
+        return LoadSelectedTrackFile() == nullptr;
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
@@ -82,14 +82,14 @@ class TrackFiles : public TrackFixture {
 };
 
 TEST_F(TrackFiles, EmptyTrackIsEightBytes) {
-    ASSERT_TRUE(saveCurrentTrack("empty"));
+    ASSERT_EQ(SaveCurrentTrackAs("empty"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "empty.bin"), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Current().name, "Track 0");  // renaming is the dialog's step
 
     // A track bound to a mode whose nodes were all removed keeps the binding in its file.
     trackPlayer.addTrack();
     Current().mode = LookAtCar;
-    ASSERT_TRUE(saveCurrentTrack("bound"));
+    ASSERT_EQ(SaveCurrentTrackAs("bound"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "bound.bin"), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
 
     ASSERT_TRUE(Load("bound.bin"));
@@ -110,7 +110,7 @@ TEST_F(TrackFiles, NodeRecordsByteForByte) {
     CameraNode& b = Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 5.0f, 1.0f);
     b.number = 2;
     track.moveNodeUp(1);  // the file keeps the moved order
-    ASSERT_TRUE(saveCurrentTrack("bytes"));
+    ASSERT_EQ(SaveCurrentTrackAs("bytes"), nullptr);
 
     Bytes expected = Header(2, AttachToCar);
     Record(expected, 2, {0, 0, 0, 0, 0, 0, 1, 45.0f, 5.0f, 1.0f});
@@ -132,7 +132,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
                                 {odd[(i + 3) % 5], odd[(i + 4) % 5], 0.3f * i, -0.7f}, odd[i] + 10.0f, -odd[i], odd[i]);
         node.number = numbers[i];
     }
-    ASSERT_TRUE(saveCurrentTrack("round"));
+    ASSERT_EQ(SaveCurrentTrackAs("round"), nullptr);
     ASSERT_TRUE(Load("round.bin"));
     const CameraTrack& loaded = Current();
     ASSERT_NE(&loaded, &track);
@@ -150,7 +150,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
         EXPECT_EQ(out.label[0], '\0');
     }
     // Saving the loaded track gives the same file again.
-    ASSERT_TRUE(saveCurrentTrack("again"));
+    ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "again.bin"), ReadAll(tracks_ / "round.bin"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     cameraState.enabled = true;
     trackPlayer.addNode();
     trackPlayer.addNode();
-    ASSERT_TRUE(saveCurrentTrack("demo"));
+    ASSERT_EQ(SaveCurrentTrackAs("demo"), nullptr);
     fs::create_directory(tracks_ / "folder");
     WriteAll(tracks_ / "notes.txt", {'h', 'i'});
     listTrackFiles();
@@ -198,7 +198,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     EXPECT_EQ(Current().nodes.size(), 2u);
 
     // A loaded track's name saved unchanged ends in .bin.bin.
-    ASSERT_TRUE(saveCurrentTrack(Current().name.c_str()));
+    ASSERT_EQ(SaveCurrentTrackAs(Current().name.c_str()), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "demo.bin.bin"));
 }
 
@@ -302,13 +302,13 @@ TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
     listTrackFiles();
     for (int32_t index : {-1, 2, 100}) {
         selectedFileIndex = index;
-        EXPECT_FALSE(loadTrackFile()) << index;
+        EXPECT_NE(LoadSelectedTrackFile(), nullptr) << index;
     }
     EXPECT_FALSE(Load("sub"));  // a folder
     fs::remove(tracks_ / "one.bin");
     auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
     selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
-    EXPECT_FALSE(loadTrackFile());  // deleted since the listing
+    EXPECT_NE(LoadSelectedTrackFile(), nullptr);  // deleted since the listing
     ASSERT_FALSE(platform::Sim().logLines.empty());
     EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
@@ -432,13 +432,13 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
 }
 
 TEST_F(TrackFiles, SaveRefusals) {
-    EXPECT_FALSE(saveCurrentTrack(""));
-    EXPECT_FALSE(saveCurrentTrack(nullptr));
+    EXPECT_NE(SaveCurrentTrackAs(""), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(nullptr), nullptr);
     // A separator would put the file where the Load dialog never looks.
-    EXPECT_FALSE(saveCurrentTrack("..\\escape"));
-    EXPECT_FALSE(saveCurrentTrack("sub/name"));
+    EXPECT_NE(SaveCurrentTrackAs("..\\escape"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs("sub/name"), nullptr);
     trackPlayer.removeCurrentTrack();
-    EXPECT_FALSE(saveCurrentTrack("none"));
+    EXPECT_NE(SaveCurrentTrackAs("none"), nullptr);
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
 }
@@ -449,7 +449,7 @@ TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
     trackPlayer.addNode();
     fs::remove_all("scripts");
     platform::Sim().failMakeDirectory = true;
-    EXPECT_FALSE(saveCurrentTrack("lost"));
+    EXPECT_NE(SaveCurrentTrackAs("lost"), nullptr);
     EXPECT_EQ(testing::Logged("tracks: could not make the folder "), 1);
     EXPECT_EQ(testing::Logged("tracks: could not make the folder scripts"), 1);
     EXPECT_EQ(platform::Sim().madeDirectories, std::vector<std::string>{"scripts"});
@@ -462,9 +462,9 @@ TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
     cameraState.enabled = true;
     trackPlayer.addNode();
     fs::remove_all("scripts");
-    ASSERT_TRUE(saveCurrentTrack("again"));
+    ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
-    ASSERT_TRUE(saveCurrentTrack("again"));
+    ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
     const auto made = std::count(platform::Sim().logLines.begin(), platform::Sim().logLines.end(),
                                  "tracks: made the missing folder scripts\\Pexaro\\Tracks");
     EXPECT_EQ(made, 1);
@@ -488,24 +488,24 @@ TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
 
     // Every write to the temporary file fails: the disk is full.
     ASSERT_EQ(symlink("/dev/full", (tracks_ / kSaveTempFileName).c_str()), 0);
-    EXPECT_FALSE(saveCurrentTrack("keep"));
+    EXPECT_NE(SaveCurrentTrackAs("keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.bin"});
 
     // The target cannot be replaced (a folder holds its name).
     fs::create_directory(tracks_ / "taken.bin");
-    EXPECT_FALSE(saveCurrentTrack("taken"));
+    EXPECT_NE(SaveCurrentTrackAs("taken"), nullptr);
     EXPECT_TRUE(fs::is_directory(tracks_ / "taken.bin"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 
     // The temporary file cannot be created.
     fs::create_directory(tracks_ / kSaveTempFileName);
-    EXPECT_FALSE(saveCurrentTrack("keep"));
+    EXPECT_NE(SaveCurrentTrackAs("keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     fs::remove(tracks_ / kSaveTempFileName);
 
     // A good save replaces the old file whole.
-    ASSERT_TRUE(saveCurrentTrack("keep"));
+    ASSERT_EQ(SaveCurrentTrackAs("keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin").size(), 8u + 48u);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 }
@@ -515,7 +515,7 @@ TEST_F(TrackFiles, TracksWithValuesNoFileCouldHoldAreNotSaved) {
     track.mode = Free;
     Push(track, {0, 0, 0}).time = std::numeric_limits<float>::infinity();
     WriteAll(tracks_ / "inf.bin", {1});
-    EXPECT_FALSE(saveCurrentTrack("inf"));
+    EXPECT_NE(SaveCurrentTrackAs("inf"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "inf.bin"), Bytes{1});
 }
 
