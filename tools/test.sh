@@ -25,16 +25,19 @@ jobs=$(nproc)
 
 phase "include layers"
 tools/check_layers.sh
-# The check itself must catch a reach upwards, here the camera including the tracks.
-scratch=$(mktemp -d)
-cp -r src "$scratch/"
-echo '#include "tracks/track_player.h"' >>"$scratch/src/camera/view_output.h"
-if tools/check_layers.sh "$scratch/src" >/dev/null; then
-  echo "FAIL: the include check let camera/ include tracks/"
+# The check itself must catch a reach upwards, here the camera including the tracks, quoted and
+# in angle brackets.
+for include in '#include "tracks/track_player.h"' '#include <tracks/track_player.h>'; do
+  scratch=$(mktemp -d)
+  cp -r src "$scratch/"
+  echo "$include" >>"$scratch/src/camera/view_output.h"
+  if tools/check_layers.sh "$scratch/src" >/dev/null; then
+    echo "FAIL: the include check let camera/ $include"
+    rm -rf "$scratch"
+    exit 1
+  fi
   rm -rf "$scratch"
-  exit 1
-fi
-rm -rf "$scratch"
+done
 
 phase "native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
