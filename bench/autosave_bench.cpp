@@ -13,10 +13,10 @@ namespace {
 void PrepareRecordedTrack(int nodes) {
     ResetTool();
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.5f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.5f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
     RecordTrackEdit();
 }

@@ -38,11 +38,11 @@ void PrepareLongTrack() {
     (void)platform::MakeDirectory("scripts\\Pexaro");
     (void)platform::MakeDirectory(kTracksFolder);
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int32_t i = 0; i < kMaxTrackFileNodes; ++i) {
-        freeCamera.Move(1.0f, 0.5f);
-        freeCamera.Rotate(0.5f, 0.25f, true);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.5f, cameraMode);
+        freeCamera.Rotate(0.5f, 0.25f, true, toolSettings.rotationSpeed);
+        trackPlayer.addNode(cameraState);
     }
 }
 

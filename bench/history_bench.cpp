@@ -15,10 +15,10 @@ constexpr int kLongTrack = 99000;
 void PrepareLongTrack() {
     ResetTool();
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int i = 0; i < kLongTrack; ++i) {
-        freeCamera.Move(1.0f, 0.5f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.5f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
     RecordTrackEdit();
 }

@@ -45,8 +45,8 @@ void PrepareOverlay(int32_t tab) {
 void PrepareTracksTab(int nodes) {
     PrepareOverlay(kTracksTab);
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.0f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.0f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
     selectedNodeIndex = nodes / 2;
 }
@@ -104,7 +104,7 @@ const bool registered = [] {
                   .call = OverlayFrame,
                   .beforeCall =
                       [] {
-                          trackPlayer.addNode();
+                          trackPlayer.addNode(cameraState);
                           RecordTrackEdit();
                       },
                   .finish = ResetTool,

@@ -13,7 +13,7 @@ const bool registered = [] {
                       [] {
                           ResetTool();
                           cameraState.enabled = true;
-                          freeCamera.Reset();
+                          freeCamera.Reset(cameraMode, GameCameraWorld);
                           StartRecording();
                       },
                   .call = [] { StepRecording(1.0f / 144.0f, 1.0f); },

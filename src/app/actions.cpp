@@ -31,7 +31,7 @@ void ToggleOverlay() {
 void ToggleCamera() {
     // Only the very first enable starts from the reset pose; later ones resume where it was.
     if (cameraState.firstEnablePending) {
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         cameraState.firstEnablePending = false;
     }
     cameraState.enabled = !cameraState.enabled;
@@ -42,10 +42,10 @@ void PauseGame() {
     *host.gameSpeed = *host.gameSpeed == 1.0f ? kPausedGameSpeed : 1.0f;
 }
 
-void PlayTrack() { trackPlayer.play(); }
-void StopTrack() { trackPlayer.stop(); }
+void PlayTrack() { trackPlayer.play(cameraState); }
+void StopTrack() { trackPlayer.stop(freeCamera); }
 void AddCameraNode() {
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     RecordTrackEdit();
 }
 

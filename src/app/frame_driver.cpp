@@ -32,7 +32,8 @@ void MouseLook() {
         frameInput.lastHostCursorOff = off;
     }
     const CursorPoint cur = platform::GetCursor();
-    freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true);
+    freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true,
+                      toolSettings.rotationSpeed);
     frameInput.lastCursor = cur;
     // Keeps the cursor off the edges so the mouse can keep turning. Screen coordinates against the
     // window's size: the centre is the window's own only for a window at the screen origin.
@@ -43,6 +44,12 @@ void MouseLook() {
     }
 }
 
+}  // namespace
+
+CameraControls ToolCameraControls() { return {toolSettings, hotkeys, keyStates, keyCapture, gamepadState, cameraMode}; }
+
+namespace {
+
 void StepCamera() {
     if (!cameraState.enabled) {
         frameInput.lastCursor = platform::GetCursor();
@@ -51,10 +58,10 @@ void StepCamera() {
     if (trackPlayer.playing) {
         StepPlayback();
     } else if (!overlayFlags.uiVisible) {
-        freeCamera.UpdateFromKeyboard();
+        freeCamera.UpdateFromKeyboard(ToolCameraControls());
     }
     // Uses the pad as polled at the end of the previous frame.
-    freeCamera.UpdateFromGamepad();
+    freeCamera.UpdateFromGamepad(ToolCameraControls());
     if (!overlayFlags.uiVisible && toolSettings.useMouseToRotate) {
         MouseLook();
     } else {

@@ -88,8 +88,8 @@ extern uint8_t& hudVisible;
 
 // The held test the free camera's keyboard step uses: bound code at most 254 and marked down,
 // and no rebinding waiting for a key.
-inline bool IsHeld(int32_t binding) {
-    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1 && !keyCapture.waiting();
+inline bool IsHeld(int32_t binding, const KeyStates& keys, const KeyCapture& capture) {
+    return binding >= 0 && binding <= 254 && keys.down[binding] == 1 && !capture.waiting();
 }
 
 }  // namespace pexaro

@@ -50,12 +50,13 @@ void TrackPlayer::addTrack() {
     adopt(std::move(track));
 }
 
-void TrackPlayer::addNode() {
-    if (!cameraState.enabled || playing) return;
+void TrackPlayer::addNode(const CameraState& camera) {
+    if (!camera.enabled || playing) return;
     if (tracks.empty()) addTrack();
     CameraTrack* track = current();
-    if (!track || !CanAddNode(*track, cameraMode, cameraState.enabled, playing)) return;  // the Tracks tab says why
-    if (track->mode == kUnboundMode) track->mode = cameraMode;
+    if (!track || !CanAddNode(*track, camera.mode, camera.enabled, playing)) return;  // the Tracks tab says why
+    if (track->mode == kUnboundMode) track->mode = camera.mode;
+    const FreeCamera& freeCamera = camera.freeCamera;
 
     // A loaded track can carry any number; the last one is reused rather than overflowing.
     if (track->nodeCounter < std::numeric_limits<int32_t>::max()) ++track->nodeCounter;
@@ -89,18 +90,18 @@ void CameraTrack::moveNodeDown(uint32_t index) {
     std::swap(nodes[index], nodes[index + 1]);
 }
 
-void CameraTrack::previewNode(uint32_t index) {
+void CameraTrack::previewNode(uint32_t index, FreeCamera& camera) const {
     if (index >= nodes.size()) return;
     const CameraNode& node = *nodes[index];
-    freeCamera.SetPose(node.position, node.orientation, node.fov);
+    camera.SetPose(node.position, node.orientation, node.fov);
 }
 
-void CameraTrack::updateNodeFromCamera(uint32_t index) {
+void CameraTrack::updateNodeFromCamera(uint32_t index, const FreeCamera& camera) {
     if (index >= nodes.size()) return;
     CameraNode& node = *nodes[index];
-    node.position = freeCamera.position;
-    node.orientation = freeCamera.orientation;
-    node.fov = freeCamera.fov;
+    node.position = camera.position;
+    node.orientation = camera.orientation;
+    node.fov = camera.fov;
 }
 
 }  // namespace pexaro

@@ -65,8 +65,10 @@ struct CameraTrack {
     void removeNode(uint32_t index);
     void moveNodeUp(uint32_t index);
     void moveNodeDown(uint32_t index);
-    void previewNode(uint32_t index);
-    void updateNodeFromCamera(uint32_t index);
+    // The camera takes the node's pose (SetPose).
+    void previewNode(uint32_t index, FreeCamera& camera) const;
+    // The node takes the camera's position, orientation and field of view.
+    void updateNodeFromCamera(uint32_t index, const FreeCamera& camera);
     // One frame of playback: advances the track's clock by `frameTime` and returns the pose.
     PlaybackFrame evaluate(float frameTime);
     // What playback shows `time` seconds into the track, by the same evaluation, leaving the
@@ -119,13 +121,17 @@ struct TrackPlayer {
     // new one, a file, a document or code, a recording) arrives this way.
     CameraTrack& adopt(std::unique_ptr<CameraTrack> track);
     // Adds a node at the free camera's pose when CanAddNode allows it (making Track N first when
-    // the list is empty), binding an unbound track to the camera mode in force.
-    void addNode();
+    // the list is empty), binding an unbound track to the camera's mode.
+    void addNode(const CameraState& camera);
     void removeCurrentTrack();
-    void play();
-    void stop();
-    // One frame of playback of the current track; stops when it has fewer than two nodes.
-    PlaybackFrame updatePlayback(float frameTime);
+    // Starts the current track from its first node, with the camera on in the track's mode
+    // (UseTrackMode); a track of fewer than two nodes does not play.
+    void play(CameraState& camera);
+    // Stops playback; the free camera stays where playback showed it last.
+    void stop(FreeCamera& camera);
+    // One frame of playback of the current track; stops (as stop does) when it has fewer than
+    // two nodes.
+    PlaybackFrame updatePlayback(float frameTime, FreeCamera& camera);
 };
 
 // The tracks' part of the ToolState.

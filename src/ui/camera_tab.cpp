@@ -39,7 +39,7 @@ void DrawCameraTab() {
     ImGui::PopStyleColor(2);
     if (toggled) RunAction(Action::ToggleCamera, ActionSource::Button);
     ImGui::SameLine();
-    if (ImGui::Button("RESET", ButtonSize())) freeCamera.Reset();
+    if (ImGui::Button("RESET", ButtonSize())) freeCamera.Reset(cameraMode, GameCameraWorld);
 
     MoveCursorDown(7.0f * s);
     DrawFullWidthBar(kRuleGrey, 1.0f);
@@ -61,7 +61,7 @@ void DrawCameraTab() {
     int mode = cameraMode;
     if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames.data(), kCameraModeCount)) {
         cameraMode = static_cast<CameraMode>(mode);
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
     }
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(2);

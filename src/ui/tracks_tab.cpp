@@ -172,9 +172,9 @@ void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeM
 
     ImGui::BeginDisabled(playing || selectedNodeIndex < 0 || !cameraState.enabled || (track && !modeMatches));
     ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
-    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index());
+    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index(), freeCamera);
     ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
-    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index());
+    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index(), freeCamera);
     ImGui::EndDisabled();
 }
 

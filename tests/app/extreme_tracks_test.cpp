@@ -133,7 +133,7 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
         pad.bRightTrigger = 200;
         sim.frameTime = 0.25f;
         HostFrame();
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         ASSERT_TRUE(trackPlayer.playing);
         for (int frame = 0; frame < 40; ++frame) {
             SCOPED_TRACE(frame);

@@ -74,14 +74,14 @@ TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
 TEST(ToolState, HeldTestOnlyCountsBoundCodesUpTo254) {
     ResetToolState();
     for (int code = 0; code < KeyStates::kCount; ++code) keyStates.down[code] = 1;
-    EXPECT_TRUE(IsHeld(1));
-    EXPECT_TRUE(IsHeld(254));
-    for (int binding : {255, 256, -1, 0x10000}) EXPECT_FALSE(IsHeld(binding)) << binding;
+    EXPECT_TRUE(IsHeld(1, keyStates, keyCapture));
+    EXPECT_TRUE(IsHeld(254, keyStates, keyCapture));
+    for (int binding : {255, 256, -1, 0x10000}) EXPECT_FALSE(IsHeld(binding, keyStates, keyCapture)) << binding;
     // Code 0 is never marked down by the window procedure, so an unbound key is never held.
     keyStates.down[0] = 0;
-    EXPECT_FALSE(IsHeld(0));
+    EXPECT_FALSE(IsHeld(0, keyStates, keyCapture));
     keyStates.down[65] = 0;
-    EXPECT_FALSE(IsHeld(65));
+    EXPECT_FALSE(IsHeld(65, keyStates, keyCapture));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ std::vector<uint8_t> AsWritten(const uint8_t* data, size_t size) {
 // Whatever the stored orientations, playback of the current track hands out a finite rotation.
 void CheckPlayback() {
     cameraState.enabled = true;
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     for (int frame = 0; trackPlayer.playing && frame < 16; ++frame) {
         *host.frameTime = 0.37f * static_cast<float>(frame);
         StepPlayback();

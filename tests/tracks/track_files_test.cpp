@@ -171,7 +171,7 @@ TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
         for (int32_t n : c.numbers) Record(file, n, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
         WriteAll(tracks_ / "numbers.bin", file);
         ASSERT_TRUE(Load("numbers.bin"));
-        trackPlayer.addNode();
+        trackPlayer.addNode(cameraState);
         ASSERT_EQ(Current().nodes.size(), c.numbers.size() + 1);
         EXPECT_EQ(Current().nodes.back()->number, c.next);
     }
@@ -179,8 +179,8 @@ TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
 
 TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     cameraState.enabled = true;
-    trackPlayer.addNode();
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
+    trackPlayer.addNode(cameraState);
     ASSERT_EQ(SaveCurrentTrackAs("demo"), nullptr);
     fs::create_directory(tracks_ / "folder");
     WriteAll(tracks_ / "notes.txt", {'h', 'i'});
@@ -409,9 +409,9 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     CameraTrack& track = Current();
     track.mode = Free;
     for (int32_t i = 0; i < kMaxTrackNodes - 1; ++i) Push(track, {0, 0, 0});
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     ASSERT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "the last node that fits";
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "refused past the limit";
     EXPECT_EQ(track.nodeCounter, 1) << "a refused node takes no number";
 
@@ -446,7 +446,7 @@ TEST_F(TrackFiles, SaveRefusals) {
 // A folder that cannot be made is logged once, where it failed: the folders inside it are not tried.
 TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
     cameraState.enabled = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
     platform::Sim().failMakeDirectory = true;
     EXPECT_NE(SaveCurrentTrackAs("lost"), nullptr);
@@ -460,7 +460,7 @@ TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
 // (only its last level was ever made, so saving failed until a restart), and the log says so once.
 TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
     cameraState.enabled = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
     ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
@@ -484,7 +484,7 @@ TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
     const Bytes old = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     WriteAll(tracks_ / "keep.bin", old);
     cameraState.enabled = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
 
     // Every write to the temporary file fails: the disk is full.
     ASSERT_EQ(symlink("/dev/full", (tracks_ / kSaveTempFileName).c_str()), 0);

@@ -16,14 +16,15 @@ class TrackRecording : public TrackFixture {
     void SetUp() override {
         TrackFixture::SetUp();
         cameraState.enabled = true;
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
     }
     // One rendered frame of a hand flight: the camera moves and turns as far as the frame's time
     // takes it, then the frame records.
     void Fly(float frameTime, float gameSpeed = 1.0f) {
         clock += frameTime;
-        freeCamera.Move(12.0f * std::sin(clock * 0.8f) * frameTime, -20.0f * frameTime);
-        freeCamera.Rotate(400.0f * frameTime, 150.0f * std::cos(clock * 1.3f) * frameTime, true);
+        freeCamera.Move(12.0f * std::sin(clock * 0.8f) * frameTime, -20.0f * frameTime, cameraMode);
+        freeCamera.Rotate(400.0f * frameTime, 150.0f * std::cos(clock * 1.3f) * frameTime, true,
+                          toolSettings.rotationSpeed);
         StepRecording(frameTime, gameSpeed);
     }
     // Recording the poses and their times as the frames record them.
@@ -73,7 +74,7 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
     const size_t kept = track.nodes.size();
 
     // Played with the same frame times, the track shows the flight within the tolerances.
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     for (size_t k = 1; k < seen.size(); ++k) {
         Frame(seen[k].time - seen[k - 1].time);
         const TrackCamera& view = trackPlayer.trackCamera;
@@ -82,7 +83,7 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
         ASSERT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), kDefaultRecordPosition * 1.01f) << k;
         ASSERT_LE(RotationAngleDegrees(view.orientation, seen[k].orientation), kDefaultRecordAngle * 1.01f) << k;
     }
-    trackPlayer.stop();
+    trackPlayer.stop(freeCamera);
 
     // One step: undo takes the whole track away, redo brings it back.
     ASSERT_TRUE(UndoTrackEdit());

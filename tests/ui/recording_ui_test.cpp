@@ -32,7 +32,7 @@ class RecordingUi : public UiTest {
     // `frames` rendered frames of flight while the overlay's frames go on.
     void Fly(int frames, float frameTime) {
         for (int i = 0; i < frames; ++i) {
-            freeCamera.Move(0.2f, -0.5f);
+            freeCamera.Move(0.2f, -0.5f, cameraMode);
             StepRecording(frameTime, 1.0f);
         }
         ui.Frame();
