@@ -8,6 +8,7 @@
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
@@ -51,7 +52,7 @@ void AddCameraNode() {
 
 void ToggleMouseLook() {
     toolSettings.useMouseToRotate = !toolSettings.useMouseToRotate;
-    SaveUseMouseToRotate();
+    SaveUseMouseToRotate(settingsFile, toolSettings);
 }
 
 void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }

@@ -51,7 +51,7 @@ bool LogHookStep(const char* step, hook::Status status) {
 }  // namespace
 
 bool RunStartupWorker(const StartupServices& s) {
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     Log("start-up: settings read from %s", settingsFile.path.empty() ? "(no path)" : settingsFile.path.c_str());
     // Before any hook: the frames that show the offer start only once the hooks are in place.
     FindTracksToRestore();

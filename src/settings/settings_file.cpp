@@ -284,9 +284,10 @@ void SettingsFile::WriteText(const char* section, const char* key, const char* t
 
 int32_t ParseIntegerText(std::string_view text) { return ParseInteger(text); }
 
-void OpenSettingsFile() {
-    settingsFile = SettingsFile{};
-    settingsFile.Open(kSettingsFileName);
+SettingsFile OpenSettingsFile() {
+    SettingsFile file;
+    file.Open(kSettingsFileName);
+    return file;
 }
 
 }  // namespace pexaro

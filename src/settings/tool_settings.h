@@ -118,23 +118,27 @@ HotkeyValue ParseHotkeyValue(std::string_view text);
 // ("F7 ; 0x76"), a bare hexadecimal code for a key without a name, "0" for none.
 std::string HotkeyValueText(int32_t code);
 
-// Binds one action (an index of kHotkeyKeys) and writes that one line of the settings file.
-void SetHotkey(std::size_t action, int32_t code);
-// Every action back to the shipped layout; only the lines that change are written.
-void RestoreDefaultHotkeys();
+struct SettingsFile;
 
-// Fills both records from settingsFile; fovOverride and ignoreGamepad are left as they are.
-void LoadToolSettings();
-void SaveUseMouseToRotate();
+// Binds one action (an index of kHotkeyKeys) and writes that one line of `file`.
+void SetHotkey(const SettingsFile& file, HotkeyBindings& hotkeys, UnknownHotkeyNames& unknown, std::size_t action,
+               int32_t code);
+// Every action back to the shipped layout; only the lines that change are written.
+void RestoreDefaultHotkeys(const SettingsFile& file, HotkeyBindings& hotkeys, UnknownHotkeyNames& unknown);
+
+// Fills the records from `file`; fovOverride and ignoreGamepad are left as they are.
+void LoadToolSettings(const SettingsFile& file, ToolSettings& settings, HotkeyBindings& hotkeys,
+                      UnknownHotkeyNames& unknown);
+void SaveUseMouseToRotate(const SettingsFile& file, const ToolSettings& settings);
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
 // value under its key; a speed is first held to its range in memory (a negative MoveSpeed
 // becomes 0.0), so what the camera uses and what the file holds agree.
 enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
-void SaveCameraSetting(CameraSetting setting);
+void SaveCameraSetting(const SettingsFile& file, ToolSettings& settings, CameraSetting setting);
 
 // The recording tolerances held to 0..kMaxRecordTolerance (a value that is not a finite number
 // takes its default) and written under [RECORDING].
-void SaveRecordTolerances();
+void SaveRecordTolerances(const SettingsFile& file, ToolSettings& settings);
 
 }  // namespace pexaro

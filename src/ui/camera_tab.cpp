@@ -3,6 +3,7 @@
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -51,7 +52,8 @@ void DrawCameraTab() {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (SpeedInput("Movement speed", "##CameraMovementSpeed", &settings.moveSpeed)) {
-        SaveCameraSetting(CameraSetting::MoveSpeed);  // also keeps the speed from going negative
+        SaveCameraSetting(settingsFile, toolSettings,
+                          CameraSetting::MoveSpeed);  // also keeps the speed from going negative
     }
     ImGui::TableSetColumnIndex(1);
     ImGui::PushStyleColor(ImGuiCol_Text, kCaptionGrey);
@@ -65,12 +67,12 @@ void DrawCameraTab() {
     }
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(2);
-    if (OptionBox("Use mouse to rotate", &settings.useMouseToRotate)) SaveUseMouseToRotate();
+    if (OptionBox("Use mouse to rotate", &settings.useMouseToRotate)) SaveUseMouseToRotate(settingsFile, toolSettings);
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (SpeedInput("Rotation speed", "##CameraRotationSpeed", &settings.rotationSpeed)) {
-        SaveCameraSetting(CameraSetting::RotationSpeed);
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::RotationSpeed);
     }
     ImGui::TableSetColumnIndex(1);
     // Edits a copy: the live value follows the FOV keys, only what is typed here is limited.
@@ -82,16 +84,18 @@ void DrawCameraTab() {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (SpeedInput("Roll speed", "##CameraRollSpeed", &settings.rollSpeed)) {
-        SaveCameraSetting(CameraSetting::RollSpeed);
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::RollSpeed);
     }
     if (gamepadState.connected) {
         ImGui::TableSetColumnIndex(1);
-        if (OptionBox("Invert Gamepad", &settings.gamepadInvert)) SaveCameraSetting(CameraSetting::GamepadInvert);
+        if (OptionBox("Invert Gamepad", &settings.gamepadInvert))
+            SaveCameraSetting(settingsFile, toolSettings, CameraSetting::GamepadInvert);
     }
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    if (SpeedInput("FOV speed", "##CameraFovSpeed", &settings.fovSpeed)) SaveCameraSetting(CameraSetting::FovSpeed);
+    if (SpeedInput("FOV speed", "##CameraFovSpeed", &settings.fovSpeed))
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::FovSpeed);
     if (gamepadState.connected) {
         ImGui::TableSetColumnIndex(1);
         // Bound to ignoreGamepad: a tick switches the pad off.

@@ -10,6 +10,7 @@
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "settings/settings_file.h"
 #include "tracks/track_autosave.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
@@ -317,7 +318,7 @@ void DrawRecordingControls(bool playing) {
         ImGui::Text("%s", t.caption);
         ImGui::SameLine();
         ImGui::PushItemWidth(140.0f * s);
-        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances();
+        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances(settingsFile, toolSettings);
         ImGui::PopItemWidth();
     }
     ImGui::EndDisabled();

@@ -61,7 +61,7 @@ class SettingsFolderTest : public ::testing::Test {
     // Writes the file, then opens it the way the product does at load.
     void OpenWith(std::string_view bytes) const {
         WriteIni(bytes);
-        OpenSettingsFile();
+        settingsFile = OpenSettingsFile();
     }
 
     std::filesystem::path folder;

@@ -28,8 +28,8 @@ class ShippedSettings : public ::testing::Test {
         platform::ResetSim();
         platform::Sim().modulePath = kResources.string() + "\\HalvexPexaro.asi";
         ResetToolState();
-        OpenSettingsFile();
-        LoadToolSettings();
+        settingsFile = OpenSettingsFile();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     }
     void TearDown() override {
         platform::ResetSim();

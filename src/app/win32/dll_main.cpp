@@ -62,7 +62,7 @@ BOOL Attach(HINSTANCE instance) {
     ResetToolState();
     platform::SetToolModule(instance);
     host = HostGameFor(*build);
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     DisableThreadLibraryCalls(instance);
     if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) {
         CloseHandle(thread);
