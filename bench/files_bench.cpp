@@ -62,7 +62,7 @@ const bool registered = [] {
                   .countedCalls = 2});
     AddBenchCase({.name = "files/save a 100000-node track",
                   .prepare = PrepareLongTrack,
-                  .call = [] { (void)SaveCurrentTrackAs("long"); },
+                  .call = [] { (void)SaveCurrentTrackAs(trackPlayer, "long"); },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
@@ -70,7 +70,7 @@ const bool registered = [] {
                   .prepare =
                       [] {
                           PrepareLongTrack();
-                          (void)SaveCurrentTrackAs("long");
+                          (void)SaveCurrentTrackAs(trackPlayer, "long");
                           listTrackFiles();
                           selectedFileIndex = 0;
                       },

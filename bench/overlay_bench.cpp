@@ -105,7 +105,7 @@ const bool registered = [] {
                   .beforeCall =
                       [] {
                           trackPlayer.addNode(cameraState);
-                          RecordTrackEdit();
+                          RecordTrackEdit(trackHistory, trackPlayer);
                       },
                   .finish = ResetTool,
                   .warmupCalls = 2,

@@ -47,7 +47,7 @@ void PlayTrack() { trackPlayer.play(cameraState); }
 void StopTrack() { trackPlayer.stop(freeCamera); }
 void AddCameraNode() {
     trackPlayer.addNode(cameraState);
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
 }
 
 void ToggleMouseLook() {
@@ -59,9 +59,9 @@ void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }
 
 void ToggleRecording() {
     if (trackRecorder.active) {
-        StopRecording();
+        StopRecording(trackRecorder, toolSettings);
     } else {
-        StartRecording();
+        StartRecording(trackRecorder, cameraState, trackPlayer);
     }
 }
 

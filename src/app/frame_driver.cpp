@@ -101,13 +101,13 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     // A running recording shows its mark even with the overlay hidden.
     if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame();
     StepCamera();
-    StepRecording(*host.frameTime, *host.gameSpeed);
+    StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, *host.frameTime, *host.gameSpeed);
     PollPad();
     RunPadActions();
     LogSkippedWrites();
-    FinishRecording();
+    FinishRecording(trackRecorder, trackPlayer, trackHistory);
     // After every edit of this frame is recorded; the writing happens on the background thread.
-    AutosaveTracks(platform::MonotonicMs());
+    AutosaveTracks(trackAutosave, trackHistory, platform::MonotonicMs());
     if (overlayFlags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
         frameInput.savedUiCursor = frameInput.lastCursor;

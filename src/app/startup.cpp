@@ -54,7 +54,7 @@ bool RunStartupWorker(const StartupServices& s) {
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     Log("start-up: settings read from %s", settingsFile.path.empty() ? "(no path)" : settingsFile.path.c_str());
     // Before any hook: the frames that show the offer start only once the hooks are in place.
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
 
     // The pointer used is the one read before the last sleep: hooks come one to two seconds
     // after the host first stores its device, never sooner than one second after start.

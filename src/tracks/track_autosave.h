@@ -67,16 +67,16 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer);
 // last copy, at least kAutosaveIntervalMs after it, and the writer is idle, copies the history's
 // latest state (after the offered tracks while they wait, shown or dismissed) and hands it to the
 // background writer. True when it did.
-bool AutosaveTracks(uint64_t nowMs);
+bool AutosaveTracks(AutosaveState& state, const TrackHistory& history, uint64_t nowMs);
 
 // At start: fills the restore offer from the autosave folder (the tracks with nodes whose bytes no
 // .bin file in the Tracks folder has) and opens it when there are any.
-void FindTracksToRestore();
+void FindTracksToRestore(AutosaveState& state);
 // Adds the offered tracks to the list as one undoable edit (the untouched start-up track, alone
 // and empty, gives way to them) and makes the first of them current. Refused while a track plays.
-bool AcceptRestoreOffer();
+bool AcceptRestoreOffer(AutosaveState& state, TrackPlayer& tracks, TrackHistory& history);
 // Hides the offer for this session; autosave keeps its tracks, and the next start offers them again.
-void DismissRestoreOffer();
+void DismissRestoreOffer(AutosaveState& state);
 
 // The autosave's part of the ToolState.
 extern AutosaveState& trackAutosave;

@@ -110,8 +110,8 @@ const char* FileNameProblem(const char* name, const char* extension) {
 
 const char* SaveNameProblem(const char* name) { return FileNameProblem(name, ".bin"); }
 
-const char* SaveCurrentTrackAs(const char* name) {
-    const CameraTrack* track = trackPlayer.current();
+const char* SaveCurrentTrackAs(const TrackPlayer& tracks, const char* name) {
+    const CameraTrack* track = tracks.current();
     if (!track) return kMsgUnableToSave;
     if (const char* problem = SaveNameProblem(name)) {
         Log("tracks: not saved: \"%s\": %s", name ? name : "", problem);
@@ -129,7 +129,7 @@ const char* SaveCurrentTrackAs(const char* name) {
     return nullptr;
 }
 
-const char* LoadTrackFileAs(const std::string& fileName) {
+const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName) {
     const std::string path = TrackPath(fileName);
     std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) {
@@ -147,7 +147,7 @@ const char* LoadTrackFileAs(const std::string& fileName) {
 
     if (fileName.size() > kMaxTrackNameBytes)
         Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
-    trackPlayer.adopt(std::move(track));
+    tracks.adopt(std::move(track));
     return nullptr;
 }
 

@@ -44,7 +44,7 @@ bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, con
 std::vector<std::string> ListTrackFiles();
 // Writes the current track as `name`.bin: null when the file was written whole, else the reason
 // of the refusal, one of the dialog messages above.
-const char* SaveCurrentTrackAs(const char* name);
+const char* SaveCurrentTrackAs(const TrackPlayer& tracks, const char* name);
 // Why `name` cannot name a file of the Tracks folder (the file is the name plus `extension`),
 // or null when it can. SaveNameProblem asks it for ".bin".
 const char* FileNameProblem(const char* name, const char* extension);
@@ -53,6 +53,6 @@ const char* SaveNameProblem(const char* name);
 // Reads `fileName` from the Tracks folder and appends it to the track list as the current track:
 // null when the track was loaded, else (with the list unchanged) kMsgUnableToLoad or
 // kMsgTooManyNodes.
-const char* LoadTrackFileAs(const std::string& fileName);
+const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName);
 
 }  // namespace pexaro

@@ -24,6 +24,8 @@ CameraTrack* TrackPlayer::current() {
     return tracks[static_cast<size_t>(currentTrack)].get();
 }
 
+const CameraTrack* TrackPlayer::current() const { return const_cast<TrackPlayer*>(this)->current(); }
+
 bool ModeMatches(const CameraTrack& track, int32_t mode) { return track.mode == kUnboundMode || track.mode == mode; }
 
 bool IsFull(const CameraTrack& track) { return track.nodes.size() >= static_cast<size_t>(kMaxTrackNodes); }

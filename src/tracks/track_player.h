@@ -115,6 +115,7 @@ struct TrackPlayer {
 
     TrackPlayer();           // starts with one empty track, Track 0
     CameraTrack* current();  // null when there is no track
+    const CameraTrack* current() const;
 
     void addTrack();
     // Appends `track` to the list and makes it the current track: every track that comes in (a

@@ -29,7 +29,7 @@ const char* LoadSelectedTrackFile() {
     if (selectedFileIndex == -1) return kMsgChooseFile;
     if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
         return kMsgUnableToLoad;
-    return LoadTrackFileAs(trackFileNames[static_cast<size_t>(selectedFileIndex)]);
+    return LoadTrackFileAs(trackPlayer, trackFileNames[static_cast<size_t>(selectedFileIndex)]);
 }
 
 void drawSaveDialog() {
@@ -41,7 +41,7 @@ void drawSaveDialog() {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale());
 
     if (ImGui::Button("Save", ButtonSize())) {
-        dialogMessage = SaveCurrentTrackAs(fileNameBuffer);
+        dialogMessage = SaveCurrentTrackAs(trackPlayer, fileNameBuffer);
         if (!dialogMessage) {
             overlayFlags.saveDialogOpen = false;
             if (CameraTrack* track = trackPlayer.current()) track->name = fileNameBuffer;

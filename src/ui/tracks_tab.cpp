@@ -84,12 +84,12 @@ void DrawHistoryButtons() {
         }
     };
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::BeginDisabled(!CanUndo());
+    ImGui::BeginDisabled(!CanUndo(trackHistory, trackPlayer));
     if (ImGui::Button("UNDO", half)) overlayState.historyRequest = -1;
     ImGui::EndDisabled();
     explain();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!CanRedo());
+    ImGui::BeginDisabled(!CanRedo(trackHistory, trackPlayer));
     if (ImGui::Button("REDO", half)) overlayState.historyRequest = 1;
     ImGui::EndDisabled();
     explain();
@@ -296,7 +296,8 @@ void DrawRecordingControls(bool playing) {
         ImGui::Text("%s", text);
         ImGui::PopStyleColor();
     } else if (keeping) {
-        ImGui::Text("Keeping the flight... %d%%", static_cast<int>(std::lround(RecordingProgress() * 100.0f)));
+        ImGui::Text("Keeping the flight... %d%%",
+                    static_cast<int>(std::lround(RecordingProgress(trackRecorder) * 100.0f)));
     } else if (!cameraState.enabled) {
         ImGui::TextDisabled("camera off");
     } else {
@@ -375,16 +376,19 @@ void DrawRestoreOffer(bool playing) {
 void FinishTrackEdits() {
     const int32_t restore = overlayState.restoreRequest;
     overlayState.restoreRequest = 0;
-    if (restore > 0 && AcceptRestoreOffer()) selectedNodeIndex = -1;
-    if (restore < 0) DismissRestoreOffer();
+    if (restore > 0 && AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) selectedNodeIndex = -1;
+    if (restore < 0) DismissRestoreOffer(trackAutosave);
     const int32_t request = overlayState.historyRequest;
     overlayState.historyRequest = 0;
-    if (request < 0 ? UndoTrackEdit() : request > 0 ? RedoTrackEdit() : false) KeepSelectionInTrack();
+    if (request < 0   ? UndoTrackEdit(trackHistory, trackPlayer)
+        : request > 0 ? RedoTrackEdit(trackHistory, trackPlayer)
+                      : false)
+        KeepSelectionInTrack();
     // Every edit this frame made is one step once no control is held any more: a value being
     // typed becomes a step when its field is left. Edits come from controls, so the tracks are
     // compared only on the frame one was let go (the hotkeys and the restore offer record their
     // own steps).
-    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit();
+    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit(trackHistory, trackPlayer);
 }
 
 void DrawTracksTab() {

@@ -82,14 +82,14 @@ class TrackFiles : public TrackFixture {
 };
 
 TEST_F(TrackFiles, EmptyTrackIsEightBytes) {
-    ASSERT_EQ(SaveCurrentTrackAs("empty"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "empty"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "empty.bin"), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Current().name, "Track 0");  // renaming is the dialog's step
 
     // A track bound to a mode whose nodes were all removed keeps the binding in its file.
     trackPlayer.addTrack();
     Current().mode = LookAtCar;
-    ASSERT_EQ(SaveCurrentTrackAs("bound"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "bound"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "bound.bin"), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
 
     ASSERT_TRUE(Load("bound.bin"));
@@ -110,7 +110,7 @@ TEST_F(TrackFiles, NodeRecordsByteForByte) {
     CameraNode& b = Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 5.0f, 1.0f);
     b.number = 2;
     track.moveNodeUp(1);  // the file keeps the moved order
-    ASSERT_EQ(SaveCurrentTrackAs("bytes"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "bytes"), nullptr);
 
     Bytes expected = Header(2, AttachToCar);
     Record(expected, 2, {0, 0, 0, 0, 0, 0, 1, 45.0f, 5.0f, 1.0f});
@@ -132,7 +132,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
                                 {odd[(i + 3) % 5], odd[(i + 4) % 5], 0.3f * i, -0.7f}, odd[i] + 10.0f, -odd[i], odd[i]);
         node.number = numbers[i];
     }
-    ASSERT_EQ(SaveCurrentTrackAs("round"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "round"), nullptr);
     ASSERT_TRUE(Load("round.bin"));
     const CameraTrack& loaded = Current();
     ASSERT_NE(&loaded, &track);
@@ -150,7 +150,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
         EXPECT_EQ(out.label[0], '\0');
     }
     // Saving the loaded track gives the same file again.
-    ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "again.bin"), ReadAll(tracks_ / "round.bin"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     cameraState.enabled = true;
     trackPlayer.addNode(cameraState);
     trackPlayer.addNode(cameraState);
-    ASSERT_EQ(SaveCurrentTrackAs("demo"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "demo"), nullptr);
     fs::create_directory(tracks_ / "folder");
     WriteAll(tracks_ / "notes.txt", {'h', 'i'});
     listTrackFiles();
@@ -198,7 +198,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     EXPECT_EQ(Current().nodes.size(), 2u);
 
     // A loaded track's name saved unchanged ends in .bin.bin.
-    ASSERT_EQ(SaveCurrentTrackAs(Current().name.c_str()), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, Current().name.c_str()), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "demo.bin.bin"));
 }
 
@@ -319,11 +319,11 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     // No path limit of the tool's own: whatever Windows holds in a folder (255 UTF-16 units)
     // saves, lists and loads; the Windows side reaches long paths in their "\\?\" form.
     const std::string longest(251, 'a');  // 255 units with ".bin"
-    ASSERT_EQ(SaveCurrentTrackAs(longest.c_str()), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, longest.c_str()), nullptr);
     EXPECT_TRUE(Load(longest + ".bin"));
     EXPECT_EQ(Current().name, std::string(kMaxTrackNameBytes, 'a')) << "a name is held to the Save dialog's bound";
     const std::string tooLong(252, 'b');
-    EXPECT_STREQ(SaveCurrentTrackAs(tooLong.c_str()), kMsgUnableToSave);
+    EXPECT_STREQ(SaveCurrentTrackAs(trackPlayer, tooLong.c_str()), kMsgUnableToSave);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
 
     // A listed name of any length loads: 78 characters were refused once.
@@ -374,7 +374,7 @@ TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t tracksBefore = trackPlayer.tracks.size();
-        const char* result = SaveCurrentTrackAs(c.name);
+        const char* result = SaveCurrentTrackAs(trackPlayer, c.name);
         if (c.refusal) {
             EXPECT_STREQ(result, c.refusal);
             EXPECT_EQ(FolderEntries(), expected) << "nothing written";
@@ -416,7 +416,7 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     EXPECT_EQ(track.nodeCounter, 1) << "a refused node takes no number";
 
     // A full track still saves and loads; one node more is refused with its reason.
-    ASSERT_EQ(SaveCurrentTrackAs("full"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "full"), nullptr);
     ASSERT_TRUE(Load("full.bin"));
     EXPECT_EQ(Current().nodes.size(), static_cast<size_t>(kMaxTrackNodes));
     Bytes over = ReadAll(tracks_ / "full.bin");
@@ -432,13 +432,13 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
 }
 
 TEST_F(TrackFiles, SaveRefusals) {
-    EXPECT_NE(SaveCurrentTrackAs(""), nullptr);
-    EXPECT_NE(SaveCurrentTrackAs(nullptr), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, ""), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, nullptr), nullptr);
     // A separator would put the file where the Load dialog never looks.
-    EXPECT_NE(SaveCurrentTrackAs("..\\escape"), nullptr);
-    EXPECT_NE(SaveCurrentTrackAs("sub/name"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "..\\escape"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "sub/name"), nullptr);
     trackPlayer.removeCurrentTrack();
-    EXPECT_NE(SaveCurrentTrackAs("none"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "none"), nullptr);
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
 }
@@ -449,7 +449,7 @@ TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
     trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
     platform::Sim().failMakeDirectory = true;
-    EXPECT_NE(SaveCurrentTrackAs("lost"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "lost"), nullptr);
     EXPECT_EQ(testing::Logged("tracks: could not make the folder "), 1);
     EXPECT_EQ(testing::Logged("tracks: could not make the folder scripts"), 1);
     EXPECT_EQ(platform::Sim().madeDirectories, std::vector<std::string>{"scripts"});
@@ -462,16 +462,16 @@ TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
     cameraState.enabled = true;
     trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
-    ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
-    ASSERT_EQ(SaveCurrentTrackAs("again"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
     const auto made = std::count(platform::Sim().logLines.begin(), platform::Sim().logLines.end(),
                                  "tracks: made the missing folder scripts\\Pexaro\\Tracks");
     EXPECT_EQ(made, 1);
 
     fs::remove_all("scripts");
     std::string error;
-    ASSERT_TRUE(exportCurrentTrack("again", error)) << error;
+    ASSERT_TRUE(exportCurrentTrack(trackPlayer, "again", error)) << error;
     EXPECT_TRUE(fs::exists(tracks_ / "again.json"));
 
     fs::remove_all("scripts");
@@ -488,24 +488,24 @@ TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
 
     // Every write to the temporary file fails: the disk is full.
     ASSERT_EQ(symlink("/dev/full", (tracks_ / kSaveTempFileName).c_str()), 0);
-    EXPECT_NE(SaveCurrentTrackAs("keep"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.bin"});
 
     // The target cannot be replaced (a folder holds its name).
     fs::create_directory(tracks_ / "taken.bin");
-    EXPECT_NE(SaveCurrentTrackAs("taken"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "taken"), nullptr);
     EXPECT_TRUE(fs::is_directory(tracks_ / "taken.bin"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 
     // The temporary file cannot be created.
     fs::create_directory(tracks_ / kSaveTempFileName);
-    EXPECT_NE(SaveCurrentTrackAs("keep"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     fs::remove(tracks_ / kSaveTempFileName);
 
     // A good save replaces the old file whole.
-    ASSERT_EQ(SaveCurrentTrackAs("keep"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin").size(), 8u + 48u);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 }
@@ -515,7 +515,7 @@ TEST_F(TrackFiles, TracksWithValuesNoFileCouldHoldAreNotSaved) {
     track.mode = Free;
     Push(track, {0, 0, 0}).time = std::numeric_limits<float>::infinity();
     WriteAll(tracks_ / "inf.bin", {1});
-    EXPECT_NE(SaveCurrentTrackAs("inf"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "inf"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "inf.bin"), Bytes{1});
 }
 

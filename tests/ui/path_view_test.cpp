@@ -309,7 +309,7 @@ TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
         SCOPED_TRACE(c.name);
         CameraTrack& track = *trackPlayer.current();
         for (size_t i = 0; i < 4; ++i) track.nodes[i]->time = c.times[i];
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         selectedNodeIndex = -1;
         ui.Frame();
         std::vector<PathSample> samples;
@@ -341,7 +341,7 @@ TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
     for (const auto& edit :
          {+[](CameraTrack& t) { t.nodes[2]->position.x += 25.0f; }, +[](CameraTrack& t) { t.nodes[1]->time = 7.5f; }}) {
         edit(*trackPlayer.current());
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         ui.Frame();
         const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
         const Image image = ui.Snapshot();

@@ -33,7 +33,7 @@ class RecordingUi : public UiTest {
     void Fly(int frames, float frameTime) {
         for (int i = 0; i < frames; ++i) {
             freeCamera.Move(0.2f, -0.5f, cameraMode);
-            StepRecording(frameTime, 1.0f);
+            StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, frameTime, 1.0f);
         }
         ui.Frame();
     }
@@ -86,7 +86,7 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     EXPECT_TRUE(Disabled("RECORD")) << "one recording kept at a time";
     EXPECT_EQ(ui.FindText("REC 00:"), nullptr);
     platform::RunBackgroundJobs();
-    FinishRecording();
+    FinishRecording(trackRecorder, trackPlayer, trackHistory);
     ui.Frame();
     EXPECT_FALSE(ui.HasText("Keeping the flight"));
     EXPECT_EQ(trackPlayer.tracks.size(), tracks + 1);

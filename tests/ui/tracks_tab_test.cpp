@@ -392,7 +392,7 @@ TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
     Open();
     EnableCamera();
     AddNodes(3);
-    ASSERT_TRUE(RecordTrackEdit() || !CanRedo());
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer) || !CanRedo(trackHistory, trackPlayer));
     // The easing goes with the node fields: nothing to edit without a selected node.
     EXPECT_TRUE(Disabled("##nodeEase"));
     EXPECT_FALSE(Disabled("##trackTiming"));
