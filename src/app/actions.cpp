@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/frame_driver.h"
+#include "app/tool_state.h"
 #include "app/window_input.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"

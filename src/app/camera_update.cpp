@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
 #include "host/host_game.h"

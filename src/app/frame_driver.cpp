@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/camera_update.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/tool_state.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/log.h"

@@ -43,6 +43,13 @@ struct ToolState {
 
 extern ToolState toolState;
 
+// Names for the settings' part, for app/ and ui/ (the settings layer's steps take them as
+// arguments).
+extern SettingsFile& settingsFile;
+extern ToolSettings& toolSettings;
+extern HotkeyBindings& hotkeys;
+extern UnknownHotkeyNames& unknownHotkeyNames;
+
 // Every record back to its start-up value.
 void ResetToolState();
 

@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/frame_driver.h"
+#include "app/tool_state.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"

@@ -52,7 +52,4 @@ std::string TextModeContent(std::string_view bytes);
 // settings file once at load, before the settings are read.
 SettingsFile OpenSettingsFile();
 
-// The settings' part of the ToolState.
-extern SettingsFile& settingsFile;
-
 }  // namespace pexaro

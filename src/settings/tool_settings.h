@@ -97,14 +97,9 @@ inline constexpr float kDefaultCameraSpeed = 10.0f;
 inline constexpr float kMaxMoveSpeed = 10000.0f;
 inline constexpr float kMaxTurnSpeed = 1000.0f;
 
-// The settings' part of the ToolState.
-extern ToolSettings& toolSettings;
-extern HotkeyBindings& hotkeys;
-
 // Per action, the text of a HOTKEYS value that names no key ("" when it read fine). Such an
 // action is left unbound, as a missing line would leave it.
 using UnknownHotkeyNames = std::array<std::string, kHotkeyKeys.size()>;
-extern UnknownHotkeyNames& unknownHotkeyNames;
 
 // A HOTKEYS value: a number as ReadInteger takes it (decimal, or hexadecimal with 0x) when it
 // starts with a digit or a sign, otherwise a key name (any case). Empty text is unbound.

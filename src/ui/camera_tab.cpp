@@ -1,5 +1,6 @@
 // The CAMERA tab: switching the tool camera on and off, its speeds, mode, field of view and options.
 #include "app/actions.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/actions.h"
+#include "app/tool_state.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "settings/key_names.h"

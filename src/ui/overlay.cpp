@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/tool_state.h"
 #include "app/window_input.h"
 #include "host/host_game.h"
 #include "host/input_types.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/actions.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"

@@ -193,7 +193,7 @@ TEST_F(SettingsFolderTest, UnknownNameLeavesTheActionUnboundAndIsRemembered) {
     const std::vector<std::string>& log = platform::Sim().logLines;
     EXPECT_EQ(std::count(log.begin(), log.end(), "settings: ToggleUI = F55 names no key: the action stays unbound"), 1);
     for (const std::string& line : log) EXPECT_EQ(line.find("ToggleHUD"), std::string::npos) << line;
-    ResetToolState();
+    ResetRecords();
     EXPECT_EQ(unknownHotkeyNames[ActionIndex("ToggleUI")], "");
 }
 
@@ -221,7 +221,7 @@ TEST_F(SettingsFolderTest, RebindingWritesExactlyItsOwnLine) {
     EXPECT_EQ(lines.size(), Lines(before).size() + 1);
 
     // What was written reads back as bound.
-    ResetToolState();
+    ResetRecords();
     settingsFile = OpenSettingsFile();
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(hotkeys.ToggleCamera, 0x7A);
@@ -245,7 +245,7 @@ TEST_F(SettingsFolderTest, RestoringDefaultsRewritesOnlyTheLinesThatDiffer) {
 
     // From no file at all, every action gets its line.
     std::filesystem::remove(IniPath());
-    ResetToolState();
+    ResetRecords();
     settingsFile = OpenSettingsFile();
     RestoreDefaultHotkeys(settingsFile, hotkeys, unknownHotkeyNames);
     settingsFile = OpenSettingsFile();

@@ -45,7 +45,7 @@ TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
     hotkeys.ToggleUI = 5;
     settingsFile = OpenSettingsFile();
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
-    testing::ExpectDefaultSettings();
+    ExpectDefaultSettings();
     for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, 0) << name;
 }
 
@@ -135,7 +135,7 @@ TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_FALSE(toolSettings.fovOverride);
     EXPECT_TRUE(toolSettings.ignoreGamepad);
-    ResetToolState();
+    ResetRecords();
     EXPECT_TRUE(toolSettings.fovOverride);
     EXPECT_FALSE(toolSettings.ignoreGamepad);
 }
@@ -183,7 +183,7 @@ TEST_F(SettingsFolderTest, CameraTabWritesReachTheirKeysAndReadBack) {
               "[CAMERA_SETTINGS]\r\nMoveSpeed= 12.500000\r\nRotationSpeed= -2.000000\r\nRollSpeed= 0.250000\r\n"
               "FovSpeed= 30.000000\r\n\r\n[GENERAL]\r\nGamepadInvert= 0\r\nUseMouseToRotate= 1\r\n");
 
-    ResetToolState();
+    ResetRecords();
     settingsFile = OpenSettingsFile();
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(toolSettings.moveSpeed, 12.5f);
