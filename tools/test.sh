@@ -46,12 +46,12 @@ cmake --build --preset native -j "$jobs"
 phase "layer link check"
 # The native build links every layer's library whole with only the layers below it
 # (layer_link_<layer>). That link must fail on a reach upwards that no include shows: here the
-# camera reading the HUD flag, which only app/ defines.
+# camera declaring and reading the HUD flag, which only app/ defines.
 seed="$root/build/layer-seed"
 rm -rf "$seed"
 mkdir -p "$seed"
 cp -r CMakeLists.txt CHANGELOG.md cmake src tests bench resources tools "$seed/"
-printf '\nnamespace pexaro {\nuint8_t SeededUpwardReach() { return hudVisible; }\n}  // namespace pexaro\n' \
+printf '\nnamespace pexaro {\nextern uint8_t& hudVisible;\nuint8_t SeededUpwardReach() { return hudVisible; }\n}  // namespace pexaro\n' \
   >>"$seed/src/camera/view_output.cpp"
 tools/check_layers.sh "$seed/src" >/dev/null
 cmake -S "$seed" -B "$seed/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIMGUI_DIR="$root/.deps/imgui" >/dev/null

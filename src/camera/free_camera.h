@@ -60,11 +60,4 @@ struct CameraState {
     bool firstEnablePending = true;  // the first enable starts from the reset pose
 };
 
-// The camera's part of the ToolState, and names for its members.
-extern CameraState& cameraState;
-extern FreeCamera& freeCamera;
-extern CameraMode& cameraMode;
-extern Matrix4& GameCameraWorld;
-extern Matrix4& CarTargetMatrix;
-
 }  // namespace pexaro

@@ -78,7 +78,4 @@ bool AcceptRestoreOffer(AutosaveState& state, TrackPlayer& tracks, TrackHistory&
 // Hides the offer for this session; autosave keeps its tracks, and the next start offers them again.
 void DismissRestoreOffer(AutosaveState& state);
 
-// The autosave's part of the ToolState.
-extern AutosaveState& trackAutosave;
-
 }  // namespace pexaro

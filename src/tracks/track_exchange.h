@@ -21,8 +21,6 @@ struct TrackExchangeState {
     bool tabMessageIsError = false;
     bool importNameCut = false;  // the last import's name was cut to kMaxTrackNameBytes
 };
-// Part of the ToolState.
-extern TrackExchangeState& trackExchange;
 
 // A pasted track is named this.
 inline constexpr const char* kPastedTrackName = "Pasted track";

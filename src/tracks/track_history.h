@@ -142,7 +142,4 @@ bool CanRedo(const TrackHistory& history, const TrackPlayer& tracks);
 bool UndoTrackEdit(TrackHistory& history, TrackPlayer& tracks);
 bool RedoTrackEdit(TrackHistory& history, TrackPlayer& tracks);
 
-// The history's part of the ToolState.
-extern TrackHistory& trackHistory;
-
 }  // namespace pexaro

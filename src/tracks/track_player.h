@@ -135,7 +135,4 @@ struct TrackPlayer {
     PlaybackFrame updatePlayback(float frameTime, FreeCamera& camera);
 };
 
-// The tracks' part of the ToolState.
-extern TrackPlayer& trackPlayer;
-
 }  // namespace pexaro

@@ -72,7 +72,4 @@ bool FinishRecording(TrackRecorder& recorder, TrackPlayer& tracks, TrackHistory&
 // How far the background thread has come with the recording being kept, 0 to 1; -1 for none.
 float RecordingProgress(const TrackRecorder& recorder);
 
-// The recorder's part of the ToolState.
-extern TrackRecorder& trackRecorder;
-
 }  // namespace pexaro

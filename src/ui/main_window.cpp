@@ -1,5 +1,6 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
 #include <iterator>
+#include "app/tool_state.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "imgui_internal.h"

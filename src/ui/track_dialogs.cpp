@@ -2,6 +2,7 @@
 // in one shared red line, which stays until Save or Load is pressed again.
 #include <string>
 
+#include "app/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_player.h"

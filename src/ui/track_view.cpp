@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
