@@ -13,18 +13,18 @@ namespace {
 void PrepareRecordedTrack(int nodes) {
     ResetTool();
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.5f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.5f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
 }
 
 const bool registered = [] {
     AddBenchCase({.name = "autosave/hand 1000 nodes to the writer",
                   .prepare = [] { PrepareRecordedTrack(1000); },
-                  .call = [] { AutosaveTracks(0); },
+                  .call = [] { AutosaveTracks(trackAutosave, trackHistory, 0); },
                   // Each call sees a fresh edit and an idle writer; the handed copy is dropped
                   // unwritten outside the measurement.
                   .beforeCall =

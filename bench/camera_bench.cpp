@@ -1,4 +1,5 @@
 // Cost of the camera's per-frame steps: keyboard, gamepad, mouse rotation and view output.
+#include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/camera_math.h"
 #include "camera/free_camera.h"
@@ -37,7 +38,7 @@ void PrepareCamera(CameraMode mode) {
     benchHost.gameState = 6;
     cameraMode = mode;
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
 }
 
 float mouseDx = 3.0f;
@@ -50,19 +51,19 @@ void* PassToHost(void*, float* out, float, void*) { return out; }
 const bool registered = [] {
     AddBenchCase({.name = "camera/keyboard step",
                   .prepare = [] { PrepareCamera(Free); },
-                  .call = [] { freeCamera.UpdateFromKeyboard(); },
+                  .call = [] { freeCamera.UpdateFromKeyboard(ToolCameraControls()); },
                   .countedCalls = 1000,
                   .guarded = true});
     AddBenchCase({.name = "camera/gamepad step",
                   .prepare = [] { PrepareCamera(Free); },
-                  .call = [] { freeCamera.UpdateFromGamepad(); },
+                  .call = [] { freeCamera.UpdateFromGamepad(ToolCameraControls()); },
                   .countedCalls = 1000,
                   .guarded = true});
     AddBenchCase({.name = "camera/mouse rotation",
                   .prepare = [] { PrepareCamera(Free); },
                   .call =
                       [] {
-                          freeCamera.Rotate(mouseDx, -2.0f, true);
+                          freeCamera.Rotate(mouseDx, -2.0f, true, toolSettings.rotationSpeed);
                           mouseDx = -mouseDx;
                       },
                   .countedCalls = 1000,

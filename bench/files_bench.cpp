@@ -35,14 +35,14 @@ void WriteBigSettingsFile() {
 
 void PrepareLongTrack() {
     ResetTool();
-    platform::MakeDirectory("scripts\\Pexaro");
-    platform::MakeDirectory(kTracksFolder);
+    (void)platform::MakeDirectory("scripts\\Pexaro");
+    (void)platform::MakeDirectory(kTracksFolder);
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int32_t i = 0; i < kMaxTrackFileNodes; ++i) {
-        freeCamera.Move(1.0f, 0.5f);
-        freeCamera.Rotate(0.5f, 0.25f, true);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.5f, cameraMode);
+        freeCamera.Rotate(0.5f, 0.25f, true, toolSettings.rotationSpeed);
+        trackPlayer.addNode(cameraState);
     }
 }
 
@@ -62,7 +62,7 @@ const bool registered = [] {
                   .countedCalls = 2});
     AddBenchCase({.name = "files/save a 100000-node track",
                   .prepare = PrepareLongTrack,
-                  .call = [] { saveCurrentTrack("long"); },
+                  .call = [] { (void)SaveCurrentTrackAs(trackPlayer, "long"); },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
@@ -70,11 +70,11 @@ const bool registered = [] {
                   .prepare =
                       [] {
                           PrepareLongTrack();
-                          saveCurrentTrack("long");
+                          (void)SaveCurrentTrackAs(trackPlayer, "long");
                           listTrackFiles();
                           selectedFileIndex = 0;
                       },
-                  .call = [] { loadTrackFile(); },
+                  .call = [] { (void)LoadSelectedTrackFile(); },
                   // The loaded copy goes again, so every call starts from the same player.
                   .beforeCall =
                       [] {

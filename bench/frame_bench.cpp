@@ -30,7 +30,7 @@ void PrepareFrame() {
     // The simulated platform records every SetCursor; that list is not the tool's allocation.
     platform::Sim().setCursorCalls.reserve(4096);
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::copy(std::begin(identity), std::end(identity), view);
 }
@@ -45,17 +45,17 @@ void RunFrame() {
 void PreparePlayback(int nodes) {
     PrepareFrame();
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.0f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.0f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
 }
 
 // The same track with motion settings: the nodes on a winding path, turning as they go, every
 // third one eased, so every table and every branch of the evaluation is exercised.
 void PrepareMotionPlayback(int nodes, TrackMotion motion, bool eased) {
     PrepareFrame();
-    for (int i = 0; i < nodes; ++i) trackPlayer.addNode();
+    for (int i = 0; i < nodes; ++i) trackPlayer.addNode(cameraState);
     CameraTrack& track = *trackPlayer.current();
     for (int i = 0; i < nodes; ++i) {
         CameraNode& node = *track.nodes[i];
@@ -66,11 +66,11 @@ void PrepareMotionPlayback(int nodes, TrackMotion motion, bool eased) {
         if (eased && i % 3 == 1) node.ease = NodeEase::InOut;
     }
     track.motion = motion;
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
 }
 
 void PlaybackFrame() {
-    if (!trackPlayer.playing) trackPlayer.play();
+    if (!trackPlayer.playing) trackPlayer.play(cameraState);
     RunFrame();
 }
 

@@ -15,12 +15,12 @@ constexpr int kLongTrack = 99000;
 void PrepareLongTrack() {
     ResetTool();
     cameraState.enabled = true;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int i = 0; i < kLongTrack; ++i) {
-        freeCamera.Move(1.0f, 0.5f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.5f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
 }
 
 void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nullptr) {
@@ -40,10 +40,10 @@ const bool registered = [] {
     // A node in the middle moved, as EDIT or a typed value does, then recorded.
     AddHistoryCase("history/edit of node 49500 of a 99000-node track", [] {
         trackPlayer.current()->nodes[49500]->position.z += 1.0f;
-        RecordTrackEdit();
+        RecordTrackEdit(trackHistory, trackPlayer);
     });
     AddHistoryCase(
-        "history/UNDO of an ADD NODE on a 99000-node track", [] { UndoTrackEdit(); },
+        "history/UNDO of an ADD NODE on a 99000-node track", [] { UndoTrackEdit(trackHistory, trackPlayer); },
         [] { RunAction(Action::AddCameraNode, ActionSource::Button); });
     return true;
 }();

@@ -43,10 +43,10 @@ void PrepareOverlay(int32_t tab) {
 
 // A track of `nodes` nodes, the middle one selected, then the TRACKS tab.
 void PrepareTracksTab(int nodes) {
-    PrepareOverlay(1);
+    PrepareOverlay(kTracksTab);
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.0f);
-        trackPlayer.addNode();
+        freeCamera.Move(1.0f, 0.0f, cameraMode);
+        trackPlayer.addNode(cameraState);
     }
     selectedNodeIndex = nodes / 2;
 }
@@ -83,7 +83,7 @@ void AddOverlayCase(std::string name, std::function<void()> prepare, std::functi
 
 const bool registered = [] {
     const char* tabs[] = {"CAMERA", "TRACKS", "MISC", "KEYS", "ABOUT"};
-    for (int32_t tab : {0, 2, 3, 4})
+    for (int32_t tab : {kCameraTab, kMiscTab, kKeysTab, kAboutTab})
         AddOverlayCase(
             std::string("overlay/") + tabs[tab] + " tab", [tab] { PrepareOverlay(tab); }, OverlayFrame);
     // More node counts go in this list; the guard takes those it has a baseline for. The node
@@ -96,7 +96,7 @@ const bool registered = [] {
     AddOverlayCase(
         "overlay/path view, plan of 1000 nodes", [] { PrepareTracksTab(1000); }, PathViewFrame);
     AddOverlayCase(
-        "overlay/Dear ImGui demo window", [] { PrepareOverlay(0); }, DemoFrame);
+        "overlay/Dear ImGui demo window", [] { PrepareOverlay(kCameraTab); }, DemoFrame);
     // ADD NODE on a long track with the TRACKS tab shown: the frame after it brings the Path
     // view's sampled path up to date (the step in the history is the history cases' part).
     AddBenchCase({.name = "overlay/frame after ADD NODE with the Path view, 99000 nodes",
@@ -104,8 +104,8 @@ const bool registered = [] {
                   .call = OverlayFrame,
                   .beforeCall =
                       [] {
-                          trackPlayer.addNode();
-                          RecordTrackEdit();
+                          trackPlayer.addNode(cameraState);
+                          RecordTrackEdit(trackHistory, trackPlayer);
                       },
                   .finish = ResetTool,
                   .warmupCalls = 2,
@@ -113,7 +113,7 @@ const bool registered = [] {
                   .guarded = true});
     // Reset, then the next EndScene: a new context, fonts, style and backends, and its first frame.
     AddBenchCase({.name = "overlay/first frame after a device reset",
-                  .prepare = [] { PrepareOverlay(0); },
+                  .prepare = [] { PrepareOverlay(kCameraTab); },
                   .call =
                       [] {
                           SetupOverlay(&device);

@@ -8,19 +8,20 @@ namespace pexaro::bench {
 namespace {
 
 const bool registered = [] {
-    AddBenchCase({.name = "recording/store one frame",
-                  .prepare =
-                      [] {
-                          ResetTool();
-                          cameraState.enabled = true;
-                          freeCamera.Reset();
-                          StartRecording();
-                      },
-                  .call = [] { StepRecording(1.0f / 144.0f, 1.0f); },
-                  .finish = ResetTool,
-                  .warmupCalls = 10,
-                  .countedCalls = 1000,
-                  .guarded = true});
+    AddBenchCase(
+        {.name = "recording/store one frame",
+         .prepare =
+             [] {
+                 ResetTool();
+                 cameraState.enabled = true;
+                 freeCamera.Reset(cameraMode, GameCameraWorld);
+                 StartRecording(trackRecorder, cameraState, trackPlayer);
+             },
+         .call = [] { StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 1.0f / 144.0f, 1.0f); },
+         .finish = ResetTool,
+         .warmupCalls = 10,
+         .countedCalls = 1000,
+         .guarded = true});
     return true;
 }();
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The include order of src/: every quoted include of a project header must point at the file's
-# own layer or one below it. Prints each offending line and fails on any.
+# The include order of src/: every include of a project header, quoted or in angle brackets, must
+# point at the file's own layer or one below it. Prints each offending line and fails on any.
 #
 #   host, hook     the host's addresses and the shared input types; the hooking kit (alone)
 #   platform       the seam to the operating system
@@ -10,8 +10,8 @@
 #   app, ui        frame step, window input, camera update, start-up, tool state; the overlay
 #   cli            the command-line track tool, a program of its own over the tracks
 #
-# An include whose first folder is not a folder of src/ ("imgui.h", "nlohmann/json.hpp") is a
-# library's and is not checked.
+# An include whose first folder is not a folder of src/ ("imgui.h", <nlohmann/json.hpp>, <sys/stat.h>)
+# is a library's or the system's and is not checked.
 # Usage: check_layers.sh [src folder]   (default: the project's src/)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
@@ -43,13 +43,14 @@ while IFS= read -r -d '' file; do
     [ "$dir" = "$target" ] && continue  # a header beside it or a library's own ("imgui.h")
     [ -d "$src/$dir" ] || continue       # a library's ("nlohmann/json.hpp")
     if [ -z "${allowed[$dir]+set}" ]; then
-      echo "layers: $rel:$line includes \"$target\" from no declared layer"
+      echo "layers: $rel:$line includes $target from no declared layer"
       fail=1
     elif [[ " ${allowed[$layer]} " != *" $dir "* ]]; then
-      echo "layers: $rel:$line ($layer) includes \"$target\" ($dir), which it may not"
+      echo "layers: $rel:$line ($layer) includes $target ($dir), which it may not"
       fail=1
     fi
-  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$file" |
+    sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/')
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 | sort -z)
 
 if [ $fail = 0 ]; then

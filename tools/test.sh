@@ -25,20 +25,42 @@ jobs=$(nproc)
 
 phase "include layers"
 tools/check_layers.sh
-# The check itself must catch a reach upwards, here the camera including the tracks.
-scratch=$(mktemp -d)
-cp -r src "$scratch/"
-echo '#include "tracks/track_player.h"' >>"$scratch/src/camera/view_output.h"
-if tools/check_layers.sh "$scratch/src" >/dev/null; then
-  echo "FAIL: the include check let camera/ include tracks/"
+# The check itself must catch a reach upwards, here the camera including the tracks, quoted and
+# in angle brackets.
+for include in '#include "tracks/track_player.h"' '#include <tracks/track_player.h>'; do
+  scratch=$(mktemp -d)
+  cp -r src "$scratch/"
+  echo "$include" >>"$scratch/src/camera/view_output.h"
+  if tools/check_layers.sh "$scratch/src" >/dev/null; then
+    echo "FAIL: the include check let camera/ $include"
+    rm -rf "$scratch"
+    exit 1
+  fi
   rm -rf "$scratch"
-  exit 1
-fi
-rm -rf "$scratch"
+done
 
 phase "native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
+
+phase "layer link check"
+# The native build links every layer's library whole with only the layers below it
+# (layer_link_<layer>). That link must fail on a reach upwards that no include shows: here the
+# camera declaring and reading the HUD flag, which only app/ defines.
+seed="$root/build/layer-seed"
+rm -rf "$seed"
+mkdir -p "$seed"
+cp -r CMakeLists.txt CHANGELOG.md cmake src tests bench resources tools "$seed/"
+printf '\nnamespace pexaro {\nextern uint8_t& hudVisible;\nuint8_t SeededUpwardReach() { return hudVisible; }\n}  // namespace pexaro\n' \
+  >>"$seed/src/camera/view_output.cpp"
+tools/check_layers.sh "$seed/src" >/dev/null
+cmake -S "$seed" -B "$seed/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIMGUI_DIR="$root/.deps/imgui" >/dev/null
+if cmake --build "$seed/build" -j "$jobs" --target layer_link_camera >"$seed/build.log" 2>&1; then
+  echo "FAIL: the layer link let camera/ use a symbol of app/"
+  exit 1
+fi
+grep -m1 "undefined reference" "$seed/build.log"
+rm -rf "$seed"
 
 phase ".chan camera exports read by Blender's own importer"
 if ! blender -b --factory-startup --python-exit-code 1 --python tests/cli/chan_blender_check.py -- \

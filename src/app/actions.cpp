@@ -3,11 +3,13 @@
 #include <iterator>
 
 #include "app/frame_driver.h"
+#include "app/tool_state.h"
 #include "app/window_input.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
@@ -31,7 +33,7 @@ void ToggleOverlay() {
 void ToggleCamera() {
     // Only the very first enable starts from the reset pose; later ones resume where it was.
     if (cameraState.firstEnablePending) {
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         cameraState.firstEnablePending = false;
     }
     cameraState.enabled = !cameraState.enabled;
@@ -42,25 +44,25 @@ void PauseGame() {
     *host.gameSpeed = *host.gameSpeed == 1.0f ? kPausedGameSpeed : 1.0f;
 }
 
-void PlayTrack() { trackPlayer.play(); }
-void StopTrack() { trackPlayer.stop(); }
+void PlayTrack() { trackPlayer.play(cameraState); }
+void StopTrack() { trackPlayer.stop(freeCamera); }
 void AddCameraNode() {
-    trackPlayer.addNode();
-    RecordTrackEdit();
+    trackPlayer.addNode(cameraState);
+    RecordTrackEdit(trackHistory, trackPlayer);
 }
 
 void ToggleMouseLook() {
     toolSettings.useMouseToRotate = !toolSettings.useMouseToRotate;
-    SaveUseMouseToRotate();
+    SaveUseMouseToRotate(settingsFile, toolSettings);
 }
 
 void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }
 
 void ToggleRecording() {
     if (trackRecorder.active) {
-        StopRecording();
+        StopRecording(trackRecorder, toolSettings);
     } else {
-        StartRecording();
+        StartRecording(trackRecorder, cameraState, trackPlayer);
     }
 }
 
@@ -80,7 +82,7 @@ bool KeyMayRun(const ActionRow& row) {
 // Pad: Play runs before Stop, so A and B on one pad frame leave the track stopped. Keys: a key
 // that adds a node and plays adds the node first, and one that also stops stops last; adding and
 // playing both wait for no track to play, and neither starts one before the other is tested.
-const ActionRow kActions[9] = {
+constexpr ActionRow kActionRows[] = {
     {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, 0, ToggleOverlay},
     {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, 1, ToggleCamera},
     {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, 2, PauseGame},
@@ -91,6 +93,7 @@ const ActionRow kActions[9] = {
     {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, 7, ToggleHud},
     {Action::ToggleRecording, &HotkeyBindings::ToggleRecording, 0, true, false, 8, ToggleRecording},
 };
+const std::span<const ActionRow> kActions = kActionRows;
 
 bool RunAction(Action action, ActionSource source) {
     const ActionRow* row = Find(action);

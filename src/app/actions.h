@@ -2,6 +2,7 @@
 // The keyboard, the pad and the overlay's buttons all go through RunAction.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "settings/tool_settings.h"
 
@@ -32,7 +33,7 @@ struct ActionRow {
 };
 
 // In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
-extern const ActionRow kActions[9];
+extern const std::span<const ActionRow> kActions;
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
 bool RunAction(Action action, ActionSource source);

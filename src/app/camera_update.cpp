@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
 #include "host/host_game.h"
@@ -15,7 +16,7 @@ TrackCamera PlaybackView() {
     TrackCamera view = trackPlayer.trackCamera;
     // The eye comes from the pose before the look-at replaces the matrix.
     const Float4 eye{view.world.m[3][0], view.world.m[3][1], view.world.m[3][2], view.world.m[3][3]};
-    view.world = ApplyCameraMode(view.world, eye, trackPlayer.trackCamera.target);
+    view.world = ApplyCameraMode(view.world, eye, trackPlayer.trackCamera.target, cameraMode);
     return view;
 }
 
@@ -35,8 +36,8 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
     }
 
     if (cameraState.enabled) {
-        if (cameraMode == AttachToCar || cameraMode == LookAtCar) {
-            RefreshCarTarget();
+        if (ModeRow(cameraMode).usesCarPose) {
+            RefreshCarTarget(CarTargetMatrix);
             freeCamera.target = &CarTargetMatrix;
             trackPlayer.trackCamera.target = &CarTargetMatrix;
         }
@@ -49,7 +50,7 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
             toolView = playback.world;
             fov = playback.fov;
         } else {
-            toolView = freeCamera.ViewMatrix();
+            toolView = freeCamera.ViewMatrix(cameraMode);
             fov = freeCamera.fov;
             writeFov = toolSettings.fovOverride;
         }
@@ -70,9 +71,9 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
 }
 
 void StepPlayback() {
-    const PlaybackFrame frame = trackPlayer.updatePlayback(*host.frameTime);
+    const PlaybackFrame frame = trackPlayer.updatePlayback(*host.frameTime, freeCamera);
     if (!frame.played) return;
-    WriteGameSpeed(frame.gameSpeed);
+    if (!WriteGameSpeed(frame.gameSpeed)) ++skippedHostWrites;
     if (frame.ended) freeCamera.SetPose(frame.pose.position, frame.pose.orientation, frame.pose.fov);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/camera_update.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
@@ -32,7 +33,8 @@ void MouseLook() {
         frameInput.lastHostCursorOff = off;
     }
     const CursorPoint cur = platform::GetCursor();
-    freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true);
+    freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true,
+                      toolSettings.rotationSpeed);
     frameInput.lastCursor = cur;
     // Keeps the cursor off the edges so the mouse can keep turning. Screen coordinates against the
     // window's size: the centre is the window's own only for a window at the screen origin.
@@ -43,6 +45,12 @@ void MouseLook() {
     }
 }
 
+}  // namespace
+
+CameraControls ToolCameraControls() { return {toolSettings, hotkeys, keyStates, keyCapture, gamepadState, cameraMode}; }
+
+namespace {
+
 void StepCamera() {
     if (!cameraState.enabled) {
         frameInput.lastCursor = platform::GetCursor();
@@ -51,10 +59,10 @@ void StepCamera() {
     if (trackPlayer.playing) {
         StepPlayback();
     } else if (!overlayFlags.uiVisible) {
-        freeCamera.UpdateFromKeyboard();
+        freeCamera.UpdateFromKeyboard(ToolCameraControls());
     }
     // Uses the pad as polled at the end of the previous frame.
-    freeCamera.UpdateFromGamepad();
+    freeCamera.UpdateFromGamepad(ToolCameraControls());
     if (!overlayFlags.uiVisible && toolSettings.useMouseToRotate) {
         MouseLook();
     } else {
@@ -94,13 +102,13 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     // A running recording shows its mark even with the overlay hidden.
     if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame();
     StepCamera();
-    StepRecording(*host.frameTime, *host.gameSpeed);
+    StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, *host.frameTime, *host.gameSpeed);
     PollPad();
     RunPadActions();
     LogSkippedWrites();
-    FinishRecording();
+    FinishRecording(trackRecorder, trackPlayer, trackHistory);
     // After every edit of this frame is recorded; the writing happens on the background thread.
-    AutosaveTracks(platform::MonotonicMs());
+    AutosaveTracks(trackAutosave, trackHistory, platform::MonotonicMs());
     if (overlayFlags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
         frameInput.savedUiCursor = frameInput.lastCursor;

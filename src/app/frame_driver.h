@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "camera/free_camera.h"
+
 namespace pexaro {
 
 // The host's own EndScene and Reset, reached through the trampolines; `context` is passed back.
@@ -15,6 +17,10 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context);
 
 // Releases the overlay's device objects, then runs the host's Reset; returns its result.
 int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context);
+
+// What the free camera's control steps read, from the tool state: the settings, bindings, keys,
+// the KEYS tab's rebinding, the pad and the camera mode.
+CameraControls ToolCameraControls();
 
 // True once a frame with the overlay shown has recorded frameInput.savedUiCursor.
 bool HasSavedUiCursor();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/tool_state.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/log.h"
@@ -18,8 +19,6 @@ uint32_t HostEntryPoint(const uint8_t* imageBase) {
     std::memcpy(&entryPoint, imageBase + peOffset + 0x28, 4);
     return entryPoint;
 }
-
-bool IsSupportedHost(const uint8_t* imageBase) { return FindGameBuild(HostEntryPoint(imageBase)) != nullptr; }
 
 const GameBuild* CheckHostBuild(const uint8_t* imageBase) {
     const uint32_t entryPoint = HostEntryPoint(imageBase);
@@ -53,10 +52,10 @@ bool LogHookStep(const char* step, hook::Status status) {
 }  // namespace
 
 bool RunStartupWorker(const StartupServices& s) {
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     Log("start-up: settings read from %s", settingsFile.path.empty() ? "(no path)" : settingsFile.path.c_str());
     // Before any hook: the frames that show the offer start only once the hooks are in place.
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
 
     // The pointer used is the one read before the last sleep: hooks come one to two seconds
     // after the host first stores its device, never sooner than one second after start.

@@ -18,7 +18,6 @@ inline constexpr int kEndSceneSlot = 42;
 // AddressOfEntryPoint of the PE image mapped at `imageBase` (e_lfanew at 0x3C, the entry
 // point at e_lfanew + 0x28).
 uint32_t HostEntryPoint(const uint8_t* imageBase);
-bool IsSupportedHost(const uint8_t* imageBase);
 
 // What the worker needs from the outside world; the product fills it with Sleep, the hooking
 // kit and the three detours.

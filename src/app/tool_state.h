@@ -43,6 +43,35 @@ struct ToolState {
 
 extern ToolState toolState;
 
+// Names for its records, for app/ and ui/: the layers below take the records they read as
+// arguments and name none of them.
+extern FrameInputState& frameInput;
+extern GamepadState& gamepadState;
+extern KeyStates& keyStates;
+extern KeyCapture& keyCapture;
+// The HUD flag the host tests once its operand is patched.
+extern uint8_t& hudVisible;
+// Writes into the host (view matrix, field of view, game speed) left out because the value was
+// not finite: the host kept its own value for that frame. Shown on the MISC tab.
+extern uint32_t& skippedHostWrites;
+
+extern SettingsFile& settingsFile;
+extern ToolSettings& toolSettings;
+extern HotkeyBindings& hotkeys;
+extern UnknownHotkeyNames& unknownHotkeyNames;
+
+extern CameraState& cameraState;
+extern FreeCamera& freeCamera;
+extern CameraMode& cameraMode;
+extern Matrix4& GameCameraWorld;
+extern Matrix4& CarTargetMatrix;
+
+extern TrackPlayer& trackPlayer;
+extern TrackHistory& trackHistory;
+extern AutosaveState& trackAutosave;
+extern TrackRecorder& trackRecorder;
+extern TrackExchangeState& trackExchange;
+
 // Every record back to its start-up value.
 void ResetToolState();
 

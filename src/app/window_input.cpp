@@ -2,10 +2,12 @@
 
 #include "app/actions.h"
 #include "app/frame_driver.h"
+#include "app/tool_state.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/platform.h"
 #include "settings/key_names.h"
+#include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -45,7 +47,7 @@ void OnCaptureKeyDown(uintptr_t code) {
     } else {
         const auto action = static_cast<std::size_t>(keyCapture.action);
         keyCapture = KeyCapture{};
-        SetHotkey(action, static_cast<int32_t>(code));
+        SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, action, static_cast<int32_t>(code));
     }
     // Marked held, so the auto-repeat of the key just taken is no fresh press of what it now binds.
     keyStates.down[code] = 1;

@@ -49,12 +49,12 @@ void TurnIfFinite(Quaternion& orientation, const Quaternion& turned) {
 
 }  // namespace
 
-void FreeCamera::Move(float right, float backward) {
+void FreeCamera::Move(float right, float backward, CameraMode mode) {
     if (right == 0.0f && backward == 0.0f) {
         return;
     }
     Float3 moved = position;
-    if (cameraMode == LookAtCar) {
+    if (ModeRow(mode).looksAtCar) {
         // The view ignores the orientation here, so movement follows the world axes.
         moved.x += right;
         moved.y += backward;
@@ -78,8 +78,8 @@ void FreeCamera::Lift(float amount) {
     MoveIfFinite(position, moved);
 }
 
-void FreeCamera::Rotate(float yaw, float pitch, bool rebuild) {
-    const float k = toolSettings.rotationSpeed * 0.0001f;
+void FreeCamera::Rotate(float yaw, float pitch, bool rebuild, float rotationSpeed) {
+    const float k = rotationSpeed * 0.0001f;
     const Quaternion p = QuaternionFromAxisAngle({1, 0, 0}, k * pitch);
     const Quaternion y = QuaternionFromAxisAngle({0, 0, 1}, k * yaw);
     // Pitch about the camera's own X axis, yaw about the world (or car) Z axis.
@@ -95,8 +95,8 @@ void FreeCamera::Roll(float angle) {
                  QuaternionNormalize(QuaternionMultiply(QuaternionFromAxisAngle({0, 0, -1}, angle), orientation)));
 }
 
-void FreeCamera::StepFov(bool increase, bool decrease) {
-    const float d = FrameTime() * toolSettings.fovSpeed * 10.0f;
+void FreeCamera::StepFov(bool increase, bool decrease, float fovSpeed) {
+    const float d = FrameTime() * fovSpeed * 10.0f;
     if (increase) {
         fov += d;
     }
@@ -118,88 +118,92 @@ void FreeCamera::SetPose(Float3 newPosition, const Quaternion& newOrientation, f
     RebuildWorld();
 }
 
-void FreeCamera::Reset() {
+void FreeCamera::Reset(CameraMode mode, const Matrix4& gameCameraWorld) {
     const float halfPi = std::bit_cast<float>(0x3FC90FDBu);
     const Quaternion a = QuaternionFromAxisAngle({-1, 0, 0}, halfPi);
     const Quaternion b = QuaternionFromAxisAngle({0, 0, -1}, halfPi);
     // Looking along +X with world +Z up; stored as computed, without renormalising.
     orientation = QuaternionMultiply(a, b);
-    if (cameraMode == AttachToCar) {
+    if (ModeRow(mode).carRelative) {
         position = {-7.0f, 0.0f, 1.0f};  // behind the car and a unit above its origin
     } else {
-        position = {GameCameraWorld.m[3][0], GameCameraWorld.m[3][1], GameCameraWorld.m[3][2]};
+        position = {gameCameraWorld.m[3][0], gameCameraWorld.m[3][1], gameCameraWorld.m[3][2]};
     }
     RebuildWorld();
 }
 
-void FreeCamera::UpdateFromKeyboard() {
-    const float s = FrameTime() * toolSettings.moveSpeed;
+void FreeCamera::UpdateFromKeyboard(const CameraControls& controls) {
+    const ToolSettings& settings = controls.settings;
+    const HotkeyBindings& hotkeys = controls.bindings;
+    const auto held = [&controls](int32_t binding) { return IsHeld(binding, controls.keys, controls.capture); };
+    const float s = FrameTime() * settings.moveSpeed;
 
     // Where both keys of a pair are held, the later test wins.
     float right = 0.0f;
-    if (IsHeld(hotkeys.MoveCameraLeft)) {
+    if (held(hotkeys.MoveCameraLeft)) {
         right = -s;
     }
-    if (IsHeld(hotkeys.MoveCameraRight)) {
+    if (held(hotkeys.MoveCameraRight)) {
         right = s;
     }
     float backward = 0.0f;
-    if (IsHeld(hotkeys.MoveCameraForward)) {
+    if (held(hotkeys.MoveCameraForward)) {
         backward = -s;
     }
-    if (IsHeld(hotkeys.MoveCameraBackward)) {
+    if (held(hotkeys.MoveCameraBackward)) {
         backward = s;
     }
-    Move(right, backward);
+    Move(right, backward, controls.mode);
 
-    if (IsHeld(hotkeys.MoveCameraUp)) {
+    if (held(hotkeys.MoveCameraUp)) {
         Lift(s);
     }
-    if (IsHeld(hotkeys.MoveCameraDown)) {
+    if (held(hotkeys.MoveCameraDown)) {
         Lift(-s);
     }
 
     // Rotation keys turn by a fixed amount per frame, like four pixels of mouse movement.
     float yaw = 0.0f;
-    if (IsHeld(hotkeys.RotateCameraLeft)) {
+    if (held(hotkeys.RotateCameraLeft)) {
         yaw = -4.0f;
     }
-    if (IsHeld(hotkeys.RotateCameraRight)) {
+    if (held(hotkeys.RotateCameraRight)) {
         yaw += 4.0f;
     }
     float pitch = 0.0f;
-    if (IsHeld(hotkeys.RotateCameraUp)) {
+    if (held(hotkeys.RotateCameraUp)) {
         pitch = -4.0f;
     }
-    if (IsHeld(hotkeys.RotateCameraDown)) {
+    if (held(hotkeys.RotateCameraDown)) {
         pitch += 4.0f;
     }
     if (yaw != 0.0f || pitch != 0.0f) {
-        Rotate(yaw, pitch, false);
+        Rotate(yaw, pitch, false, settings.rotationSpeed);
     }
 
-    const float r = FrameTime() * toolSettings.rollSpeed / 10.0f;
+    const float r = FrameTime() * settings.rollSpeed / 10.0f;
     float angle = 0.0f;
-    if (IsHeld(hotkeys.RollCameraLeft)) {
+    if (held(hotkeys.RollCameraLeft)) {
         angle = r;
     }
-    if (IsHeld(hotkeys.RollCameraRight)) {
+    if (held(hotkeys.RollCameraRight)) {
         angle = -r;
     }
     if (angle != 0.0f) {
         Roll(angle);
     }
 
-    StepFov(IsHeld(hotkeys.IncreaseFOV), IsHeld(hotkeys.DecreaseFOV));
+    StepFov(held(hotkeys.IncreaseFOV), held(hotkeys.DecreaseFOV), settings.fovSpeed);
     RebuildWorld();
 }
 
-void FreeCamera::UpdateFromGamepad() {
-    if (!gamepadState.connected || toolSettings.ignoreGamepad) {
+void FreeCamera::UpdateFromGamepad(const CameraControls& controls) {
+    const ToolSettings& settings = controls.settings;
+    if (!controls.pad.connected || settings.ignoreGamepad) {
         return;
     }
-    const PadGamepad& pad = gamepadState.current.Gamepad;
-    const float s = FrameTime() * toolSettings.moveSpeed;
+    const PadGamepad& pad = controls.pad.current.Gamepad;
+    const float s = FrameTime() * settings.moveSpeed;
 
     // Radial dead zone; values beyond it are used as they are, not rescaled.
     float right = 0.0f;
@@ -208,9 +212,9 @@ void FreeCamera::UpdateFromGamepad() {
         right = static_cast<float>(pad.sThumbLX) / 100000.0f * s;
         backward = -static_cast<float>(pad.sThumbLY) / 100000.0f * s;
     }
-    Move(right, backward);
+    Move(right, backward, controls.mode);
 
-    Lift((TriggerAmount(pad.bRightTrigger) - TriggerAmount(pad.bLeftTrigger)) * FrameTime() * toolSettings.moveSpeed *
+    Lift((TriggerAmount(pad.bRightTrigger) - TriggerAmount(pad.bLeftTrigger)) * FrameTime() * settings.moveSpeed *
          20.0f);
 
     float yaw = 0.0f;
@@ -218,13 +222,13 @@ void FreeCamera::UpdateFromGamepad() {
     if (StickMagnitude(pad.sThumbRX, pad.sThumbRY) > kRightStickDeadZone) {
         yaw = -static_cast<float>(pad.sThumbRX) / 3000.0f;
         pitch = static_cast<float>(pad.sThumbRY) / 3000.0f;
-        if (toolSettings.gamepadInvert) {
+        if (settings.gamepadInvert) {
             pitch = -pitch;
         }
     }
-    Rotate(yaw, pitch, false);
+    Rotate(yaw, pitch, false, settings.rotationSpeed);
 
-    const float r = FrameTime() * toolSettings.rollSpeed / 10.0f;
+    const float r = FrameTime() * settings.rollSpeed / 10.0f;
     float angle = 0.0f;
     if (pad.wButtons & PadButtons::LeftShoulder) {
         angle = r;
@@ -238,7 +242,7 @@ void FreeCamera::UpdateFromGamepad() {
 
     const bool increase = pad.wButtons & (PadButtons::DpadDown | PadButtons::RightThumb);
     const bool decrease = pad.wButtons & (PadButtons::DpadUp | PadButtons::LeftThumb);
-    StepFov(increase, decrease);
+    StepFov(increase, decrease, settings.fovSpeed);
     RebuildWorld();
 }
 

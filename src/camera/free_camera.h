@@ -4,8 +4,21 @@
 
 #include "camera/camera_math.h"
 #include "camera/camera_modes.h"
+#include "host/input_types.h"
+#include "settings/tool_settings.h"
 
 namespace pexaro {
+
+// What the per-frame control steps read besides the camera itself: the settings, the bindings,
+// the keys held (none while a rebinding waits), the pad and the mode in force.
+struct CameraControls {
+    const ToolSettings& settings;
+    const HotkeyBindings& bindings;
+    const KeyStates& keys;
+    const KeyCapture& capture;
+    const GamepadState& pad;
+    CameraMode mode;
+};
 
 struct FreeCamera {
     Float3 position;
@@ -15,19 +28,23 @@ struct FreeCamera {
     Matrix4 world;
 
     // Position and orientation stay finite: a step that would leave the finite floats is dropped.
-    void Move(float right, float backward);
+    // Along the camera's own axes, or the world's where the mode looks at the car.
+    void Move(float right, float backward, CameraMode mode);
     void Lift(float amount);  // along world (or car) +Z
-    void Rotate(float yaw, float pitch, bool rebuild);
+    // `rotationSpeed` is the setting's: 10000 turns one unit of yaw or pitch into a radian.
+    void Rotate(float yaw, float pitch, bool rebuild, float rotationSpeed);
     void Roll(float angle);
-    void StepFov(bool increase, bool decrease);
+    // By the frame's share of `fovSpeed`; the result is held to kMinFov..kMaxFov.
+    void StepFov(bool increase, bool decrease, float fovSpeed);
     void RebuildWorld();
     // Takes a track pose: the rotation normalised (PoseRotation), the field of view held to
     // kMinFov..kMaxFov, a position that is not finite ignored.
     void SetPose(Float3 position, const Quaternion& orientation, float fov);
-    void Reset();
-    void UpdateFromKeyboard();
-    void UpdateFromGamepad();
-    Matrix4 ViewMatrix() const;
+    // The start pose: behind the car in a car-relative mode, at the host camera's place otherwise.
+    void Reset(CameraMode mode, const Matrix4& gameCameraWorld);
+    void UpdateFromKeyboard(const CameraControls& controls);
+    void UpdateFromGamepad(const CameraControls& controls);
+    Matrix4 ViewMatrix(CameraMode mode) const;
 };
 
 // Everything the camera keeps between frames.
@@ -42,12 +59,5 @@ struct CameraState {
     bool enabled = false;            // the tool camera replaces the host's
     bool firstEnablePending = true;  // the first enable starts from the reset pose
 };
-
-// The camera's part of the ToolState, and names for its members.
-extern CameraState& cameraState;
-extern FreeCamera& freeCamera;
-extern CameraMode& cameraMode;
-extern Matrix4& GameCameraWorld;
-extern Matrix4& CarTargetMatrix;
 
 }  // namespace pexaro

@@ -24,10 +24,10 @@ bool IsUsableCarPose(const Matrix4& pose) {
 
 }  // namespace
 
-void RefreshCarTarget() {
+void RefreshCarTarget(Matrix4& carTarget) {
     const int32_t state = *host.gameState;
     if (state == host.stateNoCar) {
-        CarTargetMatrix = IdentityMatrix();
+        carTarget = IdentityMatrix();
     } else if (state == host.statePlayerCar) {
         const uint8_t* car = *host.playerCar;
         if (car == nullptr) {
@@ -42,7 +42,7 @@ void RefreshCarTarget() {
         pose.m[3][2] = position[2];
         pose.m[3][3] = 1.0f;
         // Like the host without a car object: the last usable pose stays.
-        if (IsUsableCarPose(pose)) CarTargetMatrix = pose;
+        if (IsUsableCarPose(pose)) carTarget = pose;
     }
 }
 
@@ -57,13 +57,14 @@ int16_t FovUnits(float degrees) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
 }
 
-Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* target) {
+Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* target, CameraMode mode) {
     Matrix4 m = world;
     if (target != nullptr) {
-        if (cameraMode == AttachToCar) {
+        const CameraModeRow& row = ModeRow(mode);
+        if (row.carRelative) {
             // The pose is given in the car's frame: carry it into the world.
             m = MatrixMultiply(m, *target);
-        } else if (cameraMode == LookAtCar) {
+        } else if (row.looksAtCar) {
             alignas(16) const float eyeVector[4] = {eye.x, eye.y, eye.z, eye.w};
             alignas(16) const float targetVector[4] = {target->m[3][0], target->m[3][1],
                                                        static_cast<float>(static_cast<double>(target->m[3][2]) + 0.75),
@@ -75,14 +76,14 @@ Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* 
         }
     }
     // The look-at builder already gives a view; the other modes hold a pose to invert.
-    if (cameraMode == Free || cameraMode == AttachToCar) {
+    if (!ModeRow(mode).looksAtCar) {
         m = MatrixInverse(m);
     }
     return m;
 }
 
-Matrix4 FreeCamera::ViewMatrix() const {
-    return ApplyCameraMode(world, Float4{position.x, position.y, position.z, 0.0f}, target);
+Matrix4 FreeCamera::ViewMatrix(CameraMode mode) const {
+    return ApplyCameraMode(world, Float4{position.x, position.y, position.z, 0.0f}, target, mode);
 }
 
 }  // namespace pexaro

@@ -3,18 +3,19 @@
 #include <cstdint>
 
 #include "camera/camera_math.h"
+#include "camera/camera_modes.h"
 
 namespace pexaro {
 
-// Reads the player car's pose from the host into CarTargetMatrix: the identity while the host has
+// Reads the player car's pose from the host into `carTarget`: the identity while the host has
 // no car, the car's rows and position while it shows the player's car; kept otherwise.
-void RefreshCarTarget();
+void RefreshCarTarget(Matrix4& carTarget);
 
 // Field of view in degrees to the host's 16-bit angle units (65535 per 360 degrees).
 int16_t FovUnits(float degrees);
 
-// Applies the current CameraMode to a camera world matrix: carries it along the car in
-// AttachToCar, asks the host's look-at builder in LookAtCar, inverts in Free and AttachToCar.
-Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* target);
+// Applies `mode` to a camera world matrix: carries it along the car where the mode is
+// car-relative, asks the host's look-at builder where it looks at the car, inverts otherwise.
+Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* target, CameraMode mode);
 
 }  // namespace pexaro

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/input_types.h"
-
 namespace pexaro {
 
 namespace {
@@ -42,10 +40,7 @@ HostGame HostGameFor(const GameBuild& b) {
 }
 
 bool WriteGameSpeed(float speed) {
-    if (!std::isfinite(speed)) {
-        ++skippedHostWrites;
-        return false;
-    }
+    if (!std::isfinite(speed)) return false;
     *host.gameSpeed = std::clamp(speed, kMinHostGameSpeed, kMaxHostGameSpeed);
     return true;
 }

@@ -54,8 +54,8 @@ extern HostGame host;
 HostGame HostGameFor(const GameBuild& build);
 
 // Stores `speed` as the host's game speed, held to kMinHostGameSpeed .. kMaxHostGameSpeed, unless
-// it is not finite; a refused write leaves the host's value and is counted in skippedHostWrites.
-// Returns whether it wrote.
-bool WriteGameSpeed(float speed);
+// it is not finite; a refused write leaves the host's value. Returns whether it wrote: the caller
+// counts a refused one (skippedHostWrites).
+[[nodiscard]] bool WriteGameSpeed(float speed);
 
 }  // namespace pexaro

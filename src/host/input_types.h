@@ -1,5 +1,5 @@
-// The input records every layer shares: cursor, pad and key-held state. Their one instance is
-// part of the ToolState (app/tool_state.h); the names below refer into it. The window procedure,
+// The input records every layer shares: cursor, pad and key-held state, as plain types. Their one
+// instance is part of the ToolState (app/tool_state.h), which names them. The window procedure,
 // the frame driver, the camera detour and the overlay all read and write them on the host's
 // main thread without locks; every flag is one byte, every number 32 bits.
 #pragma once
@@ -74,22 +74,10 @@ struct KeyCapture {
     bool waiting() const { return action >= 0; }
 };
 
-extern FrameInputState& frameInput;
-extern GamepadState& gamepadState;
-extern KeyStates& keyStates;
-extern KeyCapture& keyCapture;
-
-// Writes into the host (view matrix, field of view, game speed) left out because the value was
-// not finite: the host kept its own value for that frame. Shown on the MISC tab.
-extern uint32_t& skippedHostWrites;
-
-// The host tests this byte as its HUD-visible flag once the HUD operand is patched.
-extern uint8_t& hudVisible;
-
 // The held test the free camera's keyboard step uses: bound code at most 254 and marked down,
 // and no rebinding waiting for a key.
-inline bool IsHeld(int32_t binding) {
-    return binding >= 0 && binding <= 254 && keyStates.down[binding] == 1 && !keyCapture.waiting();
+inline bool IsHeld(int32_t binding, const KeyStates& keys, const KeyCapture& capture) {
+    return binding >= 0 && binding <= 254 && keys.down[binding] == 1 && !capture.waiting();
 }
 
 }  // namespace pexaro

@@ -18,6 +18,15 @@ void Log(const char* format, ...) {
     platform::WriteLogLine(line);
 }
 
+void LogSwallowedException(std::atomic_flag& reported, const char* where) noexcept {
+    if (reported.test_and_set()) return;
+    try {
+        Log("%s: stopped by an error (out of memory?); handed on to the game as if the tool were not there", where);
+    } catch (...) {
+        // Out of memory even for the line: nothing more can be said.
+    }
+}
+
 bool AppendLogLine(const std::string& path, const std::string& previousPath, std::string_view line, bool firstOfRun) {
     if (firstOfRun) {
         std::remove(previousPath.c_str());

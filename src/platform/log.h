@@ -3,6 +3,7 @@
 // seam (WriteLogLine): into scripts\Pexaro\Pexaro.log and the debugger output on Windows, into a
 // list the tests read in the simulated platform.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ inline constexpr const char* kLogFullLine = "(log full: later lines are dropped)
 
 // Formats one line (printf style, cut at kLogMaxLineBytes) and hands it to the platform.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A step no exception may leave (a detour, the window procedure) swallows one and hands the call
+// on as if the tool were not there. The first swallowed at each site (`reported`, one per site)
+// is logged; the same fault would otherwise repeat itself every frame. Never throws.
+void LogSwallowedException(std::atomic_flag& reported, const char* where) noexcept;
 
 // Appends `line` and CR LF to the file at `path` (a native path). The first line of a run first
 // moves an existing file to `previousPath`, replacing what was there. A line that would take the

@@ -32,14 +32,14 @@ std::string ModuleFilePath();
 // --- settings file ------------------------------------------------------------------------------
 // WritePrivateProfileStringW: the section and key are found regardless of case, a value is
 // replaced in place, a missing key or section is added and a missing file created. A file that
-// begins with a UTF-16 byte-order mark stays UTF-16.
-void WriteIniValue(const char* section, const char* key, const char* value, const char* path);
+// begins with a UTF-16 byte-order mark stays UTF-16. False when the value could not be written.
+[[nodiscard]] bool WriteIniValue(const char* section, const char* key, const char* value, const char* path);
 
 // --- cursor and pad -----------------------------------------------------------------------------
 CursorPoint GetCursor();               // GetCursorPos, screen pixels
 void SetCursor(int32_t x, int32_t y);  // SetCursorPos
 // XInputGetState for controller 0. Returns true on ERROR_SUCCESS; `out` is left as given otherwise.
-bool PollGamepad(PadState* out);
+[[nodiscard]] bool PollGamepad(PadState* out);
 
 // --- diagnostics --------------------------------------------------------------------------------
 // One line of the tool's log (platform/log.h): appended to kLogFile, the previous run's file kept
@@ -52,7 +52,7 @@ void OpenLink(const char* url);                            // ShellExecuteW, def
 
 // --- clipboard --------------------------------------------------------------------------------
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when the clipboard cannot be used.
-bool CopyToClipboard(const std::string& text);
+[[nodiscard]] bool CopyToClipboard(const std::string& text);
 // The clipboard's Unicode text as UTF-8 when it is at most `limit` bytes long.
 enum class PasteResult { Text, NoText, TooLong };  // NoText also when the clipboard cannot be opened
 PasteResult PasteFromClipboard(std::string& text, size_t limit);
@@ -61,17 +61,19 @@ PasteResult PasteFromClipboard(std::string& text, size_t limit);
 // Tool paths are written with backslashes ("scripts\\Pexaro\\Tracks"); this maps them to the
 // host's separator. The one place that knows the separator.
 std::string NativePath(const std::string& toolPath);
-bool MakeDirectory(const char* toolPath);  // CreateDirectoryW; false if it fails or exists
+// CreateDirectoryW; a folder (or file) of that name already there is Existed, not a failure.
+enum class MakeDirectoryResult { Made, Existed, Failed };
+[[nodiscard]] MakeDirectoryResult MakeDirectory(const char* toolPath);
 // The entries of a folder (files and sub-folders, "." and ".." skipped) in the order the file
 // system gives them, as UTF-8 names. A folder that cannot be listed gives an empty list; an
 // entry whose name is not valid UTF-16 (an unpaired surrogate) is left out.
 std::vector<std::string> ListFolder(const char* toolPath);
 // Replaces `toPath` with `fromPath` in one step (MoveFileExW with MOVEFILE_REPLACE_EXISTING).
-bool MoveFileOver(const char* fromPath, const char* toPath);
+[[nodiscard]] bool MoveFileOver(const char* fromPath, const char* toPath);
 // _wfopen with a C library mode ("rb", "wb"); null when it cannot be opened. Any path that
 // Windows can list can be opened: the Windows side passes long paths in their "\\?\" form.
 std::FILE* OpenFileStream(const char* toolPath, const char* mode);
-bool RemoveFile(const char* toolPath);  // DeleteFileW
+[[nodiscard]] bool RemoveFile(const char* toolPath);  // DeleteFileW
 
 // --- time and background work -------------------------------------------------------------------
 // Milliseconds from a fixed moment; never goes backwards (GetTickCount64).
@@ -79,7 +81,7 @@ uint64_t MonotonicMs();
 // Hands `job` to the tool's one background thread, which runs jobs one at a time in the order
 // they were handed; the thread starts with the first job. A job gets what it needs by value and
 // never touches the tool state. False when the job could not be handed (it is dropped then).
-bool RunInBackground(std::function<void()> job);
+[[nodiscard]] bool RunInBackground(std::function<void()> job);
 
 // --- resources ----------------------------------------------------------------------------------
 // The bytes of an RCDATA resource of the tool's module; empty when missing.
@@ -94,8 +96,9 @@ WindowRect GetWindowRectangle(void* window);  // GetWindowRect
 using WindowMessageHandler = intptr_t (*)(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Installs a window procedure on `window` (SetWindowLongW with GWLP_WNDPROC) that hands every
 // message to `handler`, and keeps the previous one for CallPreviousWindowProc. Should the handler
-// throw, the message goes to the previous procedure instead.
-void InstallWindowProc(void* window, WindowMessageHandler handler);
+// throw, the message goes to the previous procedure instead. False when the window's procedure
+// could not be replaced (the handler then never runs).
+[[nodiscard]] bool InstallWindowProc(void* window, WindowMessageHandler handler);
 // CallWindowProcW with the procedure InstallWindowProc replaced.
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

@@ -253,32 +253,41 @@ float SettingsFile::ReadFloat(std::string_view section, const std::string& key, 
     return ParseFloat(Lookup(section, key, defaultText));
 }
 
+namespace {
+// The one place a settings write meets the file: a value that did not reach it is logged.
+void WriteValue(const char* section, const char* key, const char* text, const std::string& path) {
+    if (!platform::WriteIniValue(section, key, text, path.c_str()))
+        Log("settings: could not write %s %s to %s", section, key, path.c_str());
+}
+}  // namespace
+
 // The profile function reads a null key as "delete the whole section"; that must never happen by
 // accident. Without a resolved path there is no file of ours to write to.
 void SettingsFile::WriteInteger(const char* section, const char* key, int32_t value) const {
     if (!section || !key || path.empty()) return;
     char text[255];
     std::snprintf(text, sizeof text, "%s%d", " ", static_cast<int>(value));
-    platform::WriteIniValue(section, key, text, path.c_str());
+    WriteValue(section, key, text, path);
 }
 
 void SettingsFile::WriteFloat(const char* section, const char* key, float value) const {
     if (!section || !key || path.empty()) return;
     char text[255];
     std::snprintf(text, sizeof text, "%s%f", " ", static_cast<double>(value));
-    platform::WriteIniValue(section, key, text, path.c_str());
+    WriteValue(section, key, text, path);
 }
 
 void SettingsFile::WriteText(const char* section, const char* key, const char* text) const {
     if (!section || !key || !text || path.empty()) return;
-    platform::WriteIniValue(section, key, text, path.c_str());
+    WriteValue(section, key, text, path);
 }
 
 int32_t ParseIntegerText(std::string_view text) { return ParseInteger(text); }
 
-void OpenSettingsFile() {
-    settingsFile = SettingsFile{};
-    settingsFile.Open(kSettingsFileName);
+SettingsFile OpenSettingsFile() {
+    SettingsFile file;
+    file.Open(kSettingsFileName);
+    return file;
 }
 
 }  // namespace pexaro

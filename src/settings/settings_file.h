@@ -48,11 +48,8 @@ inline constexpr std::size_t kSettingsFileMaxBytes = 1u << 20;
 // The same text on every build: CR LF becomes LF (a lone CR stays) and a Ctrl-Z byte ends it.
 std::string TextModeContent(std::string_view bytes);
 
-// Replaces the global settingsFile with a freshly opened kSettingsFileName. The entry point
-// calls this once at load, before the settings are read.
-void OpenSettingsFile();
-
-// The settings' part of the ToolState.
-extern SettingsFile& settingsFile;
+// kSettingsFileName beside the module, opened and read. The entry point makes it the tool's
+// settings file once at load, before the settings are read.
+SettingsFile OpenSettingsFile();
 
 }  // namespace pexaro

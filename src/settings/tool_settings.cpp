@@ -47,17 +47,18 @@ bool NamesNonFinite(const std::string& value) {
     return word == "inf" || word == "nan";
 }
 
-float ReadSpeed(const char* key, float (*hold)(float)) {
-    if (NamesNonFinite(settingsFile.Lookup(kCameraSection, key, ""))) return kDefaultCameraSpeed;
-    return hold(settingsFile.ReadFloat(kCameraSection, key, kDefaultCameraSpeed));
+float ReadSpeed(const SettingsFile& file, const char* key, float (*hold)(float)) {
+    if (NamesNonFinite(file.Lookup(kCameraSection, key, ""))) return kDefaultCameraSpeed;
+    return hold(file.ReadFloat(kCameraSection, key, kDefaultCameraSpeed));
 }
 }  // namespace
 
-void LoadToolSettings() {
-    toolSettings.moveSpeed = ReadSpeed("MoveSpeed", HeldMoveSpeed);
-    toolSettings.rotationSpeed = ReadSpeed("RotationSpeed", HeldTurnSpeed);
-    toolSettings.rollSpeed = ReadSpeed("RollSpeed", HeldTurnSpeed);
-    toolSettings.fovSpeed = ReadSpeed("FovSpeed", HeldTurnSpeed);
+void LoadToolSettings(const SettingsFile& settingsFile, ToolSettings& toolSettings, HotkeyBindings& hotkeys,
+                      UnknownHotkeyNames& unknownHotkeyNames) {
+    toolSettings.moveSpeed = ReadSpeed(settingsFile, "MoveSpeed", HeldMoveSpeed);
+    toolSettings.rotationSpeed = ReadSpeed(settingsFile, "RotationSpeed", HeldTurnSpeed);
+    toolSettings.rollSpeed = ReadSpeed(settingsFile, "RollSpeed", HeldTurnSpeed);
+    toolSettings.fovSpeed = ReadSpeed(settingsFile, "FovSpeed", HeldTurnSpeed);
     // Only exactly 1 switches an option on; 2 or -1 do not.
     toolSettings.useMouseToRotate = settingsFile.ReadInteger(kGeneralSection, "UseMouseToRotate", 1) == 1;
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
@@ -105,25 +106,27 @@ std::string HotkeyValueText(int32_t code) {
     return text;
 }
 
-void SetHotkey(std::size_t action, int32_t code) {
+void SetHotkey(const SettingsFile& settingsFile, HotkeyBindings& hotkeys, UnknownHotkeyNames& unknownHotkeyNames,
+               std::size_t action, int32_t code) {
     if (action >= kHotkeyKeys.size()) return;
     hotkeys.*kHotkeyKeys[action].field = code;
     unknownHotkeyNames[action].clear();
     settingsFile.WriteText(kHotkeySection, kHotkeyKeys[action].name, HotkeyValueText(code).c_str());
 }
 
-void RestoreDefaultHotkeys() {
+void RestoreDefaultHotkeys(const SettingsFile& settingsFile, HotkeyBindings& hotkeys,
+                           UnknownHotkeyNames& unknownHotkeyNames) {
     for (std::size_t i = 0; i < kHotkeyKeys.size(); ++i) {
         if (hotkeys.*kHotkeyKeys[i].field != kHotkeyKeys[i].defaultCode || !unknownHotkeyNames[i].empty())
-            SetHotkey(i, kHotkeyKeys[i].defaultCode);
+            SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, i, kHotkeyKeys[i].defaultCode);
     }
 }
 
-void SaveUseMouseToRotate() {
+void SaveUseMouseToRotate(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
     settingsFile.WriteInteger(kGeneralSection, "UseMouseToRotate", toolSettings.useMouseToRotate ? 1 : 0);
 }
 
-void SaveCameraSetting(CameraSetting setting) {
+void SaveCameraSetting(const SettingsFile& settingsFile, ToolSettings& toolSettings, CameraSetting setting) {
     switch (setting) {
         case CameraSetting::MoveSpeed:
             if (!(toolSettings.moveSpeed >= 0.0f)) toolSettings.moveSpeed = 0.0f;
@@ -148,7 +151,7 @@ void SaveCameraSetting(CameraSetting setting) {
     }
 }
 
-void SaveRecordTolerances() {
+void SaveRecordTolerances(const SettingsFile& settingsFile, ToolSettings& toolSettings) {
     for (const RecordTolerance& t : kRecordTolerances) {
         toolSettings.*t.field = ClampFinite(toolSettings.*t.field, 0.0f, kMaxRecordTolerance, t.defaultValue);
         settingsFile.WriteFloat(kRecordingSection, t.key, toolSettings.*t.field);

@@ -64,7 +64,7 @@ struct HotkeyKey {
     const char* label;
     int32_t defaultCode;
 };
-inline constexpr std::array<HotkeyKey, 23> kHotkeyKeys = {{
+inline constexpr auto kHotkeyKeys = std::to_array<HotkeyKey>({
     {"ToggleUI", &HotkeyBindings::ToggleUI, "Toggle UI", 0x74},                                 // F5
     {"ToggleCamera", &HotkeyBindings::ToggleCamera, "Toggle camera", 0x75},                     // F6
     {"ToggleHUD", &HotkeyBindings::ToggleHUD, "Toggle HUD", 0x76},                              // F7
@@ -88,7 +88,7 @@ inline constexpr std::array<HotkeyKey, 23> kHotkeyKeys = {{
     {"PlayTrack", &HotkeyBindings::PlayTrack, "Play track", 0x72},                              // F3
     {"StopTrack", &HotkeyBindings::StopTrack, "Stop track", 0x73},                              // F4
     {"ToggleRecording", &HotkeyBindings::ToggleRecording, "Record flight", 0x7A},               // F11
-}};
+});
 
 // The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
 // 0..kMaxMoveSpeed, the other three -kMaxTurnSpeed..kMaxTurnSpeed (a negative one turns the
@@ -97,14 +97,9 @@ inline constexpr float kDefaultCameraSpeed = 10.0f;
 inline constexpr float kMaxMoveSpeed = 10000.0f;
 inline constexpr float kMaxTurnSpeed = 1000.0f;
 
-// The settings' part of the ToolState.
-extern ToolSettings& toolSettings;
-extern HotkeyBindings& hotkeys;
-
 // Per action, the text of a HOTKEYS value that names no key ("" when it read fine). Such an
 // action is left unbound, as a missing line would leave it.
 using UnknownHotkeyNames = std::array<std::string, kHotkeyKeys.size()>;
-extern UnknownHotkeyNames& unknownHotkeyNames;
 
 // A HOTKEYS value: a number as ReadInteger takes it (decimal, or hexadecimal with 0x) when it
 // starts with a digit or a sign, otherwise a key name (any case). Empty text is unbound.
@@ -118,23 +113,27 @@ HotkeyValue ParseHotkeyValue(std::string_view text);
 // ("F7 ; 0x76"), a bare hexadecimal code for a key without a name, "0" for none.
 std::string HotkeyValueText(int32_t code);
 
-// Binds one action (an index of kHotkeyKeys) and writes that one line of the settings file.
-void SetHotkey(std::size_t action, int32_t code);
-// Every action back to the shipped layout; only the lines that change are written.
-void RestoreDefaultHotkeys();
+struct SettingsFile;
 
-// Fills both records from settingsFile; fovOverride and ignoreGamepad are left as they are.
-void LoadToolSettings();
-void SaveUseMouseToRotate();
+// Binds one action (an index of kHotkeyKeys) and writes that one line of `file`.
+void SetHotkey(const SettingsFile& file, HotkeyBindings& hotkeys, UnknownHotkeyNames& unknown, std::size_t action,
+               int32_t code);
+// Every action back to the shipped layout; only the lines that change are written.
+void RestoreDefaultHotkeys(const SettingsFile& file, HotkeyBindings& hotkeys, UnknownHotkeyNames& unknown);
+
+// Fills the records from `file`; fovOverride and ignoreGamepad are left as they are.
+void LoadToolSettings(const SettingsFile& file, ToolSettings& settings, HotkeyBindings& hotkeys,
+                      UnknownHotkeyNames& unknown);
+void SaveUseMouseToRotate(const SettingsFile& file, const ToolSettings& settings);
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
 // value under its key; a speed is first held to its range in memory (a negative MoveSpeed
 // becomes 0.0), so what the camera uses and what the file holds agree.
 enum class CameraSetting { MoveSpeed, RotationSpeed, RollSpeed, FovSpeed, GamepadInvert };
-void SaveCameraSetting(CameraSetting setting);
+void SaveCameraSetting(const SettingsFile& file, ToolSettings& settings, CameraSetting setting);
 
 // The recording tolerances held to 0..kMaxRecordTolerance (a value that is not a finite number
 // takes its default) and written under [RECORDING].
-void SaveRecordTolerances();
+void SaveRecordTolerances(const SettingsFile& file, ToolSettings& settings);
 
 }  // namespace pexaro

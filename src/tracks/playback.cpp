@@ -51,7 +51,7 @@ void StoreInTrackCamera(TrackCamera& camera, const CameraNode& pose) {
 
 }  // namespace
 
-void TrackPlayer::play() {
+void TrackPlayer::play(CameraState& camera) {
     CameraTrack* track = current();
     if (!track) return;
     auto& nodes = track->nodes;
@@ -61,26 +61,25 @@ void TrackPlayer::play() {
     if (nodes.size() < 2) return;
 
     // A track that was never bound (only possible from a file) plays in the mode in force.
-    if (IsCameraMode(track->mode)) cameraMode = static_cast<CameraMode>(track->mode);
-    cameraState.enabled = true;
+    UseTrackMode(*track, camera);
     playing = true;
     // The view output may read trackCamera before the first updatePlayback of this run.
     StoreInTrackCamera(trackCamera, StartPose(*nodes[0]));
 }
 
-void TrackPlayer::stop() {
+void TrackPlayer::stop(FreeCamera& camera) {
     if (playing) {
         const Float3 position{trackCamera.position.x, trackCamera.position.y, trackCamera.position.z};
-        freeCamera.SetPose(position, trackCamera.orientation, trackCamera.fov);
+        camera.SetPose(position, trackCamera.orientation, trackCamera.fov);
     }
     playing = false;
 }
 
-PlaybackFrame TrackPlayer::updatePlayback(float frameTime) {
+PlaybackFrame TrackPlayer::updatePlayback(float frameTime, FreeCamera& camera) {
     if (!playing) return {};
     CameraTrack* track = current();
     if (!track || track->nodes.size() < 2) {
-        stop();
+        stop(camera);
         return {};
     }
     PlaybackFrame frame = track->evaluate(frameTime);

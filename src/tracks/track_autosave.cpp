@@ -155,14 +155,15 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
         if (!FitsInAFile(*track)) {
             failed = name + " would hold a value that is not a number or too many nodes";
         } else {
-            WriteFileWhole(EncodeTrack(*track), InFolder(kAutosaveFolder, name), tempPath, failed);
+            WriteFileWhole(EncodeTrack(*track), InFolder(kAutosaveFolder, name), tempPath, failed, nullptr);
         }
         if (!failed.empty() && problem.empty()) problem = failed;
     }
     // Removed only once the tracks still in the list are on disk.
     for (const std::string& name : platform::ListFolder(kAutosaveFolder)) {
         if (EndsWithBin(name) && std::find(current.begin(), current.end(), name) == current.end()) {
-            platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str());
+            if (!platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str()))
+                Log("autosave: could not remove %s", name.c_str());
         }
     }
     if (!problem.empty() && !writer.failing) Log("autosave: not written: %s", problem.c_str());
@@ -171,9 +172,8 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
     return problem.empty();
 }
 
-bool AutosaveTracks(uint64_t nowMs) {
-    AutosaveState& state = trackAutosave;
-    const uint64_t revision = trackHistory.revision;
+bool AutosaveTracks(AutosaveState& state, const TrackHistory& history, uint64_t nowMs) {
+    const uint64_t revision = history.revision;
     if (revision == state.handedRevision) return false;
     if (state.handedAny && nowMs - state.handedAtMs < kAutosaveIntervalMs) return false;
     if (state.pending->load() > 0) return false;  // the writer is still on the last copy
@@ -185,10 +185,9 @@ bool AutosaveTracks(uint64_t nowMs) {
         TracksCopy tracks;
         if (!state.offer.tracks.empty()) {
             tracks.tracks = state.offer.tracks;
-            tracks.tracks.insert(tracks.tracks.end(), trackHistory.latest.tracks.begin(),
-                                 trackHistory.latest.tracks.end());
+            tracks.tracks.insert(tracks.tracks.end(), history.latest.tracks.begin(), history.latest.tracks.end());
         } else {
-            tracks = trackHistory.latest;
+            tracks = history.latest;
         }
         auto copy = std::make_shared<const TracksCopy>(std::move(tracks));
         state.pending->fetch_add(1);
@@ -198,8 +197,11 @@ bool AutosaveTracks(uint64_t nowMs) {
         });
         if (!handed) {
             state.pending->fetch_sub(1);
+            if (!state.handFailing) Log("autosave: the background thread took no copy; trying again each frame");
+            state.handFailing = true;
             return false;
         }
+        state.handFailing = false;
     } catch (...) {
         return false;  // out of memory: the next frame tries again
     }
@@ -209,8 +211,8 @@ bool AutosaveTracks(uint64_t nowMs) {
     return true;
 }
 
-void FindTracksToRestore() {
-    RestoreOffer& offer = trackAutosave.offer;
+void FindTracksToRestore(AutosaveState& state) {
+    RestoreOffer& offer = state.offer;
     offer = RestoreOffer{};
     std::vector<std::string> names = platform::ListFolder(kAutosaveFolder);
     // In list order: by the number the name starts with.
@@ -251,20 +253,20 @@ void FindTracksToRestore() {
     }
 }
 
-bool AcceptRestoreOffer() {
-    RestoreOffer& offer = trackAutosave.offer;
-    if (!offer.open || trackPlayer.playing) return false;
-    RecordTrackEdit();  // an edit still unrecorded stays a step of its own
-    auto& tracks = trackPlayer.tracks;
-    if (tracks.size() == 1 && tracks[0]->nodes.empty() && trackHistory.undo.empty()) tracks.clear();
+bool AcceptRestoreOffer(AutosaveState& state, TrackPlayer& player, TrackHistory& history) {
+    RestoreOffer& offer = state.offer;
+    if (!offer.open || player.playing) return false;
+    RecordTrackEdit(history, player);  // an edit still unrecorded stays a step of its own
+    auto& tracks = player.tracks;
+    if (tracks.size() == 1 && tracks[0]->nodes.empty() && history.undo.empty()) tracks.clear();
     const auto first = static_cast<int32_t>(tracks.size());
     for (const TrackCopy& copy : offer.tracks) tracks.push_back(TrackFromCopy(copy));
-    trackPlayer.currentTrack = first;
+    player.currentTrack = first;
     offer = RestoreOffer{};
-    RecordTrackEdit();
+    RecordTrackEdit(history, player);
     return true;
 }
 
-void DismissRestoreOffer() { trackAutosave.offer.open = false; }
+void DismissRestoreOffer(AutosaveState& state) { state.offer.open = false; }
 
 }  // namespace pexaro

@@ -40,6 +40,9 @@ struct AutosaveState {
     uint64_t handedRevision = 0;  // the history revision last handed to the writer
     uint64_t handedAtMs = 0;
     bool handedAny = false;
+    // The background thread refused the last copy; the log said so once, and says again only after
+    // a copy is handed.
+    bool handFailing = false;
     // Copies handed and not yet written; shared with the writer's jobs.
     std::shared_ptr<std::atomic<int32_t>> pending = std::make_shared<std::atomic<int32_t>>(0);
     std::shared_ptr<AutosaveWriter> writer = std::make_shared<AutosaveWriter>();
@@ -64,18 +67,15 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer);
 // last copy, at least kAutosaveIntervalMs after it, and the writer is idle, copies the history's
 // latest state (after the offered tracks while they wait, shown or dismissed) and hands it to the
 // background writer. True when it did.
-bool AutosaveTracks(uint64_t nowMs);
+bool AutosaveTracks(AutosaveState& state, const TrackHistory& history, uint64_t nowMs);
 
 // At start: fills the restore offer from the autosave folder (the tracks with nodes whose bytes no
 // .bin file in the Tracks folder has) and opens it when there are any.
-void FindTracksToRestore();
+void FindTracksToRestore(AutosaveState& state);
 // Adds the offered tracks to the list as one undoable edit (the untouched start-up track, alone
 // and empty, gives way to them) and makes the first of them current. Refused while a track plays.
-bool AcceptRestoreOffer();
+bool AcceptRestoreOffer(AutosaveState& state, TrackPlayer& tracks, TrackHistory& history);
 // Hides the offer for this session; autosave keeps its tracks, and the next start offers them again.
-void DismissRestoreOffer();
-
-// The autosave's part of the ToolState.
-extern AutosaveState& trackAutosave;
+void DismissRestoreOffer(AutosaveState& state);
 
 }  // namespace pexaro

@@ -29,24 +29,10 @@ bool EndsWithNoCase(const std::string& text, std::string_view ending) {
                       [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
 }
 
-void AddTrack(std::unique_ptr<CameraTrack> track) {
-    trackPlayer.tracks.push_back(std::move(track));
-    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-    std::string problem;
-    if (WriteFileWhole(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path,
-                       TrackPath(kExportTempFileName), problem))
-        return true;
-    Log("tracks: not exported: %s", problem.c_str());
-    return false;
-}
-
 }  // namespace
 
-bool exportCurrentTrack(const char* name, std::string& error) {
-    const CameraTrack* track = trackPlayer.current();
+bool exportCurrentTrack(const TrackPlayer& tracks, const char* name, std::string& error) {
+    const CameraTrack* track = tracks.current();
     if (!track) {
         error = "There is no track to export";
         return false;
@@ -61,22 +47,24 @@ bool exportCurrentTrack(const char* name, std::string& error) {
         error = "Unable to export: " + error;
         return false;
     }
-    if (!WriteWhole(path, text)) {
+    std::string problem;
+    if (!WriteFileWhole(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path,
+                        TrackPath(kExportTempFileName), problem, "tracks: not exported")) {
         error = "Unable to write " + std::string(name) + ".json";
         return false;
     }
     return true;
 }
 
-void listJsonTrackFiles() {
-    trackExchange.jsonFileNames.clear();
+void listJsonTrackFiles(TrackExchangeState& exchange) {
+    exchange.jsonFileNames.clear();
     for (std::string& name : platform::ListFolder(kTracksFolder))
-        if (EndsWithNoCase(name, ".json")) trackExchange.jsonFileNames.push_back(std::move(name));
+        if (EndsWithNoCase(name, ".json")) exchange.jsonFileNames.push_back(std::move(name));
 }
 
-bool importJsonTrackFile(std::string& error) {
-    const auto& names = trackExchange.jsonFileNames;
-    const int32_t index = trackExchange.selectedJsonIndex;
+bool importJsonTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, std::string& error) {
+    const auto& names = exchange.jsonFileNames;
+    const int32_t index = exchange.selectedJsonIndex;
     if (index < 0 || static_cast<size_t>(index) >= names.size()) {
         error = "Choose a file to import";
         return false;
@@ -105,15 +93,15 @@ bool importJsonTrackFile(std::string& error) {
         return false;
     }
     if (read.track->name.empty()) read.track->name = fileName.substr(0, fileName.size() - 5);
-    trackExchange.importNameCut = CutTrackName(read.track->name);
-    if (trackExchange.importNameCut)
+    exchange.importNameCut = CutTrackName(read.track->name);
+    if (exchange.importNameCut)
         Log("tracks: the name in %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
-    AddTrack(std::move(read.track));
+    tracks.adopt(std::move(read.track));
     return true;
 }
 
-bool copyCurrentTrackCode(std::string& error) {
-    const CameraTrack* track = trackPlayer.current();
+bool copyCurrentTrackCode(const TrackPlayer& tracks, std::string& error) {
+    const CameraTrack* track = tracks.current();
     if (!track) {
         error = "There is no track to copy";
         return false;
@@ -130,7 +118,7 @@ bool copyCurrentTrackCode(std::string& error) {
     return true;
 }
 
-bool pasteTrackCode(std::string& error) {
+bool pasteTrackCode(TrackPlayer& tracks, std::string& error) {
     std::string text;
     const platform::PasteResult pasted = platform::PasteFromClipboard(text, kMaxPastedBytes);
     if (pasted != platform::PasteResult::Text) {
@@ -145,7 +133,7 @@ bool pasteTrackCode(std::string& error) {
         error = "Not pasted: " + read.error;
         return false;
     }
-    AddTrack(std::move(read.track));
+    tracks.adopt(std::move(read.track));
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tracks/track_player.h"
+
 namespace pexaro {
 
 struct TrackExchangeState {
@@ -19,25 +21,23 @@ struct TrackExchangeState {
     bool tabMessageIsError = false;
     bool importNameCut = false;  // the last import's name was cut to kMaxTrackNameBytes
 };
-// Part of the ToolState.
-extern TrackExchangeState& trackExchange;
 
 // A pasted track is named this.
 inline constexpr const char* kPastedTrackName = "Pasted track";
 
 // Writes the current track to "<name>.json" in the Tracks folder, replacing a file of that name
 // only once the new one is complete. False with `error` set otherwise.
-bool exportCurrentTrack(const char* name, std::string& error);
+bool exportCurrentTrack(const TrackPlayer& tracks, const char* name, std::string& error);
 // Lists the Tracks folder's .json files into jsonFileNames.
-void listJsonTrackFiles();
+void listJsonTrackFiles(TrackExchangeState& exchange);
 // Adds the selected .json file's track (named as the document names it, or after the file when
 // it has no name) and makes it current, as LOAD does. False with `error` set and nothing added
 // otherwise.
-bool importJsonTrackFile(std::string& error);
+bool importJsonTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, std::string& error);
 // Puts the current track's share code on the clipboard.
-bool copyCurrentTrackCode(std::string& error);
+bool copyCurrentTrackCode(const TrackPlayer& tracks, std::string& error);
 // Adds the track of the share code on the clipboard and makes it current, as LOAD does.
-bool pasteTrackCode(std::string& error);
+bool pasteTrackCode(TrackPlayer& tracks, std::string& error);
 
 // The file name the Save and Export dialogs offer for a track: its name without a .bin or .json
 // ending (a loaded or imported track is named after its file).

@@ -42,15 +42,24 @@ void MakeFolderChain(const std::string& filePath) {
     const size_t end = filePath.rfind('\\');
     if (end == std::string::npos) return;
     bool made = false;
-    for (size_t at = filePath.find('\\'); at != std::string::npos && at <= end; at = filePath.find('\\', at + 1))
-        made = platform::MakeDirectory(filePath.substr(0, at).c_str()) || made;
+    for (size_t at = filePath.find('\\'); at != std::string::npos && at <= end; at = filePath.find('\\', at + 1)) {
+        const std::string folder = filePath.substr(0, at);
+        const platform::MakeDirectoryResult result = platform::MakeDirectory(folder.c_str());
+        if (result == platform::MakeDirectoryResult::Failed) {
+            // Every folder inside it would fail the same way; the file's own open reports the rest.
+            Log("tracks: could not make the folder %s", folder.c_str());
+            return;
+        }
+        made = result == platform::MakeDirectoryResult::Made || made;
+    }
     if (made) Log("tracks: made the missing folder %s", filePath.substr(0, end).c_str());
 }
 
 }  // namespace
 
-bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
-                    std::string& problem) {
+namespace {
+bool WriteWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
+                std::string& problem) {
     std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");
     if (!file) {
         MakeFolderChain(tempPath);
@@ -67,8 +76,18 @@ bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, con
     if (written) written = platform::MoveFileOver(tempPath.c_str(), path.c_str());
     if (!written) {
         problem = "writing " + tempPath + " or replacing " + path + " failed";
-        platform::RemoveFile(tempPath.c_str());
+        // A leftover does no harm (the next write starts it afresh), but the log says it is there.
+        if (!platform::RemoveFile(tempPath.c_str()))
+            Log("tracks: could not remove the unfinished %s", tempPath.c_str());
     }
+    return written;
+}
+}  // namespace
+
+bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
+                    std::string& problem, const char* logAs) {
+    const bool written = WriteWhole(bytes, path, tempPath, problem);
+    if (!written && logAs) Log("%s: %s", logAs, problem.c_str());
     return written;
 }
 
@@ -91,8 +110,8 @@ const char* FileNameProblem(const char* name, const char* extension) {
 
 const char* SaveNameProblem(const char* name) { return FileNameProblem(name, ".bin"); }
 
-const char* SaveCurrentTrackAs(const char* name) {
-    const CameraTrack* track = trackPlayer.current();
+const char* SaveCurrentTrackAs(const TrackPlayer& tracks, const char* name) {
+    const CameraTrack* track = tracks.current();
     if (!track) return kMsgUnableToSave;
     if (const char* problem = SaveNameProblem(name)) {
         Log("tracks: not saved: \"%s\": %s", name ? name : "", problem);
@@ -105,16 +124,12 @@ const char* SaveCurrentTrackAs(const char* name) {
     }
 
     std::string problem;
-    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem)) {
-        Log("tracks: not saved: %s", problem.c_str());
+    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem, "tracks: not saved"))
         return kMsgUnableToSave;
-    }
     return nullptr;
 }
 
-bool saveCurrentTrack(const char* name) { return SaveCurrentTrackAs(name) == nullptr; }
-
-const char* LoadTrackFileAs(const std::string& fileName) {
+const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName) {
     const std::string path = TrackPath(fileName);
     std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) {
@@ -132,11 +147,8 @@ const char* LoadTrackFileAs(const std::string& fileName) {
 
     if (fileName.size() > kMaxTrackNameBytes)
         Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
-    trackPlayer.tracks.push_back(std::move(track));
-    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
+    tracks.adopt(std::move(track));
     return nullptr;
 }
-
-bool LoadTrackFile(const std::string& fileName) { return LoadTrackFileAs(fileName) == nullptr; }
 
 }  // namespace pexaro

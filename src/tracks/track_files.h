@@ -34,27 +34,25 @@ inline constexpr int32_t kMaxTrackFileNodes = kMaxTrackNodes;
 // which replaces `path` only once it is complete, so `path` is always either its old whole file
 // or the new one. On failure the temporary file is removed and `problem` says which step failed.
 // Folders missing above the temporary file are made, the whole chain (the player may have deleted
-// them while the game runs), and logged.
+// them while the game runs), and logged. The one writer of whole files: a failure is logged as
+// "<logAs>: <problem>"; a null `logAs` leaves the report to the caller (the autosave reports once
+// for a run of failures).
 bool WriteFileWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
-                    std::string& problem);
+                    std::string& problem, const char* logAs);
 
 // The names in the Tracks folder, as the file system lists them, the autosave folder left out.
 std::vector<std::string> ListTrackFiles();
-// Writes the current track as `name`.bin; false when it could not be written whole.
-bool saveCurrentTrack(const char* name);
-// The same with the reason of a refusal: null when the file was written, else one of the
-// dialog messages above.
-const char* SaveCurrentTrackAs(const char* name);
+// Writes the current track as `name`.bin: null when the file was written whole, else the reason
+// of the refusal, one of the dialog messages above.
+const char* SaveCurrentTrackAs(const TrackPlayer& tracks, const char* name);
 // Why `name` cannot name a file of the Tracks folder (the file is the name plus `extension`),
 // or null when it can. SaveNameProblem asks it for ".bin".
 const char* FileNameProblem(const char* name, const char* extension);
 const char* SaveNameProblem(const char* name);
 
-// Reads `fileName` from the Tracks folder and appends it to the track list as the current track;
-// false, with the list unchanged, when the file cannot be read or is not a whole track.
-bool LoadTrackFile(const std::string& fileName);
-// The same with the reason of a refusal: null when the track was loaded, else kMsgUnableToLoad
-// or kMsgTooManyNodes.
-const char* LoadTrackFileAs(const std::string& fileName);
+// Reads `fileName` from the Tracks folder and appends it to the track list as the current track:
+// null when the track was loaded, else (with the list unchanged) kMsgUnableToLoad or
+// kMsgTooManyNodes.
+const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName);
 
 }  // namespace pexaro

@@ -246,15 +246,14 @@ size_t CountHistoryBytes(const TrackHistory& history) {
     return count.bytes;
 }
 
-bool RecordTrackEdit() {
-    TrackHistory& history = trackHistory;
+bool RecordTrackEdit(TrackHistory& history, const TrackPlayer& player) {
     const TracksCopy& latest = history.latest;
-    const auto& tracks = trackPlayer.tracks;
+    const auto& tracks = player.tracks;
     // What each track has in common with its last copy; kept between calls, so that the walk
     // most calls end with allocates nothing.
     static std::vector<SharedNodes::Common> common;
     common.clear();
-    bool changed = latest.nameCounter != trackPlayer.nameCounter || latest.tracks.size() != tracks.size();
+    bool changed = latest.nameCounter != player.nameCounter || latest.tracks.size() != tracks.size();
     for (size_t i = 0; i < tracks.size() && i < latest.tracks.size(); ++i) {
         const TrackCopy& was = latest.tracks[i];
         const CameraTrack& now = *tracks[i];
@@ -265,12 +264,12 @@ bool RecordTrackEdit() {
     }
     if (!changed) {
         // Choosing another track is no step, but an undo returns to the one then current.
-        history.latest.currentTrack = trackPlayer.currentTrack;
+        history.latest.currentTrack = player.currentTrack;
         return false;
     }
     TracksCopy next;
-    next.currentTrack = trackPlayer.currentTrack;
-    next.nameCounter = trackPlayer.nameCounter;
+    next.currentTrack = player.currentTrack;
+    next.nameCounter = player.nameCounter;
     next.tracks.reserve(tracks.size());
     for (size_t i = 0; i < tracks.size(); ++i) {
         const CameraTrack& now = *tracks[i];
@@ -291,25 +290,28 @@ bool RecordTrackEdit() {
     return true;
 }
 
-bool CanUndo() { return !trackPlayer.playing && !trackHistory.undo.empty(); }
-bool CanRedo() { return !trackPlayer.playing && !trackHistory.redo.empty(); }
+bool CanUndo(const TrackHistory& history, const TrackPlayer& player) {
+    return !player.playing && !history.undo.empty();
+}
+bool CanRedo(const TrackHistory& history, const TrackPlayer& player) {
+    return !player.playing && !history.redo.empty();
+}
 
 namespace {
 
 // Moves one step from `from` to the tracks, and the tracks as they were onto `to`: an undo takes
 // from the undo list and keeps what it replaced for redo, a redo the other way round.
-bool StepHistory(std::deque<TracksCopy>& from, std::deque<TracksCopy>& to) {
+bool StepHistory(TrackHistory& history, TrackPlayer& player, std::deque<TracksCopy>& from, std::deque<TracksCopy>& to) {
     // An edit not yet recorded (a field still being typed in) becomes a step of its own first.
-    RecordTrackEdit();
-    if (trackPlayer.playing || from.empty()) return false;
-    TrackHistory& history = trackHistory;
+    RecordTrackEdit(history, player);
+    if (player.playing || from.empty()) return false;
     TracksCopy step = std::move(from.back());
     from.pop_back();
-    history.latest.currentTrack = trackPlayer.currentTrack;
+    history.latest.currentTrack = player.currentTrack;
     Hold(history, history.latest);
     Release(history, step);
     // The tracks hold `latest`: each is brought to the step by what the two do not share.
-    auto& tracks = trackPlayer.tracks;
+    auto& tracks = player.tracks;
     for (size_t i = 0; i < step.tracks.size(); ++i) {
         if (i >= tracks.size()) {
             tracks.push_back(TrackFromCopy(step.tracks[i]));
@@ -320,10 +322,10 @@ bool StepHistory(std::deque<TracksCopy>& from, std::deque<TracksCopy>& to) {
         }
     }
     while (tracks.size() > step.tracks.size()) tracks.pop_back();
-    trackPlayer.nameCounter = step.nameCounter;
-    trackPlayer.currentTrack = step.currentTrack;
-    if (trackPlayer.currentTrack >= static_cast<int32_t>(tracks.size()))
-        trackPlayer.currentTrack = static_cast<int32_t>(tracks.size()) - 1;
+    player.nameCounter = step.nameCounter;
+    player.currentTrack = step.currentTrack;
+    if (player.currentTrack >= static_cast<int32_t>(tracks.size()))
+        player.currentTrack = static_cast<int32_t>(tracks.size()) - 1;
     to.push_back(std::move(history.latest));
     history.latest = std::move(step);
     ++history.revision;
@@ -332,7 +334,11 @@ bool StepHistory(std::deque<TracksCopy>& from, std::deque<TracksCopy>& to) {
 
 }  // namespace
 
-bool UndoTrackEdit() { return StepHistory(trackHistory.undo, trackHistory.redo); }
-bool RedoTrackEdit() { return StepHistory(trackHistory.redo, trackHistory.undo); }
+bool UndoTrackEdit(TrackHistory& history, TrackPlayer& tracks) {
+    return StepHistory(history, tracks, history.undo, history.redo);
+}
+bool RedoTrackEdit(TrackHistory& history, TrackPlayer& tracks) {
+    return StepHistory(history, tracks, history.redo, history.undo);
+}
 
 }  // namespace pexaro

@@ -135,14 +135,11 @@ size_t CountHistoryBytes(const TrackHistory& history);
 
 // A step when the tracks differ from the last recorded state (in everything an edit can change,
 // floats by their bits); true when one was recorded.
-bool RecordTrackEdit();
-bool CanUndo();
-bool CanRedo();
+bool RecordTrackEdit(TrackHistory& history, const TrackPlayer& tracks);
+bool CanUndo(const TrackHistory& history, const TrackPlayer& tracks);
+bool CanRedo(const TrackHistory& history, const TrackPlayer& tracks);
 // Both refuse while a track plays; true when the tracks changed.
-bool UndoTrackEdit();
-bool RedoTrackEdit();
-
-// The history's part of the ToolState.
-extern TrackHistory& trackHistory;
+bool UndoTrackEdit(TrackHistory& history, TrackPlayer& tracks);
+bool RedoTrackEdit(TrackHistory& history, TrackPlayer& tracks);
 
 }  // namespace pexaro

@@ -24,22 +24,41 @@ CameraTrack* TrackPlayer::current() {
     return tracks[static_cast<size_t>(currentTrack)].get();
 }
 
+const CameraTrack* TrackPlayer::current() const { return const_cast<TrackPlayer*>(this)->current(); }
+
+bool ModeMatches(const CameraTrack& track, int32_t mode) { return track.mode == kUnboundMode || track.mode == mode; }
+
+bool IsFull(const CameraTrack& track) { return track.nodes.size() >= static_cast<size_t>(kMaxTrackNodes); }
+
+bool CanAddNode(const CameraTrack& track, int32_t mode, bool cameraOn, bool playing) {
+    return cameraOn && !playing && ModeMatches(track, mode) && !IsFull(track);
+}
+
+void UseTrackMode(const CameraTrack& track, CameraState& camera) {
+    if (IsCameraMode(track.mode)) camera.mode = static_cast<CameraMode>(track.mode);
+    camera.enabled = true;
+}
+
+CameraTrack& TrackPlayer::adopt(std::unique_ptr<CameraTrack> track) {
+    tracks.push_back(std::move(track));
+    currentTrack = static_cast<int32_t>(tracks.size()) - 1;
+    return *tracks.back();
+}
+
 void TrackPlayer::addTrack() {
     auto track = std::make_unique<CameraTrack>();
     track->name = "Track " + std::to_string(nameCounter);
-    tracks.push_back(std::move(track));
     ++nameCounter;
-    currentTrack = static_cast<int32_t>(tracks.size()) - 1;
+    adopt(std::move(track));
 }
 
-void TrackPlayer::addNode() {
-    if (!cameraState.enabled || playing) return;
+void TrackPlayer::addNode(const CameraState& camera) {
+    if (!camera.enabled || playing) return;
     if (tracks.empty()) addTrack();
     CameraTrack* track = current();
-    if (!track) return;
-    if (track->mode == kUnboundMode) track->mode = cameraMode;
-    if (track->mode != cameraMode) return;
-    if (track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes)) return;  // the Tracks tab says why
+    if (!track || !CanAddNode(*track, camera.mode, camera.enabled, playing)) return;  // the Tracks tab says why
+    if (track->mode == kUnboundMode) track->mode = camera.mode;
+    const FreeCamera& freeCamera = camera.freeCamera;
 
     // A loaded track can carry any number; the last one is reused rather than overflowing.
     if (track->nodeCounter < std::numeric_limits<int32_t>::max()) ++track->nodeCounter;
@@ -73,18 +92,18 @@ void CameraTrack::moveNodeDown(uint32_t index) {
     std::swap(nodes[index], nodes[index + 1]);
 }
 
-void CameraTrack::previewNode(uint32_t index) {
+void CameraTrack::previewNode(uint32_t index, FreeCamera& camera) const {
     if (index >= nodes.size()) return;
     const CameraNode& node = *nodes[index];
-    freeCamera.SetPose(node.position, node.orientation, node.fov);
+    camera.SetPose(node.position, node.orientation, node.fov);
 }
 
-void CameraTrack::updateNodeFromCamera(uint32_t index) {
+void CameraTrack::updateNodeFromCamera(uint32_t index, const FreeCamera& camera) {
     if (index >= nodes.size()) return;
     CameraNode& node = *nodes[index];
-    node.position = freeCamera.position;
-    node.orientation = freeCamera.orientation;
-    node.fov = freeCamera.fov;
+    node.position = camera.position;
+    node.orientation = camera.orientation;
+    node.fov = camera.fov;
 }
 
 }  // namespace pexaro

@@ -7,6 +7,7 @@
 
 #include "camera/camera_math.h"
 #include "camera/camera_modes.h"
+#include "camera/free_camera.h"
 #include "tracks/track_motion.h"
 
 namespace pexaro {
@@ -64,8 +65,10 @@ struct CameraTrack {
     void removeNode(uint32_t index);
     void moveNodeUp(uint32_t index);
     void moveNodeDown(uint32_t index);
-    void previewNode(uint32_t index);
-    void updateNodeFromCamera(uint32_t index);
+    // The camera takes the node's pose (SetPose).
+    void previewNode(uint32_t index, FreeCamera& camera) const;
+    // The node takes the camera's position, orientation and field of view.
+    void updateNodeFromCamera(uint32_t index, const FreeCamera& camera);
     // One frame of playback: advances the track's clock by `frameTime` and returns the pose.
     PlaybackFrame evaluate(float frameTime);
     // What playback shows `time` seconds into the track, by the same evaluation, leaving the
@@ -91,6 +94,18 @@ PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segm
 // the start times must hold the node-time sums. Called by computeStartTimes.
 void PrepareMotion(CameraTrack& track);
 
+// The rule for adding a node, in one place: the track is bound to `mode` or to none yet
+// (ModeMatches), it has room (IsFull), the tool camera is on and no track plays. addNode (and so
+// the add-node key, the pad and the button's action) keeps to it, and the Tracks tab greys
+// ADD NODE and says why by it.
+bool ModeMatches(const CameraTrack& track, int32_t mode);
+bool IsFull(const CameraTrack& track);
+bool CanAddNode(const CameraTrack& track, int32_t mode, bool cameraOn, bool playing);
+
+// How a track is shown, by playback and by the timeline alike: the tool camera on, in the
+// track's mode (a track never bound keeps the mode in force).
+void UseTrackMode(const CameraTrack& track, CameraState& camera);
+
 struct TrackPlayer {
     std::vector<std::unique_ptr<CameraTrack>> tracks;
     bool playing = false;
@@ -100,17 +115,24 @@ struct TrackPlayer {
 
     TrackPlayer();           // starts with one empty track, Track 0
     CameraTrack* current();  // null when there is no track
+    const CameraTrack* current() const;
 
     void addTrack();
-    void addNode();
+    // Appends `track` to the list and makes it the current track: every track that comes in (a
+    // new one, a file, a document or code, a recording) arrives this way.
+    CameraTrack& adopt(std::unique_ptr<CameraTrack> track);
+    // Adds a node at the free camera's pose when CanAddNode allows it (making Track N first when
+    // the list is empty), binding an unbound track to the camera's mode.
+    void addNode(const CameraState& camera);
     void removeCurrentTrack();
-    void play();
-    void stop();
-    // One frame of playback of the current track; stops when it has fewer than two nodes.
-    PlaybackFrame updatePlayback(float frameTime);
+    // Starts the current track from its first node, with the camera on in the track's mode
+    // (UseTrackMode); a track of fewer than two nodes does not play.
+    void play(CameraState& camera);
+    // Stops playback; the free camera stays where playback showed it last.
+    void stop(FreeCamera& camera);
+    // One frame of playback of the current track; stops (as stop does) when it has fewer than
+    // two nodes.
+    PlaybackFrame updatePlayback(float frameTime, FreeCamera& camera);
 };
-
-// The tracks' part of the ToolState.
-extern TrackPlayer& trackPlayer;
 
 }  // namespace pexaro

@@ -14,11 +14,11 @@ namespace pexaro {
 
 namespace {
 
-ReductionTolerance ToleranceFromSettings() {
+ReductionTolerance ToleranceFromSettings(const ToolSettings& settings) {
     ReductionTolerance tolerance;
-    tolerance.position = toolSettings.recordPosition;
-    tolerance.angle = toolSettings.recordAngle;
-    tolerance.fov = toolSettings.recordFov;
+    tolerance.position = settings.recordPosition;
+    tolerance.angle = settings.recordAngle;
+    tolerance.fov = settings.recordFov;
     return tolerance;
 }
 
@@ -39,9 +39,8 @@ void KeepRecording(RecordingJob& job) {
 
 }  // namespace
 
-bool StartRecording() {
-    TrackRecorder& r = trackRecorder;
-    if (r.active || r.job || !cameraState.enabled || trackPlayer.playing) return false;
+bool StartRecording(TrackRecorder& r, const CameraState& camera, const TrackPlayer& player) {
+    if (r.active || r.job || !camera.enabled || player.playing) return false;
     try {
         r.blocks.clear();
         r.blocks.reserve(kMaxRecordingBlocks);
@@ -50,14 +49,13 @@ bool StartRecording() {
     }
     r.count = 0;
     r.elapsed = 0.0f;
-    r.mode = cameraMode;
+    r.mode = camera.mode;
     r.message = nullptr;
     r.active = true;
     return true;
 }
 
-void StopRecording() {
-    TrackRecorder& r = trackRecorder;
+void StopRecording(TrackRecorder& r, const ToolSettings& settings) {
     if (!r.active) return;
     r.active = false;
     if (r.count < 2) {
@@ -68,26 +66,27 @@ void StopRecording() {
     auto job = std::make_shared<RecordingJob>();
     job->blocks = std::move(r.blocks);
     job->count = r.count;
-    job->tolerance = ToleranceFromSettings();
+    job->tolerance = ToleranceFromSettings(settings);
     job->mode = r.mode;
     r.blocks = RecordingBlocks();
     r.count = 0;
     if (!platform::RunInBackground([job] { KeepRecording(*job); })) {
+        Log("recording: the background thread took no job; %lu poses dropped", static_cast<unsigned long>(job->count));
         r.message = kMsgRecordingNotHanded;
         return;
     }
     r.job = std::move(job);
 }
 
-void StepRecording(float frameTime, float gameSpeed) {
-    TrackRecorder& r = trackRecorder;
+void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlayer& player, const ToolSettings& settings,
+                   float frameTime, float gameSpeed) {
     if (!r.active) return;
-    if (!cameraState.enabled || trackPlayer.playing || cameraMode != r.mode) {
-        StopRecording();
+    if (!camera.enabled || player.playing || camera.mode != r.mode) {
+        StopRecording(r, settings);
         return;
     }
     if (r.count >= kMaxRecordingPoses) {
-        StopRecording();
+        StopRecording(r, settings);
         if (r.job) r.message = kMsgRecordingFull;
         return;
     }
@@ -97,7 +96,7 @@ void StepRecording(float frameTime, float gameSpeed) {
             // The list was reserved whole at the start: only the block itself is allocated.
             r.blocks.emplace_back(new TrackPoseSample[kRecordingBlockPoses]);
         } catch (const std::bad_alloc&) {  // out of memory: keep what there is
-            StopRecording();
+            StopRecording(r, settings);
             return;
         }
     }
@@ -105,16 +104,15 @@ void StepRecording(float frameTime, float gameSpeed) {
     if (r.count > 0) r.elapsed += frameTime;
     TrackPoseSample& pose = r.blocks[block][r.count % kRecordingBlockPoses];
     pose.time = r.elapsed;
-    pose.position = freeCamera.position;
-    pose.orientation = freeCamera.orientation;
-    pose.fov = freeCamera.fov;
+    pose.position = camera.freeCamera.position;
+    pose.orientation = camera.freeCamera.orientation;
+    pose.fov = camera.freeCamera.fov;
     pose.gameSpeed = gameSpeed;
     ++r.count;
 }
 
-bool FinishRecording() {
-    TrackRecorder& r = trackRecorder;
-    if (!r.job || !r.job->done.load() || trackPlayer.playing) return false;
+bool FinishRecording(TrackRecorder& r, TrackPlayer& player, TrackHistory& history) {
+    if (!r.job || !r.job->done.load() || player.playing) return false;
     const std::shared_ptr<RecordingJob> job = std::move(r.job);
     r.job = nullptr;
     if (job->result.nodes.size() < 2) {
@@ -129,15 +127,11 @@ bool FinishRecording() {
     track->mode = job->mode;
     track->nodes = std::move(job->result.nodes);
     track->nodeCounter = static_cast<int32_t>(track->nodes.size());
-    trackPlayer.tracks.push_back(std::move(track));
-    trackPlayer.currentTrack = static_cast<int32_t>(trackPlayer.tracks.size()) - 1;
-    RecordTrackEdit();
+    player.adopt(std::move(track));
+    RecordTrackEdit(history, player);
     return true;
 }
 
-float RecordingProgress() {
-    const TrackRecorder& r = trackRecorder;
-    return r.job ? r.job->progress.load() : -1.0f;
-}
+float RecordingProgress(const TrackRecorder& r) { return r.job ? r.job->progress.load() : -1.0f; }
 
 }  // namespace pexaro

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "camera/free_camera.h"
+#include "settings/tool_settings.h"
+#include "tracks/track_history.h"
+#include "tracks/track_player.h"
 #include "tracks/track_reduction.h"
 #include "tracks/track_sampling.h"
 
@@ -55,19 +59,17 @@ struct TrackRecorder {
 };
 
 // Starts a recording: needs the tool camera on, no track playing and no recording being kept.
-bool StartRecording();
-// Stops the recording and hands its poses to the background thread.
-void StopRecording();
+bool StartRecording(TrackRecorder& recorder, const CameraState& camera, const TrackPlayer& tracks);
+// Stops the recording and hands its poses, with the settings' tolerances, to the background thread.
+void StopRecording(TrackRecorder& recorder, const ToolSettings& settings);
 // Once a frame, after the camera step: ends a recording whose conditions no longer hold
 // (camera off, a track playing, another camera mode), else stores this frame's pose.
-void StepRecording(float frameTime, float gameSpeed);
+void StepRecording(TrackRecorder& recorder, const CameraState& camera, const TrackPlayer& tracks,
+                   const ToolSettings& settings, float frameTime, float gameSpeed);
 // Once a frame: when the background thread has kept the recording and no track plays, adds it
 // as a new track (one undoable edit) and makes it current. True when it did.
-bool FinishRecording();
+bool FinishRecording(TrackRecorder& recorder, TrackPlayer& tracks, TrackHistory& history);
 // How far the background thread has come with the recording being kept, 0 to 1; -1 for none.
-float RecordingProgress();
-
-// The recorder's part of the ToolState.
-extern TrackRecorder& trackRecorder;
+float RecordingProgress(const TrackRecorder& recorder);
 
 }  // namespace pexaro

@@ -211,13 +211,13 @@ struct WatchedBuilder : nlohmann::detail::json_sax_dom_parser<Json> {
 
 const char* TrackModeName(int32_t mode) {
     if (mode == kUnboundMode) return kUnboundModeKey;
-    return IsCameraMode(mode) ? kCameraModeKeys[mode] : "unknown";
+    return IsCameraMode(mode) ? kCameraModes[mode].key : "unknown";
 }
 
 int32_t TrackModeFromName(std::string_view name) {
     if (name == kUnboundModeKey) return kUnboundMode;
     for (int32_t mode = 0; mode < kCameraModeCount; ++mode)
-        if (name == kCameraModeKeys[mode]) return mode;
+        if (name == kCameraModes[mode].key) return mode;
     return -2;
 }
 

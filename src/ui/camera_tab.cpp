@@ -1,8 +1,10 @@
 // The CAMERA tab: switching the tool camera on and off, its speeds, mode, field of view and options.
 #include "app/actions.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -39,7 +41,7 @@ void DrawCameraTab() {
     ImGui::PopStyleColor(2);
     if (toggled) RunAction(Action::ToggleCamera, ActionSource::Button);
     ImGui::SameLine();
-    if (ImGui::Button("RESET", ButtonSize())) freeCamera.Reset();
+    if (ImGui::Button("RESET", ButtonSize())) freeCamera.Reset(cameraMode, GameCameraWorld);
 
     MoveCursorDown(7.0f * s);
     DrawFullWidthBar(kRuleGrey, 1.0f);
@@ -51,7 +53,8 @@ void DrawCameraTab() {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (SpeedInput("Movement speed", "##CameraMovementSpeed", &settings.moveSpeed)) {
-        SaveCameraSetting(CameraSetting::MoveSpeed);  // also keeps the speed from going negative
+        SaveCameraSetting(settingsFile, toolSettings,
+                          CameraSetting::MoveSpeed);  // also keeps the speed from going negative
     }
     ImGui::TableSetColumnIndex(1);
     ImGui::PushStyleColor(ImGuiCol_Text, kCaptionGrey);
@@ -59,18 +62,18 @@ void DrawCameraTab() {
     ImGui::PopStyleColor();
     ImGui::PushItemWidth(180.0f);
     int mode = cameraMode;
-    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames, kCameraModeCount)) {
+    if (ImGui::Combo("##CameraMode", &mode, kCameraModeNames.data(), kCameraModeCount)) {
         cameraMode = static_cast<CameraMode>(mode);
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
     }
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(2);
-    if (OptionBox("Use mouse to rotate", &settings.useMouseToRotate)) SaveUseMouseToRotate();
+    if (OptionBox("Use mouse to rotate", &settings.useMouseToRotate)) SaveUseMouseToRotate(settingsFile, toolSettings);
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (SpeedInput("Rotation speed", "##CameraRotationSpeed", &settings.rotationSpeed)) {
-        SaveCameraSetting(CameraSetting::RotationSpeed);
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::RotationSpeed);
     }
     ImGui::TableSetColumnIndex(1);
     // Edits a copy: the live value follows the FOV keys, only what is typed here is limited.
@@ -82,16 +85,18 @@ void DrawCameraTab() {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     if (SpeedInput("Roll speed", "##CameraRollSpeed", &settings.rollSpeed)) {
-        SaveCameraSetting(CameraSetting::RollSpeed);
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::RollSpeed);
     }
     if (gamepadState.connected) {
         ImGui::TableSetColumnIndex(1);
-        if (OptionBox("Invert Gamepad", &settings.gamepadInvert)) SaveCameraSetting(CameraSetting::GamepadInvert);
+        if (OptionBox("Invert Gamepad", &settings.gamepadInvert))
+            SaveCameraSetting(settingsFile, toolSettings, CameraSetting::GamepadInvert);
     }
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    if (SpeedInput("FOV speed", "##CameraFovSpeed", &settings.fovSpeed)) SaveCameraSetting(CameraSetting::FovSpeed);
+    if (SpeedInput("FOV speed", "##CameraFovSpeed", &settings.fovSpeed))
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::FovSpeed);
     if (gamepadState.connected) {
         ImGui::TableSetColumnIndex(1);
         // Bound to ignoreGamepad: a tick switches the pad off.

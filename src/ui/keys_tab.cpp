@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "app/actions.h"
+#include "app/tool_state.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "settings/key_names.h"
+#include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -186,7 +188,7 @@ void DrawRestoreDefaults() {
     ImGui::Text("%s", "Put every key back to the shipped layout?");
     ImGui::SameLine();
     if (ImGui::Button("YES", ImVec2(80.0f * UiScale(), size.y))) {
-        RestoreDefaultHotkeys();
+        RestoreDefaultHotkeys(settingsFile, hotkeys, unknownHotkeyNames);
         overlayState.restoreDefaultsPending = false;
     }
     ImGui::SameLine();

@@ -1,4 +1,6 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
+#include <iterator>
+#include "app/tool_state.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -21,21 +23,29 @@ constexpr float kPathViewWidth = 440.0f;
 constexpr float kPathViewHeight = 520.0f;
 
 struct TabRow {
+    OverlayTab id;
     const char* label;
     void (*draw)();
     float windowHeight;  // the main window's height while the tab is shown, before scaling
 };
 // clang-format off
 constexpr TabRow kTabs[] = {
-    {"CAMERA", DrawCameraTab, 380.0f},
-    {"TRACKS", DrawTracksTab, 610.0f},  // the node fields, the motion choices and the recording under the list
-    {"MISC",   DrawMiscTab,   380.0f},
-    {"KEYS",   DrawKeysTab,   550.0f},
-    {"ABOUT",  DrawAboutTab,  380.0f},
+    {kCameraTab, "CAMERA", DrawCameraTab, 380.0f},
+    {kTracksTab, "TRACKS", DrawTracksTab, 610.0f},  // the node fields, the motion choices and the recording under the list
+    {kMiscTab,   "MISC",   DrawMiscTab,   380.0f},
+    {kKeysTab,   "KEYS",   DrawKeysTab,   550.0f},
+    {kAboutTab,  "ABOUT",  DrawAboutTab,  380.0f},
 };
 // clang-format on
-constexpr int32_t kTabCount = static_cast<int32_t>(sizeof kTabs / sizeof kTabs[0]);
-static_assert(kTracksTab < kTabCount && kKeysTab < kTabCount);
+constexpr int32_t kTabCount = static_cast<int32_t>(std::size(kTabs));
+static_assert(
+    kTabCount == kOverlayTabCount &&
+        [] {
+            for (int32_t i = 0; i < kTabCount; ++i)
+                if (kTabs[i].id != i) return false;
+            return true;
+        }(),
+    "one row per OverlayTab, in its order");
 
 // A tab index out of range shows the first tab.
 const TabRow& ShownTab() {

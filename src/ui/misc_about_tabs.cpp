@@ -1,4 +1,5 @@
 // The MISC tab (game tweaks on host memory) and the ABOUT tab.
+#include "app/tool_state.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "imgui.h"

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/tool_state.h"
 #include "app/window_input.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
@@ -250,9 +251,12 @@ void SetupOverlay(void* device) {
 
     void* window = HostWindow();
     if (!overlayFlags.windowHooked) {
-        platform::InstallWindowProc(window, ToolWindowMessage);
-        platform::MakeDirectory(kToolFolder);
-        platform::MakeDirectory(kTracksFolder);
+        if (!platform::InstallWindowProc(window, ToolWindowMessage))
+            Log("overlay: the game window's procedure could not be replaced: no keys or mouse for the tool");
+        for (const char* folder : {kToolFolder, kTracksFolder}) {
+            if (platform::MakeDirectory(folder) == platform::MakeDirectoryResult::Failed)
+                Log("overlay: could not make the folder %s", folder);
+        }
         overlayFlags.windowHooked = true;
     }
 

@@ -7,10 +7,10 @@
 
 namespace pexaro {
 
-// Places in the tab table (ui/main_window.cpp) that code outside it names: playback keeps the
-// TRACKS tab in front, and leaving the KEYS tab cancels its rebinding.
-inline constexpr int32_t kTracksTab = 1;
-inline constexpr int32_t kKeysTab = 3;
+// The main window's tabs, in the order of their buttons: the tab table (ui/main_window.cpp) has
+// one row for each, in this order, and checks it. Playback keeps the TRACKS tab in front, leaving
+// the KEYS tab cancels its rebinding.
+enum OverlayTab : int32_t { kCameraTab, kTracksTab, kMiscTab, kKeysTab, kAboutTab, kOverlayTabCount };
 
 struct OverlayFlags {
     bool uiVisible = false;
@@ -19,7 +19,7 @@ struct OverlayFlags {
     bool loadDialogOpen = false;
     bool saveDialogOpen = false;
     bool removeTrackDialogOpen = false;
-    int32_t currentTab = 0;  // the index into the main window's tab table (0 CAMERA)
+    int32_t currentTab = kCameraTab;  // an OverlayTab, the index into the main window's tab table
 };
 
 // The Save and Load dialogs' state, shared with the Tracks tab.

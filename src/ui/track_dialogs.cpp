@@ -2,6 +2,7 @@
 // in one shared red line, which stays until Save or Load is pressed again.
 #include <string>
 
+#include "app/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
@@ -29,10 +30,8 @@ const char* LoadSelectedTrackFile() {
     if (selectedFileIndex == -1) return kMsgChooseFile;
     if (selectedFileIndex < 0 || static_cast<size_t>(selectedFileIndex) >= trackFileNames.size())
         return kMsgUnableToLoad;
-    return LoadTrackFileAs(trackFileNames[static_cast<size_t>(selectedFileIndex)]);
+    return LoadTrackFileAs(trackPlayer, trackFileNames[static_cast<size_t>(selectedFileIndex)]);
 }
-
-bool loadTrackFile() { return LoadSelectedTrackFile() == nullptr; }
 
 void drawSaveDialog() {
     ImGui::Text("File name:");
@@ -43,7 +42,7 @@ void drawSaveDialog() {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale());
 
     if (ImGui::Button("Save", ButtonSize())) {
-        dialogMessage = SaveCurrentTrackAs(fileNameBuffer);
+        dialogMessage = SaveCurrentTrackAs(trackPlayer, fileNameBuffer);
         if (!dialogMessage) {
             overlayFlags.saveDialogOpen = false;
             if (CameraTrack* track = trackPlayer.current()) track->name = fileNameBuffer;

@@ -15,10 +15,8 @@ extern const char*& dialogMessage;
 
 // Fills trackFileNames from the Tracks folder.
 void listTrackFiles();
-// Loads the entry selectedFileIndex picks from trackFileNames; false for none or a bad file.
-bool loadTrackFile();
-// The same with the reason of a refusal: null when the track was loaded, kMsgChooseFile when no
-// entry is picked, else kMsgUnableToLoad or kMsgTooManyNodes.
+// Loads the entry selectedFileIndex picks from trackFileNames: null when the track was loaded,
+// kMsgChooseFile when no entry is picked, else kMsgUnableToLoad or kMsgTooManyNodes.
 const char* LoadSelectedTrackFile();
 
 // Dialog bodies (drawn by the main window while their open flags are set).

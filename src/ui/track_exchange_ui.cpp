@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/tool_state.h"
 #include "imgui.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_player.h"
@@ -34,7 +35,7 @@ void DrawExportDialog() {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale());
     if (ImGui::Button("Export", ButtonSize())) {
         trackExchange.dialogMessage.clear();
-        if (exportCurrentTrack(trackExchange.exportName, trackExchange.dialogMessage)) {
+        if (exportCurrentTrack(trackPlayer, trackExchange.exportName, trackExchange.dialogMessage)) {
             trackExchange.exportDialogOpen = false;
             SetTabMessage("Exported " + std::string(trackExchange.exportName) + ".json", false);
         }
@@ -63,7 +64,7 @@ void DrawImportDialog() {
     ImGui::EndDisabled();
     if (pressed) {
         trackExchange.dialogMessage.clear();
-        if (importJsonTrackFile(trackExchange.dialogMessage)) {
+        if (importJsonTrackFile(trackExchange, trackPlayer, trackExchange.dialogMessage)) {
             trackExchange.importDialogOpen = false;
             // A cut name is as long as a name gets: the line says what happened without it.
             SetTabMessage(trackExchange.importNameCut
@@ -85,7 +86,7 @@ void DrawTrackExchangeCommands(bool playing, bool hasTrack) {
         trackExchange.exportDialogOpen = true;
     }
     if (CommandButton("IMPORT", playing)) {
-        listJsonTrackFiles();
+        listJsonTrackFiles(trackExchange);
         trackExchange.selectedJsonIndex = -1;
         trackExchange.dialogMessage.clear();
         trackExchange.importDialogOpen = true;
@@ -93,7 +94,7 @@ void DrawTrackExchangeCommands(bool playing, bool hasTrack) {
     // The code buttons go on below: the columns to the left are the node buttons' ground.
     if (CommandButton("COPY CODE", playing || !hasTrack)) {
         std::string error;
-        if (copyCurrentTrackCode(error)) {
+        if (copyCurrentTrackCode(trackPlayer, error)) {
             SetTabMessage("Code of " + trackPlayer.current()->name + " copied to the clipboard", false);
         } else {
             SetTabMessage(error, true);
@@ -101,7 +102,7 @@ void DrawTrackExchangeCommands(bool playing, bool hasTrack) {
     }
     if (CommandButton("PASTE CODE", playing)) {
         std::string error;
-        if (pasteTrackCode(error)) {
+        if (pasteTrackCode(trackPlayer, error)) {
             SetTabMessage("Pasted a track of " + std::to_string(trackPlayer.current()->nodes.size()) + " nodes", false);
         } else {
             SetTabMessage(error, true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
@@ -314,8 +315,7 @@ void ShowTrackAt(CameraTrack& track, float time) {
     uint32_t segment = 0;
     const PlaybackFrame frame = track.poseAt(time, &segment);
     if (!frame.played) return;
-    if (IsCameraMode(track.mode)) cameraMode = static_cast<CameraMode>(track.mode);
-    cameraState.enabled = true;
+    UseTrackMode(track, cameraState);
     freeCamera.SetPose(frame.pose.position, frame.pose.orientation, frame.pose.fov);
     selectedNodeIndex = static_cast<int32_t>(segment);
 }

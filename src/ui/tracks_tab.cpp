@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "app/actions.h"
+#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
+#include "settings/settings_file.h"
 #include "tracks/track_autosave.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
@@ -39,7 +41,7 @@ const char* TrackName(void*, int index) {
 }
 
 // Row 1 of the grid, the commands that act on the current track and its nodes.
-void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
+void DrawTrackCommands(bool playing, bool hasNodes) {
     CameraTrack* track = trackPlayer.current();
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
@@ -50,8 +52,7 @@ void DrawTrackCommands(bool playing, bool hasNodes, bool modeMatches) {
     ImGui::TableSetColumnIndex(1);
     if (CommandButton("STOP", !playing)) RunAction(Action::StopTrack, ActionSource::Button);
     ImGui::TableSetColumnIndex(2);
-    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
-    if (CommandButton("ADD NODE", playing || !cameraState.enabled || !modeMatches || full)) {
+    if (CommandButton("ADD NODE", !track || !CanAddNode(*track, cameraMode, cameraState.enabled, playing))) {
         RunAction(Action::AddCameraNode, ActionSource::Button);
     }
     ImGui::TableSetColumnIndex(3);
@@ -84,12 +85,12 @@ void DrawHistoryButtons() {
         }
     };
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::BeginDisabled(!CanUndo());
+    ImGui::BeginDisabled(!CanUndo(trackHistory, trackPlayer));
     if (ImGui::Button("UNDO", half)) overlayState.historyRequest = -1;
     ImGui::EndDisabled();
     explain();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!CanRedo());
+    ImGui::BeginDisabled(!CanRedo(trackHistory, trackPlayer));
     if (ImGui::Button("REDO", half)) overlayState.historyRequest = 1;
     ImGui::EndDisabled();
     explain();
@@ -173,9 +174,9 @@ void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeM
 
     ImGui::BeginDisabled(playing || selectedNodeIndex < 0 || !cameraState.enabled || (track && !modeMatches));
     ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
-    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index());
+    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index(), freeCamera);
     ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
-    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index());
+    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index(), freeCamera);
     ImGui::EndDisabled();
 }
 
@@ -296,7 +297,8 @@ void DrawRecordingControls(bool playing) {
         ImGui::Text("%s", text);
         ImGui::PopStyleColor();
     } else if (keeping) {
-        ImGui::Text("Keeping the flight... %d%%", static_cast<int>(std::lround(RecordingProgress() * 100.0f)));
+        ImGui::Text("Keeping the flight... %d%%",
+                    static_cast<int>(std::lround(RecordingProgress(trackRecorder) * 100.0f)));
     } else if (!cameraState.enabled) {
         ImGui::TextDisabled("camera off");
     } else {
@@ -318,7 +320,7 @@ void DrawRecordingControls(bool playing) {
         ImGui::Text("%s", t.caption);
         ImGui::SameLine();
         ImGui::PushItemWidth(140.0f * s);
-        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances();
+        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances(settingsFile, toolSettings);
         ImGui::PopItemWidth();
     }
     ImGui::EndDisabled();
@@ -375,16 +377,19 @@ void DrawRestoreOffer(bool playing) {
 void FinishTrackEdits() {
     const int32_t restore = overlayState.restoreRequest;
     overlayState.restoreRequest = 0;
-    if (restore > 0 && AcceptRestoreOffer()) selectedNodeIndex = -1;
-    if (restore < 0) DismissRestoreOffer();
+    if (restore > 0 && AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) selectedNodeIndex = -1;
+    if (restore < 0) DismissRestoreOffer(trackAutosave);
     const int32_t request = overlayState.historyRequest;
     overlayState.historyRequest = 0;
-    if (request < 0 ? UndoTrackEdit() : request > 0 ? RedoTrackEdit() : false) KeepSelectionInTrack();
+    if (request < 0   ? UndoTrackEdit(trackHistory, trackPlayer)
+        : request > 0 ? RedoTrackEdit(trackHistory, trackPlayer)
+                      : false)
+        KeepSelectionInTrack();
     // Every edit this frame made is one step once no control is held any more: a value being
     // typed becomes a step when its field is left. Edits come from controls, so the tracks are
     // compared only on the frame one was let go (the hotkeys and the restore offer record their
     // own steps).
-    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit();
+    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit(trackHistory, trackPlayer);
 }
 
 void DrawTracksTab() {
@@ -392,12 +397,12 @@ void DrawTracksTab() {
     CameraTrack* track = trackPlayer.current();
     const bool playing = trackPlayer.playing;
     const bool hasNodes = track && !track->nodes.empty();
-    const bool modeMatches = track && (track->mode == kUnboundMode || track->mode == cameraMode);
+    const bool modeMatches = track && ModeMatches(*track, cameraMode);
 
     // The first line: the restore offer, and why ADD NODE (with the add-node key and the pad) is
     // disabled. Both on one line in the smaller face when both show.
-    const bool modeWarning = track && track->mode != kUnboundMode && track->mode != cameraMode;
-    const bool full = track && track->nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    const bool modeWarning = track && !modeMatches;
+    const bool full = track && IsFull(*track);
     const bool offer = trackAutosave.offer.open;
     const bool both = offer && (modeWarning || full);
     const float nextLine = ImGui::GetCursorPosY() + ImGui::GetTextLineHeightWithSpacing();
@@ -425,7 +430,7 @@ void DrawTracksTab() {
     }
 
     if (ImGui::BeginTable("TracksTabTable", 5, 0, ImVec2(0.0f, 0.0f), 0.0f)) {
-        DrawTrackCommands(playing, hasNodes, modeMatches);
+        DrawTrackCommands(playing, hasNodes);
         DrawTrackListCommands(playing);
         ImGui::EndTable();
     }

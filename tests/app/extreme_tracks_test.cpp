@@ -67,7 +67,7 @@ class ExtremeTracks : public HostFixture {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         listTrackFiles();
         selectedFileIndex = 0;
-        return trackFileNames.size() == 1 && loadTrackFile();
+        return trackFileNames.size() == 1 && LoadSelectedTrackFile() == nullptr;
     }
 
     // One host frame: the frame step, then the host's camera update with its own view and
@@ -133,7 +133,7 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
         pad.bRightTrigger = 200;
         sim.frameTime = 0.25f;
         HostFrame();
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         ASSERT_TRUE(trackPlayer.playing);
         for (int frame = 0; frame < 40; ++frame) {
             SCOPED_TRACE(frame);

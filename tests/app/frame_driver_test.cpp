@@ -22,7 +22,7 @@ class FrameDriverTest : public HostFixture {
     // (no key held and no pad, so the other steps leave the orientation as it was).
     void ExpectTurnedBy(const FreeCamera& before, float yaw, float pitch) {
         FreeCamera expected = before;
-        expected.Rotate(yaw, pitch, true);
+        expected.Rotate(yaw, pitch, true, toolSettings.rotationSpeed);
         EXPECT_NEAR(freeCamera.orientation.x, expected.orientation.x, 1e-5f);
         EXPECT_NEAR(freeCamera.orientation.y, expected.orientation.y, 1e-5f);
         EXPECT_NEAR(freeCamera.orientation.z, expected.orientation.z, 1e-5f);
@@ -105,7 +105,7 @@ TEST_F(FrameDriverTest, DuringPlaybackOnlyTheKeyboardStepIsSkipped) {
             SetUp();
             MakeTwoNodeTrack();
             Frame();
-            if (playing) trackPlayer.play();
+            if (playing) trackPlayer.play(cameraState);
             hotkeys.MoveCameraForward = 'W';
             keyStates.down['W'] = c.key ? 1 : 0;
             platform::Sim().padConnected = c.pad;
@@ -230,7 +230,7 @@ TEST_F(FrameDriverTest, EachFrameStaysWithinTwoCursorReadsOneMoveAndOnePadPoll) 
         SetUp();
         if (c.playing) {
             MakeTwoNodeTrack();
-            trackPlayer.play();
+            trackPlayer.play(cameraState);
         }
         if (c.cameraOn) EnableCamera();
         cameraState.enabled = c.cameraOn;
@@ -310,7 +310,7 @@ TEST_F(FrameDriverTest, PadXAddsOneNodePerPressAndBStops) {
     Frame();
     EXPECT_EQ(NodeCount(), 2u);
 
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     ASSERT_TRUE(trackPlayer.playing);
     SetPad(true, PadButtons::B);
     Frame();
@@ -341,7 +341,7 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
 TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EnableCamera();
     overlayFlags.uiVisible = true;
-    overlayFlags.currentTab = 2;
+    overlayFlags.currentTab = kMiscTab;
     keyStates.down['W'] = 1;
     MakeTwoNodeTrack();
     Frame();
@@ -377,7 +377,7 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EXPECT_TRUE(overlayFlags.uiVisible);
     EXPECT_TRUE(cameraState.enabled);
     EXPECT_TRUE(overlayFlags.windowHooked);
-    EXPECT_EQ(overlayFlags.currentTab, 2);
+    EXPECT_EQ(overlayFlags.currentTab, kMiscTab);
     EXPECT_EQ(keyStates.down['W'], 1);
     EXPECT_EQ(freeCamera.position, camera.position);
     EXPECT_EQ(freeCamera.orientation, camera.orientation);
@@ -420,7 +420,7 @@ TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
 
     keyStates = KeyStates{};
     MakeTwoNodeTrack();
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     sim.frameTime = 0.001f;
     testing::AllocationScope playback;
     for (int i = 0; i < 1000; ++i) Frame();

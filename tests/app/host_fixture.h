@@ -45,7 +45,7 @@ class HostFixture : public ::testing::Test {
 
     // The camera as the first ToggleCamera leaves it: start pose, enabled.
     void EnableCamera() {
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         cameraState.firstEnablePending = false;
         cameraState.enabled = true;
     }
@@ -53,9 +53,9 @@ class HostFixture : public ::testing::Test {
     // Two nodes ten seconds apart on the current track, taken from the free camera.
     void MakeTwoNodeTrack() {
         if (!cameraState.enabled) EnableCamera();
-        trackPlayer.addNode();
+        trackPlayer.addNode(cameraState);
         freeCamera.position.x += 10.0f;
-        trackPlayer.addNode();
+        trackPlayer.addNode(cameraState);
         for (auto& node : trackPlayer.current()->nodes) node->time = 10.0f;
     }
 

@@ -38,7 +38,7 @@ TEST(BuildCheck, AcceptsOnlyTheSupportedEntryPoint) {
     for (const Case& c : cases) {
         auto image = PeImage(c.entryPoint);
         EXPECT_EQ(HostEntryPoint(image.data()), c.entryPoint);
-        EXPECT_EQ(IsSupportedHost(image.data()), c.supported) << std::hex << c.entryPoint;
+        EXPECT_EQ(CheckHostBuild(image.data()) != nullptr, c.supported) << std::hex << c.entryPoint;
     }
 }
 

@@ -14,7 +14,7 @@ TEST(ToolState, StartsWithOnlyFirstEnablePending) {
     EXPECT_FALSE(overlayFlags.uiVisible || cameraState.enabled || overlayFlags.windowHooked ||
                  overlayFlags.overlayReady || overlayFlags.loadDialogOpen || overlayFlags.saveDialogOpen ||
                  overlayFlags.removeTrackDialogOpen);
-    EXPECT_EQ(overlayFlags.currentTab, 0);
+    EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
     EXPECT_FALSE(gamepadState.connected);
     EXPECT_EQ(hudVisible, 1);
 }
@@ -40,7 +40,7 @@ TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
     trackPlayer.addTrack();
     trackPlayer.playing = true;
     overlayFlags.uiVisible = true;
-    overlayFlags.currentTab = 3;
+    overlayFlags.currentTab = kKeysTab;
     selectedFileIndex = 2;
     std::snprintf(fileNameBuffer, sizeof fileNameBuffer, "%s", "demo");
     forceLodIndex = 4;
@@ -63,7 +63,7 @@ TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
     EXPECT_EQ(trackPlayer.nameCounter, 1);
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_FALSE(overlayFlags.uiVisible);
-    EXPECT_EQ(overlayFlags.currentTab, 0);
+    EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
     EXPECT_EQ(selectedFileIndex, -1);
     EXPECT_STREQ(fileNameBuffer, "");
     EXPECT_EQ(forceLodIndex, 0);
@@ -74,14 +74,14 @@ TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
 TEST(ToolState, HeldTestOnlyCountsBoundCodesUpTo254) {
     ResetToolState();
     for (int code = 0; code < KeyStates::kCount; ++code) keyStates.down[code] = 1;
-    EXPECT_TRUE(IsHeld(1));
-    EXPECT_TRUE(IsHeld(254));
-    for (int binding : {255, 256, -1, 0x10000}) EXPECT_FALSE(IsHeld(binding)) << binding;
+    EXPECT_TRUE(IsHeld(1, keyStates, keyCapture));
+    EXPECT_TRUE(IsHeld(254, keyStates, keyCapture));
+    for (int binding : {255, 256, -1, 0x10000}) EXPECT_FALSE(IsHeld(binding, keyStates, keyCapture)) << binding;
     // Code 0 is never marked down by the window procedure, so an unbound key is never held.
     keyStates.down[0] = 0;
-    EXPECT_FALSE(IsHeld(0));
+    EXPECT_FALSE(IsHeld(0, keyStates, keyCapture));
     keyStates.down[65] = 0;
-    EXPECT_FALSE(IsHeld(65));
+    EXPECT_FALSE(IsHeld(65, keyStates, keyCapture));
 }
 
 }  // namespace

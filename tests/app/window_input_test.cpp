@@ -116,7 +116,7 @@ TEST_F(WindowInputTest, BindingsFireOnlyForFreshKeyDownsOfTheirCode) {
 
 TEST_F(WindowInputTest, DuringPlaybackOnlyStopAndTheNonTrackKeysWork) {
     MakeTwoNodeTrack();
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     StepPlayback();
     const float elapsed = Elapsed();
     ASSERT_GT(elapsed, 0.0f);
@@ -190,7 +190,7 @@ TEST_F(WindowInputTest, SharedTrackKeysAddThenPlayThenStop) {
         SCOPED_TRACE(c.keys);
         SetUp();
         MakeTwoNodeTrack();
-        if (c.playingBefore) trackPlayer.play();
+        if (c.playingBefore) trackPlayer.play(cameraState);
         constexpr int32_t kShared = 0x42;
         if (c.addNode) hotkeys.AddCameraNode = kShared;
         if (c.playTrack) hotkeys.PlayTrack = kShared;

@@ -11,7 +11,7 @@ void* PassToHost(void*, float*, float, void*) { return nullptr; }
 using CameraAllocationTest = CameraTest;
 
 TEST_F(CameraAllocationTest, PerFrameStepsAllocateNothing) {
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     for (int code : {kForward, kLeft, kUp, kRotateLeft, kRotateUp, kRollLeft, kFovUp}) {
         keyStates.down[code] = 1;
     }
@@ -25,21 +25,21 @@ TEST_F(CameraAllocationTest, PerFrameStepsAllocateNothing) {
     {
         AllocationScope scope;
         for (int i = 0; i < kFrames; ++i) {
-            freeCamera.UpdateFromKeyboard();
+            freeCamera.UpdateFromKeyboard(Controls());
         }
         EXPECT_EQ(scope.Count(), 0u) << "keyboard step";
     }
     {
         AllocationScope scope;
         for (int i = 0; i < kFrames; ++i) {
-            freeCamera.UpdateFromGamepad();
+            freeCamera.UpdateFromGamepad(Controls());
         }
         EXPECT_EQ(scope.Count(), 0u) << "gamepad step";
     }
     {
         AllocationScope scope;
         for (int i = 0; i < kFrames; ++i) {
-            freeCamera.Rotate(float(i % 7) - 3.0f, float(i % 5) - 2.0f, true);
+            freeCamera.Rotate(float(i % 7) - 3.0f, float(i % 5) - 2.0f, true, toolSettings.rotationSpeed);
         }
         EXPECT_EQ(scope.Count(), 0u) << "mouse rotation";
     }
@@ -55,7 +55,7 @@ TEST_F(CameraAllocationTest, ViewOutputAllocatesNothingInAnyMode) {
         trackPlayer.playing = playing;
         for (CameraMode mode : {Free, AttachToCar, LookAtCar}) {
             cameraMode = mode;
-            freeCamera.Reset();
+            freeCamera.Reset(cameraMode, GameCameraWorld);
             Matrix4 view = IdentityMatrix();
             AllocationScope scope;
             for (int i = 0; i < kFrames; ++i) {

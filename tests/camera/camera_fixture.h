@@ -16,6 +16,9 @@
 
 namespace pexaro::testing {
 
+// The control steps' inputs, the records the fixture sets up.
+inline CameraControls Controls() { return {toolSettings, hotkeys, keyStates, keyCapture, gamepadState, cameraMode}; }
+
 // Virtual-key codes the fixture binds.
 enum Key : int {
     kUp = 'Q',
@@ -63,7 +66,7 @@ class CameraTest : public ::testing::Test {
         for (int code : held) {
             keyStates.down[code] = 1;
         }
-        freeCamera.UpdateFromKeyboard();
+        freeCamera.UpdateFromKeyboard(Controls());
         keyStates = KeyStates{};
     }
 
@@ -71,7 +74,7 @@ class CameraTest : public ::testing::Test {
     void GamepadFrame(const PadGamepad& pad) {
         gamepadState.connected = true;
         gamepadState.current.Gamepad = pad;
-        freeCamera.UpdateFromGamepad();
+        freeCamera.UpdateFromGamepad(Controls());
     }
 
     SimulatedHost sim;

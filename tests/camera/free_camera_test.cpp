@@ -30,7 +30,7 @@ TEST_F(FreeCameraTest, ResetInAttachToCarPutsCameraBehindTheCar) {
     cameraMode = AttachToCar;
     GameCameraWorld.m[3][0] = 100;  // ignored in this mode
     freeCamera.fov = 70;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     EXPECT_NEAR(freeCamera.orientation.x, -0.5f, 1e-6f);
     EXPECT_NEAR(freeCamera.orientation.y, 0.5f, 1e-6f);
     EXPECT_NEAR(freeCamera.orientation.z, -0.5f, 1e-6f);
@@ -48,14 +48,14 @@ TEST_F(FreeCameraTest, ResetInOtherModesStartsAtTheHostCamera) {
         SCOPED_TRACE(mode);
         cameraState = CameraState{};
         cameraMode = mode;
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         EXPECT_EQ(freeCamera.position, (Float3{0, 0, 0}));  // host camera never captured
 
         GameCameraWorld.m[3][0] = 5;
         GameCameraWorld.m[3][1] = 6;
         GameCameraWorld.m[3][2] = 7;
         GameCameraWorld.m[3][3] = 1;
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7}));
         ExpectRowNear(freeCamera.world, 3, 5, 6, 7, 1, 0);
         ExpectRowNear(freeCamera.world, 2, 1, 0, 0, 0, 1e-6f);
@@ -115,7 +115,7 @@ TEST_F(FreeCameraTest, KeyboardAmountsFromStartPose) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         cameraState = CameraState{};
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         KeyboardFrame({c.key});
         ExpectFloat3Near(freeCamera.position, c.position.x, c.position.y, c.position.z);
         EXPECT_FLOAT_EQ(freeCamera.fov, c.fov);
@@ -124,31 +124,31 @@ TEST_F(FreeCameraTest, KeyboardAmountsFromStartPose) {
 }
 
 TEST_F(FreeCameraTest, RollKeysRollAboutTheViewingAxis) {
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kRollLeft});  // 0.5 radians: the right side rises
     ExpectRowNear(freeCamera.world, 0, 0, -0.8775826f, 0.4794255f, 0);
     ExpectRowNear(freeCamera.world, 2, 1, 0, 0, 0);
 
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kRollLeft, kRollRight});  // the later test wins: rolls right
     ExpectRowNear(freeCamera.world, 0, 0, -0.8775826f, -0.4794255f, 0);
 }
 
 TEST_F(FreeCameraTest, OpposingKeysFollowTheLaterTest) {
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kLeft, kRight});
     ExpectFloat3Near(freeCamera.position, 0, -5, 0);  // right wins
 
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kForward, kBackward});
     ExpectFloat3Near(freeCamera.position, -5, 0, 0);  // backward wins
 
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     const Quaternion before = freeCamera.orientation;
     KeyboardFrame({kRotateLeft, kRotateRight, kRotateUp, kRotateDown});
     EXPECT_EQ(freeCamera.orientation, before);  // the pairs cancel exactly: no turn at all
 
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kUp, kDown, kFovUp, kFovDown});
     ExpectFloat3Near(freeCamera.position, 0, 0, 0);
     EXPECT_NEAR(freeCamera.fov, 45.0f, 1e-4f);
@@ -174,7 +174,7 @@ TEST_F(FreeCameraTest, RotationKeysTurnFourInputUnitsPerFrame) {
         for (const RotateCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " dt " + std::to_string(dt));
             cameraState = CameraState{};
-            freeCamera.Reset();
+            freeCamera.Reset(cameraMode, GameCameraWorld);
             KeyboardFrame({c.key});
             const Float3 dir = ViewDirection(freeCamera.world);
             EXPECT_NEAR(dir.x, std::cos(angle), 1e-6f);
@@ -185,34 +185,35 @@ TEST_F(FreeCameraTest, RotationKeysTurnFourInputUnitsPerFrame) {
 }
 
 TEST_F(FreeCameraTest, MouseRotationMatchesRotationKeysAndRebuildsOnRequest) {
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kRotateLeft});
     const Quaternion byKey = freeCamera.orientation;
 
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     const Matrix4 before = freeCamera.world;
-    freeCamera.Rotate(-4, 0, false);  // four pixels to the right
+    freeCamera.Rotate(-4, 0, false, toolSettings.rotationSpeed);  // four pixels to the right
     EXPECT_EQ(freeCamera.orientation, byKey);
     EXPECT_EQ(freeCamera.world, before);  // stale until rebuilt
 
-    freeCamera.Reset();
-    freeCamera.Rotate(-4, 0, true);
+    freeCamera.Reset(cameraMode, GameCameraWorld);
+    freeCamera.Rotate(-4, 0, true, toolSettings.rotationSpeed);
     ExpectWorldIsCurrent();
     EXPECT_LT(ViewDirection(freeCamera.world).y, 0.0f);  // towards the camera's +X side (world -Y)
 
     // One pixel turns by rotationSpeed * 0.0001 radians.
     toolSettings.rotationSpeed = 50;
-    freeCamera.Reset();
-    freeCamera.Rotate(0, 1, true);
+    freeCamera.Reset(cameraMode, GameCameraWorld);
+    freeCamera.Rotate(0, 1, true, toolSettings.rotationSpeed);
     EXPECT_NEAR(ViewDirection(freeCamera.world).z, std::sin(0.005f), 1e-6f);
 }
 
 TEST_F(FreeCameraTest, MoveFollowsCurrentOrientationNotStaleWorld) {
-    freeCamera.Reset();
-    freeCamera.Rotate(1570.8f, 0, false);  // about 90 degrees at speed 10: now looking along +Y
-    freeCamera.Move(0, -1);
+    freeCamera.Reset(cameraMode, GameCameraWorld);
+    freeCamera.Rotate(1570.8f, 0, false,
+                      toolSettings.rotationSpeed);  // about 90 degrees at speed 10: now looking along +Y
+    freeCamera.Move(0, -1, cameraMode);
     ExpectFloat3Near(freeCamera.position, 0, 1, 0, 1e-3f);
-    freeCamera.Move(2, 0);  // camera right is now world +X
+    freeCamera.Move(2, 0, cameraMode);  // camera right is now world +X
     ExpectFloat3Near(freeCamera.position, 2, 1, 0, 1e-3f);
 }
 
@@ -242,7 +243,7 @@ TEST_F(FreeCameraTest, LookAtCarMovesAlongWorldAxesWhateverTheOrientation) {
 }
 
 TEST_F(FreeCameraTest, FrameTimeIsReadAtEachStep) {
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     KeyboardFrame({kForward});
     sim.frameTime = 0.1f;
     KeyboardFrame({kForward});
@@ -315,7 +316,7 @@ TEST_F(FreeCameraTest, GamepadDeadZoneBoundaries) {
     for (const StickCase& c : cases) {
         SCOPED_TRACE(c.name);
         cameraState = CameraState{};
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         const Float3 startDir = ViewDirection(freeCamera.world);
         GamepadFrame(c.pad);
         const Float3 dir = ViewDirection(freeCamera.world);
@@ -329,26 +330,26 @@ TEST_F(FreeCameraTest, GamepadDeadZoneBoundaries) {
 
 TEST_F(FreeCameraTest, GamepadAmounts) {
     // dt = 0.5 and moveSpeed 10: s = 5.
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     GamepadFrame(LeftStick(6000, 6000));                    // magnitude about 8485: moves, components unscaled
     ExpectFloat3Near(freeCamera.position, 0.3f, -0.3f, 0);  // right is world -Y, forward world +X
 
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     GamepadFrame(Triggers(0, 31));
     ExpectFloat3Near(freeCamera.position, 0, 0, 31.0f / 10000 * 0.5f * 10 * 20);
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     GamepadFrame(Triggers(255, 31));
     ExpectFloat3Near(freeCamera.position, 0, 0, (31.0f - 255.0f) / 10000 * 100);
 
     // Right stick: yaw = -x / 3000 input units; with the default invert, stick up lowers the view.
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     GamepadFrame(RightStick(30000, 0));
     EXPECT_NEAR(ViewDirection(freeCamera.world).y, -std::sin(10.0f * 0.001f), 1e-6f);
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     GamepadFrame(RightStick(0, 30000));
     EXPECT_NEAR(ViewDirection(freeCamera.world).z, -std::sin(10.0f * 0.001f), 1e-6f);
     toolSettings.gamepadInvert = false;
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     GamepadFrame(RightStick(0, 30000));
     EXPECT_NEAR(ViewDirection(freeCamera.world).z, std::sin(10.0f * 0.001f), 1e-6f);
 }
@@ -372,7 +373,7 @@ TEST_F(FreeCameraTest, GamepadButtonsRollAndStepFov) {
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
         cameraState = CameraState{};
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         PadGamepad pad;
         pad.wButtons = c.buttons;
         GamepadFrame(pad);
@@ -385,7 +386,7 @@ TEST_F(FreeCameraTest, IgnoredOrDisconnectedGamepadChangesNothing) {
     for (bool ignore : {false, true}) {
         SCOPED_TRACE(ignore ? "ignored" : "disconnected");
         cameraState = CameraState{};
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         freeCamera.position = {9, 9, 9};  // world now stale, and must stay so
         freeCamera.fov = 500;
         const FreeCamera before = freeCamera;
@@ -393,7 +394,7 @@ TEST_F(FreeCameraTest, IgnoredOrDisconnectedGamepadChangesNothing) {
         gamepadState.connected = ignore;  // ignored pads are connected, the other case is not
         gamepadState.current.Gamepad = LeftStick(30000, 30000);
         gamepadState.current.Gamepad.wButtons = PadButtons::LeftShoulder | PadButtons::DpadDown;
-        freeCamera.UpdateFromGamepad();
+        freeCamera.UpdateFromGamepad(Controls());
         EXPECT_EQ(freeCamera.world, before.world);
         EXPECT_EQ(freeCamera.position, before.position);
         EXPECT_EQ(freeCamera.orientation, before.orientation);
@@ -425,14 +426,14 @@ TEST_F(FreeCameraTest, StepsThatWouldLeaveTheFiniteFloatsAreNotTaken) {
         cameraState = CameraState{};
         toolSettings = ToolSettings{};
         toolSettings.*c.speed = c.value;
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         const Float3 start = freeCamera.position;
         bool moved = false;
         for (int frame = 0; frame < 100; ++frame) {
             KeyboardFrame({kForward, kUp, kRotateRight, kRollLeft, kFovUp});
-            GamepadFrame(frame % 2 ? pad : PadGamepad{});  // pressed and idle pad frames
-            freeCamera.Rotate(0.0f, 0.0f, true);           // mouse look with the mouse still
-            freeCamera.Rotate(3.0f, -2.0f, true);
+            GamepadFrame(frame % 2 ? pad : PadGamepad{});                     // pressed and idle pad frames
+            freeCamera.Rotate(0.0f, 0.0f, true, toolSettings.rotationSpeed);  // mouse look with the mouse still
+            freeCamera.Rotate(3.0f, -2.0f, true, toolSettings.rotationSpeed);
             ASSERT_TRUE(IsFinite(freeCamera.position)) << "frame " << frame;
             ASSERT_TRUE(IsFinite(freeCamera.orientation)) << "frame " << frame;
             ASSERT_TRUE(freeCamera.fov >= 5.0f && freeCamera.fov <= 120.0f) << "frame " << frame;

@@ -72,7 +72,7 @@ class ViewOutputTest : public CameraTest {
     void EnableAtStartPose(CameraMode mode) {
         cameraState.enabled = true;
         cameraMode = mode;
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
         freeCamera.SetPose({-7, 0, 1}, freeCamera.orientation, freeCamera.fov);
     }
 
@@ -266,9 +266,9 @@ TEST_F(ViewOutputTest, PlaybackViewCopiesTheTrackCamera) {
 TEST_F(ViewOutputTest, ApplyCameraModeWithoutTarget) {
     const Matrix4 pose = Translation(1, 2, 3);
     cameraMode = AttachToCar;
-    ExpectRowNear(ApplyCameraMode(pose, {}, nullptr), 3, -1, -2, -3, 1);
+    ExpectRowNear(ApplyCameraMode(pose, {}, nullptr, cameraMode), 3, -1, -2, -3, 1);
     cameraMode = LookAtCar;  // nothing to look at: the matrix is left as it is
-    EXPECT_EQ(ApplyCameraMode(pose, {}, nullptr), pose);
+    EXPECT_EQ(ApplyCameraMode(pose, {}, nullptr, cameraMode), pose);
     EXPECT_EQ(sim.lookAtCalls, 0);
 }
 
@@ -276,7 +276,7 @@ TEST_F(ViewOutputTest, DegenerateHostViewKeepsLastHostPose) {
     RunDetour(Translation(-5, -6, -7));
     RunDetour(Matrix4{});  // nothing to invert
     ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
-    freeCamera.Reset();
+    freeCamera.Reset(cameraMode, GameCameraWorld);
     EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7}));
 }
 

@@ -143,7 +143,7 @@ std::vector<uint8_t> AsWritten(const uint8_t* data, size_t size) {
 // Whatever the stored orientations, playback of the current track hands out a finite rotation.
 void CheckPlayback() {
     cameraState.enabled = true;
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     for (int frame = 0; trackPlayer.playing && frame < 16; ++frame) {
         *host.frameTime = 0.37f * static_cast<float>(frame);
         StepPlayback();
@@ -171,7 +171,7 @@ void LoadInputFile(const uint8_t* data, size_t size) {
     trackFileNames = {"input.bin"};
     selectedFileIndex = 0;
 
-    const bool loaded = loadTrackFile();
+    const bool loaded = LoadSelectedTrackFile() == nullptr;
     Check(loaded == WellFormed(data, size), "loads exactly the well-formed files");
     if (!loaded) {
         Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
@@ -181,7 +181,7 @@ void LoadInputFile(const uint8_t* data, size_t size) {
     Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
     Check(trackPlayer.tracks[1]->name == "input.bin", "name");
     CheckTrack(*trackPlayer.tracks[1], data);
-    Check(saveCurrentTrack("output"), "saves");
+    Check(SaveCurrentTrackAs(trackPlayer, "output") == nullptr, "saves");
     Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == AsWritten(data, size), "saved again");
     CheckPlayback();
 }

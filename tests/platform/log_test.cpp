@@ -34,6 +34,18 @@ class LogFile : public ::testing::Test {
     std::string path, previous;
 };
 
+// A detour that throws every frame logs the first exception at each site and no more.
+TEST(SwallowedException, IsLoggedOncePerSite) {
+    platform::ResetSim();
+    std::atomic_flag endScene, windowProc;
+    for (int frame = 0; frame < 3; ++frame) LogSwallowedException(endScene, "EndScene detour");
+    LogSwallowedException(windowProc, "window procedure");
+    ASSERT_EQ(platform::Sim().logLines.size(), 2u);
+    EXPECT_EQ(platform::Sim().logLines[0].rfind("EndScene detour: stopped by an error", 0), 0u);
+    EXPECT_EQ(platform::Sim().logLines[1].rfind("window procedure: stopped by an error", 0), 0u);
+    platform::ResetSim();
+}
+
 TEST_F(LogFile, EachRunStartsAFreshFileAndKeepsOnlyThePreviousOne) {
     EXPECT_TRUE(AppendLogLine(path, previous, "run 1 a", true));
     EXPECT_TRUE(AppendLogLine(path, previous, "run 1 b", false));

@@ -152,7 +152,7 @@ TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
         "RotateCameraDown=0x4B    ; K\r\n"
         "RotateCameraLeft=0x4A    ; J\r\n"
         "RotateCameraRight=0x4C   ; L\r\n");
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     for (size_t i = 0; i < kHotkeyKeys.size(); ++i) {
         // Recording came later: a file from before it has no line for it, so it stays unbound.
         const bool named = std::string(kHotkeyKeys[i].name) != "ToggleRecording";
@@ -175,7 +175,7 @@ TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
                             {"0x1FFFFFFFF", INT32_MAX}};
     for (const Case& c : numbers) {
         OpenWith(std::string("[HOTKEYS]\nToggleUI=") + c.text + "\n");
-        LoadToolSettings();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         EXPECT_EQ(hotkeys.ToggleUI, c.code) << c.text;
         EXPECT_EQ(unknownHotkeyNames[0], "") << c.text;
     }
@@ -183,7 +183,7 @@ TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
 
 TEST_F(SettingsFolderTest, UnknownNameLeavesTheActionUnboundAndIsRemembered) {
     OpenWith("[HOTKEYS]\nToggleUI=F55 ; a typo\nToggleCamera=f6\nToggleHUD=\n");
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(hotkeys.ToggleUI, 0);
     EXPECT_EQ(unknownHotkeyNames[ActionIndex("ToggleUI")], "F55");
     EXPECT_EQ(hotkeys.ToggleCamera, 0x75);
@@ -193,7 +193,7 @@ TEST_F(SettingsFolderTest, UnknownNameLeavesTheActionUnboundAndIsRemembered) {
     const std::vector<std::string>& log = platform::Sim().logLines;
     EXPECT_EQ(std::count(log.begin(), log.end(), "settings: ToggleUI = F55 names no key: the action stays unbound"), 1);
     for (const std::string& line : log) EXPECT_EQ(line.find("ToggleHUD"), std::string::npos) << line;
-    ResetToolState();
+    ResetRecords();
     EXPECT_EQ(unknownHotkeyNames[ActionIndex("ToggleUI")], "");
 }
 
@@ -202,28 +202,28 @@ TEST_F(SettingsFolderTest, RebindingWritesExactlyItsOwnLine) {
         "; my settings\r\n[CAMERA_SETTINGS]\r\nMoveSpeed=12.0\r\n\r\n[HOTKEYS]\r\n; the camera\r\n"
         "ToggleCamera=F6          ; 0x75\r\nToggleUI=0x74 ; old style\r\nToggleHUD=F55\r\n";
     OpenWith(before);
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
 
-    SetHotkey(ActionIndex("ToggleCamera"), 0x7A);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, ActionIndex("ToggleCamera"), 0x7A);
     EXPECT_EQ(hotkeys.ToggleCamera, 0x7A);
     const std::string once = ReadIni();
     EXPECT_EQ(ChangedLines(before, once), std::vector<std::string>{"ToggleCamera=F11 ; 0x7A"});
 
     // A key without a name is written as its code; an unknown name is replaced and forgotten.
-    SetHotkey(ActionIndex("ToggleHUD"), 0xE8);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, ActionIndex("ToggleHUD"), 0xE8);
     EXPECT_EQ(ChangedLines(once, ReadIni()), std::vector<std::string>{"ToggleHUD=0xE8"});
     EXPECT_EQ(unknownHotkeyNames[ActionIndex("ToggleHUD")], "");
 
     // An action without a line gets one at the end of the section.
-    SetHotkey(ActionIndex("PlayTrack"), 0x4E);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, ActionIndex("PlayTrack"), 0x4E);
     const std::vector<std::string> lines = Lines(ReadIni());
     EXPECT_EQ(lines.back(), "PlayTrack=N ; 0x4E");
     EXPECT_EQ(lines.size(), Lines(before).size() + 1);
 
     // What was written reads back as bound.
-    ResetToolState();
-    OpenSettingsFile();
-    LoadToolSettings();
+    ResetRecords();
+    settingsFile = OpenSettingsFile();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(hotkeys.ToggleCamera, 0x7A);
     EXPECT_EQ(hotkeys.ToggleUI, 0x74);
     EXPECT_EQ(hotkeys.ToggleHUD, 0xE8);
@@ -236,20 +236,20 @@ TEST_F(SettingsFolderTest, RestoringDefaultsRewritesOnlyTheLinesThatDiffer) {
     for (const HotkeyKey& key : kHotkeyKeys)
         before += std::string(key.name) + "=" + HotkeyValueText(key.defaultCode) + "\r\n";
     OpenWith(before);
-    LoadToolSettings();
-    SetHotkey(ActionIndex("ToggleCamera"), 0x7A);
-    SetHotkey(ActionIndex("IncreaseFOV"), 0x75);
-    RestoreDefaultHotkeys();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, ActionIndex("ToggleCamera"), 0x7A);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, ActionIndex("IncreaseFOV"), 0x75);
+    RestoreDefaultHotkeys(settingsFile, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(ReadIni(), before);
     for (const HotkeyKey& key : kHotkeyKeys) EXPECT_EQ(hotkeys.*key.field, key.defaultCode) << key.name;
 
     // From no file at all, every action gets its line.
     std::filesystem::remove(IniPath());
-    ResetToolState();
-    OpenSettingsFile();
-    RestoreDefaultHotkeys();
-    OpenSettingsFile();
-    LoadToolSettings();
+    ResetRecords();
+    settingsFile = OpenSettingsFile();
+    RestoreDefaultHotkeys(settingsFile, hotkeys, unknownHotkeyNames);
+    settingsFile = OpenSettingsFile();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     for (const HotkeyKey& key : kHotkeyKeys) EXPECT_EQ(hotkeys.*key.field, key.defaultCode) << key.name;
 }
 

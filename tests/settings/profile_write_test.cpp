@@ -43,7 +43,9 @@ TEST_F(SettingsFolderTest, ProfileWriteEditsTheFileLikeWindows) {
     for (const ProfileCase& c : cases) {
         std::filesystem::remove(IniPath());
         if (c.before) WriteIni(*c.before);
-        platform::WriteIniValue(c.section, c.key, c.value, (folder.string() + "\\HalvexPexaro.ini").c_str());
+        EXPECT_TRUE(
+            platform::WriteIniValue(c.section, c.key, c.value, (folder.string() + "\\HalvexPexaro.ini").c_str()))
+            << c.name;
         EXPECT_EQ(ReadIni(), c.after) << c.name;
     }
 }
@@ -51,9 +53,9 @@ TEST_F(SettingsFolderTest, ProfileWriteEditsTheFileLikeWindows) {
 TEST_F(SettingsFolderTest, ProfileWriteIgnoresNullArguments) {
     WriteIni("[A]\r\nx=1\r\n");
     const std::string path = folder.string() + "\\HalvexPexaro.ini";
-    platform::WriteIniValue("A", nullptr, "2", path.c_str());
-    platform::WriteIniValue("A", "x", nullptr, path.c_str());
-    platform::WriteIniValue(nullptr, "x", "2", path.c_str());
+    EXPECT_FALSE(platform::WriteIniValue("A", nullptr, "2", path.c_str()));
+    EXPECT_FALSE(platform::WriteIniValue("A", "x", nullptr, path.c_str()));
+    EXPECT_FALSE(platform::WriteIniValue(nullptr, "x", "2", path.c_str()));
     EXPECT_EQ(ReadIni(), "[A]\r\nx=1\r\n");
 }
 

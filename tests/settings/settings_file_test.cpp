@@ -262,13 +262,13 @@ TEST_F(SettingsFolderTest, OpenAgainStartsFromAnEmptyMap) {
 }
 
 TEST_F(SettingsFolderTest, MissingOrUnreadableFileLeavesEveryLookupAtItsDefault) {
-    OpenSettingsFile();  // no file at all
+    settingsFile = OpenSettingsFile();  // no file at all
     EXPECT_TRUE(settingsFile.sections.empty());
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 3), 3);
     EXPECT_EQ(UnreadableReports(settingsFile.path), 1u) << "the player learns why the hotkeys are the defaults";
 
     std::filesystem::create_directory(IniPath());  // a folder where the file should be
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     EXPECT_TRUE(settingsFile.sections.empty());
     EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "MoveSpeed", 10.0f), 10.0f);
     EXPECT_EQ(UnreadableReports(settingsFile.path), 2u);
@@ -342,7 +342,7 @@ TEST_F(SettingsFolderTest, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
         std::u16string expected = text;
         expected.replace(expected.find(u"ToggleUI=0x74"), 13, u"ToggleUI= 112");
         EXPECT_EQ(ReadIni(), Utf16File(expected, bigEndian));
-        OpenSettingsFile();
+        settingsFile = OpenSettingsFile();
         EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x70);
     }
 
@@ -359,17 +359,17 @@ TEST_F(SettingsFolderTest, GameFolderWithANonAsciiNameIsFound) {
     std::filesystem::create_directory(game);
     std::ofstream(game / kSettingsFileName, std::ios::binary) << "[HOTKEYS]\r\nToggleUI=0x74\r\n";
     platform::Sim().modulePath = game.string() + "\\HalvexPexaro.asi";
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x74);
     settingsFile.WriteInteger("HOTKEYS", "ToggleUI", 0x70);
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     EXPECT_EQ(settingsFile.ReadInteger("HOTKEYS", "ToggleUI", 0), 0x70);
 }
 
 // --- writing ------------------------------------------------------------------------------------
 
 TEST_F(SettingsFolderTest, WrittenValuesReadBackAtTheNextStart) {
-    OpenSettingsFile();  // no file yet: the first write creates it
+    settingsFile = OpenSettingsFile();  // no file yet: the first write creates it
     settingsFile.WriteFloat("CAMERA_SETTINGS", "MoveSpeed", 12.5f);
     settingsFile.WriteInteger("GENERAL", "UseMouseToRotate", 0);
     settingsFile.WriteInteger("HOTKEYS", "ToggleUI", -7);
@@ -379,7 +379,7 @@ TEST_F(SettingsFolderTest, WrittenValuesReadBackAtTheNextStart) {
               "[GENERAL]\r\nUseMouseToRotate= 0\r\n\r\n"
               "[HOTKEYS]\r\nToggleUI= -7\r\n");
 
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     EXPECT_EQ(settingsFile.Lookup("CAMERA_SETTINGS", "MoveSpeed", kMissing), "12.500000");
     EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "MoveSpeed", 0.0f), 12.5f);
     EXPECT_EQ(settingsFile.ReadInteger("GENERAL", "UseMouseToRotate", 1), 0);
@@ -393,19 +393,19 @@ TEST_F(SettingsFolderTest, WriteReplacesTheExistingLineWhateverItsCase) {
     EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "movespeed", 0.0f), 3.0f) << "the map stays as loaded";
 
     // The write found the line whatever its case; reading keys stays case-sensitive.
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "movespeed", 0.0f), -1.25f);
     EXPECT_EQ(settingsFile.Lookup("CAMERA_SETTINGS", "MoveSpeed", kMissing), kMissing);
     EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "RollSpeed", 0.0f), 4.0f);
 }
 
 TEST_F(SettingsFolderTest, ExtremeValuesSurviveTheRoundTrip) {
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     settingsFile.WriteInteger("S", "Min", INT32_MIN);
     settingsFile.WriteInteger("S", "Max", INT32_MAX);
     settingsFile.WriteFloat("S", "Big", FLT_MAX);
     settingsFile.WriteFloat("S", "Small", -FLT_MAX);
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     EXPECT_EQ(settingsFile.ReadInteger("S", "Min", 0), INT32_MIN);
     EXPECT_EQ(settingsFile.ReadInteger("S", "Max", 0), INT32_MAX);
     EXPECT_EQ(settingsFile.ReadFloat("S", "Big", 0.0f), FLT_MAX);

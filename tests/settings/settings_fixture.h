@@ -13,12 +13,23 @@
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
-#include "tool_reset.h"
 
 namespace pexaro::testing {
 
-// The speeds and options a missing file gives, which the shipped file also holds.
-inline void ExpectDefaultSettings() {
+// The settings layer's records, the tests' own: the settings tests link no layer above theirs,
+// so they hand these to the steps as the app hands its tool state's.
+struct SettingsRecords {
+    SettingsFile settingsFile;
+    ToolSettings toolSettings;
+    HotkeyBindings hotkeys;
+    UnknownHotkeyNames unknownHotkeyNames;
+
+    void ResetRecords() { *this = SettingsRecords{}; }
+    // The speeds and options a missing file gives, which the shipped file also holds.
+    void ExpectDefaultSettings() const;
+};
+
+inline void SettingsRecords::ExpectDefaultSettings() const {
     EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
     EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
     EXPECT_EQ(toolSettings.rollSpeed, 10.0f);
@@ -31,7 +42,7 @@ inline void ExpectDefaultSettings() {
     EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);
 }
 
-class SettingsFolderTest : public ::testing::Test {
+class SettingsFolderTest : public ::testing::Test, protected SettingsRecords {
   protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "pexaro-settings-XXXXXX").string();
@@ -45,9 +56,9 @@ class SettingsFolderTest : public ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    static void ResetAll() {
+    void ResetAll() {
         platform::ResetSim();
-        ResetToolState();
+        ResetRecords();
     }
 
     std::filesystem::path IniPath() const { return folder / kSettingsFileName; }
@@ -59,9 +70,9 @@ class SettingsFolderTest : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Writes the file, then opens it the way the product does at load.
-    void OpenWith(std::string_view bytes) const {
+    void OpenWith(std::string_view bytes) {
         WriteIni(bytes);
-        OpenSettingsFile();
+        settingsFile = OpenSettingsFile();
     }
 
     std::filesystem::path folder;

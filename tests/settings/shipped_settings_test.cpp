@@ -21,19 +21,19 @@ namespace {
 // From CMake: __FILE__ is relative to the build folder when ccache rewrites paths under its base.
 const std::filesystem::path kResources = PEXARO_RESOURCES_DIR;
 
-class ShippedSettings : public ::testing::Test {
+class ShippedSettings : public ::testing::Test, protected testing::SettingsRecords {
   protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(kResources / kSettingsFileName)) << kResources;
         platform::ResetSim();
         platform::Sim().modulePath = kResources.string() + "\\HalvexPexaro.asi";
-        ResetToolState();
-        OpenSettingsFile();
-        LoadToolSettings();
+        ResetRecords();
+        settingsFile = OpenSettingsFile();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     }
     void TearDown() override {
         platform::ResetSim();
-        ResetToolState();
+        ResetRecords();
     }
 };
 
@@ -45,7 +45,7 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
         {"HOTKEYS", {}},
     };
     for (const HotkeyKey& key : kHotkeyKeys) known["HOTKEYS"].insert(key.name);
-    ASSERT_EQ(known["HOTKEYS"].size(), 23u);
+    ASSERT_EQ(known["HOTKEYS"].size(), kHotkeyKeys.size()) << "every binding has a name of its own";
 
     ASSERT_EQ(settingsFile.sections.size(), known.size());
     for (const auto& [section, keys] : settingsFile.sections) {
@@ -59,7 +59,7 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
         EXPECT_EQ(present, known[section]) << section;
     }
 
-    testing::ExpectDefaultSettings();
+    ExpectDefaultSettings();
 }
 
 // Each binding is written as a key name with its code in the comment, and is the layout that

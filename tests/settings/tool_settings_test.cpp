@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "logged.h"
 #include "settings_fixture.h"
 
 namespace pexaro {
@@ -42,9 +43,9 @@ TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
     toolSettings.moveSpeed = -1.0f;
     toolSettings.useMouseToRotate = false;
     hotkeys.ToggleUI = 5;
-    OpenSettingsFile();
-    LoadToolSettings();
-    testing::ExpectDefaultSettings();
+    settingsFile = OpenSettingsFile();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+    ExpectDefaultSettings();
     for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, 0) << name;
 }
 
@@ -55,7 +56,7 @@ TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     int code = 1;
     for (const auto& [name, field] : kExpectedKeys) text += std::string(name) + "=" + std::to_string(code++) + "\n";
     OpenWith(text);
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(toolSettings.moveSpeed, 1.5f);
     EXPECT_EQ(toolSettings.rotationSpeed, 2.5f);
     EXPECT_EQ(toolSettings.rollSpeed, 3.5f);
@@ -74,7 +75,7 @@ TEST_F(SettingsFolderTest, OnlyExactlyOneSwitchesAnOptionOn) {
     };
     for (const auto& [value, expected] : cases) {
         OpenWith(std::string("[general]\nUseMouseToRotate=") + value + "\nGamepadInvert=" + value + "\n");
-        LoadToolSettings();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         EXPECT_EQ(toolSettings.useMouseToRotate, expected) << value;
         EXPECT_EQ(toolSettings.gamepadInvert, expected) << value;
     }
@@ -82,7 +83,7 @@ TEST_F(SettingsFolderTest, OnlyExactlyOneSwitchesAnOptionOn) {
 
 TEST_F(SettingsFolderTest, BindingsReadInDecimalOrHex) {
     OpenWith("[HOTKEYS]\nToggleUI=0x71\nToggleCamera=113\nToggleHUD=0X7a\nPauseGame=F5\n");
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(hotkeys.ToggleUI, 113);
     EXPECT_EQ(hotkeys.ToggleCamera, 113);
     EXPECT_EQ(hotkeys.ToggleHUD, 0x7A);
@@ -91,7 +92,7 @@ TEST_F(SettingsFolderTest, BindingsReadInDecimalOrHex) {
 
 TEST_F(SettingsFolderTest, UnreadableSpeedIsZero) {
     OpenWith("[CAMERA_SETTINGS]\nMoveSpeed=fast\nRollSpeed=\n");
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(toolSettings.moveSpeed, 0.0f);
     EXPECT_EQ(toolSettings.rollSpeed, 0.0f);
     EXPECT_EQ(toolSettings.rotationSpeed, 10.0f);
@@ -101,11 +102,15 @@ TEST_F(SettingsFolderTest, RecordingTolerancesAreHeldToTheirRange) {
     const struct {
         const char* text;
         float loaded;
-    } cases[] = {{"0.2", 0.2f}, {"0", 0.0f}, {"-1", 0.0f}, {"1e9", kMaxRecordTolerance}, {"nan", kDefaultRecordPosition},
+    } cases[] = {{"0.2", 0.2f},
+                 {"0", 0.0f},
+                 {"-1", 0.0f},
+                 {"1e9", kMaxRecordTolerance},
+                 {"nan", kDefaultRecordPosition},
                  {"inf", kDefaultRecordPosition}};
     for (const auto& c : cases) {
         OpenWith(std::string("[RECORDING]\r\nPositionTolerance=") + c.text + "\r\nFovTolerance=2\r\n");
-        LoadToolSettings();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         EXPECT_EQ(toolSettings.recordPosition, c.loaded) << c.text;
         EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle) << "a missing line takes the default";
         EXPECT_EQ(toolSettings.recordFov, 2.0f);
@@ -115,7 +120,7 @@ TEST_F(SettingsFolderTest, RecordingTolerancesAreHeldToTheirRange) {
     toolSettings.recordPosition = -5.0f;
     toolSettings.recordAngle = std::numeric_limits<float>::quiet_NaN();
     toolSettings.recordFov = 3.0f;
-    SaveRecordTolerances();
+    SaveRecordTolerances(settingsFile, toolSettings);
     EXPECT_EQ(toolSettings.recordPosition, 0.0f);
     EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
     EXPECT_EQ(ReadIni(),
@@ -127,10 +132,10 @@ TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
     OpenWith("[GENERAL]\nFovOverride=0\nIgnoreGamepad=1\n");
     toolSettings.fovOverride = false;
     toolSettings.ignoreGamepad = true;
-    LoadToolSettings();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_FALSE(toolSettings.fovOverride);
     EXPECT_TRUE(toolSettings.ignoreGamepad);
-    ResetToolState();
+    ResetRecords();
     EXPECT_TRUE(toolSettings.fovOverride);
     EXPECT_FALSE(toolSettings.ignoreGamepad);
 }
@@ -138,15 +143,32 @@ TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
 TEST_F(SettingsFolderTest, MouseRotationIsSavedAsOneOrZero) {
     OpenWith("[GENERAL]\r\nUseMouseToRotate=1\r\nGamepadInvert=1\r\n");
     toolSettings.useMouseToRotate = false;
-    SaveUseMouseToRotate();
+    SaveUseMouseToRotate(settingsFile, toolSettings);
     EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 0\r\nGamepadInvert=1\r\n");
     toolSettings.useMouseToRotate = true;
-    SaveUseMouseToRotate();
+    SaveUseMouseToRotate(settingsFile, toolSettings);
     EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 1\r\nGamepadInvert=1\r\n");
 }
 
+// A write the file refuses is logged where it failed, once for each write, and changes nothing.
+TEST_F(SettingsFolderTest, AFailedWriteIsLoggedOnceForEachWrite) {
+    OpenWith("[GENERAL]\r\nUseMouseToRotate=1\r\n");
+    platform::Sim().failWriteIniValue = true;
+    toolSettings.useMouseToRotate = false;
+    SaveUseMouseToRotate(settingsFile, toolSettings);
+    EXPECT_EQ(testing::Logged("settings: could not write GENERAL UseMouseToRotate to " + settingsFile.path), 1);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, 0, 0x71);
+    EXPECT_EQ(testing::Logged("settings: could not write "), 2);
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate=1\r\n");
+
+    platform::Sim().failWriteIniValue = false;
+    SaveUseMouseToRotate(settingsFile, toolSettings);
+    EXPECT_EQ(testing::Logged("settings: could not write "), 2);
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nUseMouseToRotate= 0\r\n");
+}
+
 TEST_F(SettingsFolderTest, CameraTabWritesReachTheirKeysAndReadBack) {
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     toolSettings.moveSpeed = 12.5f;
     toolSettings.rotationSpeed = -2.0f;  // only the movement speed is clamped
     toolSettings.rollSpeed = 0.25f;
@@ -155,15 +177,15 @@ TEST_F(SettingsFolderTest, CameraTabWritesReachTheirKeysAndReadBack) {
     toolSettings.uiScale = 2.0f;
     for (CameraSetting setting : {CameraSetting::MoveSpeed, CameraSetting::RotationSpeed, CameraSetting::RollSpeed,
                                   CameraSetting::FovSpeed, CameraSetting::GamepadInvert})
-        SaveCameraSetting(setting);
-    SaveUseMouseToRotate();
+        SaveCameraSetting(settingsFile, toolSettings, setting);
+    SaveUseMouseToRotate(settingsFile, toolSettings);
     EXPECT_EQ(ReadIni(),
               "[CAMERA_SETTINGS]\r\nMoveSpeed= 12.500000\r\nRotationSpeed= -2.000000\r\nRollSpeed= 0.250000\r\n"
               "FovSpeed= 30.000000\r\n\r\n[GENERAL]\r\nGamepadInvert= 0\r\nUseMouseToRotate= 1\r\n");
 
-    ResetToolState();
-    OpenSettingsFile();
-    LoadToolSettings();
+    ResetRecords();
+    settingsFile = OpenSettingsFile();
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_EQ(toolSettings.moveSpeed, 12.5f);
     EXPECT_EQ(toolSettings.rotationSpeed, -2.0f);
     EXPECT_EQ(toolSettings.rollSpeed, 0.25f);
@@ -178,9 +200,9 @@ TEST_F(SettingsFolderTest, NegativeOrUndefinedMoveSpeedIsStoredAndWrittenAsZero)
          {-3.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
         OpenWith("[CAMERA_SETTINGS]\r\nMoveSpeed=5\r\n");
         toolSettings.moveSpeed = speed;
-        SaveCameraSetting(CameraSetting::MoveSpeed);
+        SaveCameraSetting(settingsFile, toolSettings, CameraSetting::MoveSpeed);
         EXPECT_EQ(toolSettings.moveSpeed, 0.0f) << speed;
-        OpenSettingsFile();
+        settingsFile = OpenSettingsFile();
         EXPECT_EQ(settingsFile.ReadFloat("CAMERA_SETTINGS", "MoveSpeed", 99.0f), 0.0f) << speed;
     }
 }
@@ -203,7 +225,7 @@ TEST_F(SettingsFolderTest, SpeedsAreHeldToTheirRangeAndTextThatIsNoNumberGivesTh
         const std::string v = c.text;
         OpenWith("[CAMERA_SETTINGS]\nMoveSpeed=" + v + "\nRotationSpeed=" + v + "\nRollSpeed=" + v + "\nFovSpeed=" + v +
                  "\n");
-        LoadToolSettings();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         EXPECT_EQ(toolSettings.moveSpeed, c.move);
         EXPECT_EQ(toolSettings.rotationSpeed, c.turn);
         EXPECT_EQ(toolSettings.rollSpeed, c.turn);
@@ -212,14 +234,14 @@ TEST_F(SettingsFolderTest, SpeedsAreHeldToTheirRangeAndTextThatIsNoNumberGivesTh
 }
 
 TEST_F(SettingsFolderTest, SavedSpeedsAreHeldToTheSameRange) {
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     toolSettings.moveSpeed = 3e38f;
     toolSettings.rotationSpeed = -3e38f;
     toolSettings.rollSpeed = std::numeric_limits<float>::infinity();
     toolSettings.fovSpeed = std::numeric_limits<float>::quiet_NaN();
     for (CameraSetting setting :
          {CameraSetting::MoveSpeed, CameraSetting::RotationSpeed, CameraSetting::RollSpeed, CameraSetting::FovSpeed})
-        SaveCameraSetting(setting);
+        SaveCameraSetting(settingsFile, toolSettings, setting);
     EXPECT_EQ(toolSettings.moveSpeed, 10000.0f);
     EXPECT_EQ(toolSettings.rotationSpeed, -1000.0f);
     EXPECT_EQ(toolSettings.rollSpeed, 10.0f);

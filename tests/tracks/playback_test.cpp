@@ -40,19 +40,19 @@ class Playback : public TrackFixture {
 
 TEST_F(Playback, PlayWithTooFewNodesOnlyResetsTheClock) {
     trackPlayer.removeCurrentTrack();
-    trackPlayer.play();  // no track at all
+    trackPlayer.play(cameraState);  // no track at all
     EXPECT_FALSE(trackPlayer.playing);
 
     trackPlayer.addTrack();
     CameraTrack& track = Current();
     track.mode = LookAtCar;
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     EXPECT_FALSE(trackPlayer.playing);
 
     Push(track, {1, 1, 1}, {0, 0, 0, 1}, 45.0f, 3.0f).startTime = 9.0f;
     track.elapsed = 4.0f;
     track.segment = 2;
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_EQ(track.nodes[0]->startTime, 0.0f);
     EXPECT_EQ(track.elapsed, 0.0f);
@@ -69,7 +69,7 @@ TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
     Push(track, {7, 8, 9}, {0, 0, 0, 1}, 70.0f, 3.0f);
     cameraState.firstEnablePending = true;
     trackPlayer.trackCamera.position = {100, 100, 100, 0};  // left over from an earlier playback
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
 
     EXPECT_TRUE(trackPlayer.playing);
     EXPECT_EQ(track.nodes[0]->startTime, 0.0f);
@@ -89,7 +89,7 @@ TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
     // Playing again mid-track restarts from node 0.
     Frame(3.0f);
     EXPECT_EQ(track.segment, 1u);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     EXPECT_EQ(track.elapsed, 0.0f);
     EXPECT_EQ(track.segment, 0u);
     EXPECT_EQ(camera.position, (Float4{1, 2, 3, 0}));
@@ -99,7 +99,7 @@ TEST_F(Playback, PlayComputesStartTimesAndSeedsTheTrackCamera) {
 TEST_F(Playback, TrackOfUnboundModeKeepsTheCameraMode) {
     Track(2, 1.0f, -1);
     cameraMode = LookAtCar;
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     EXPECT_TRUE(trackPlayer.playing);
     EXPECT_EQ(cameraMode, LookAtCar);
 }
@@ -110,7 +110,7 @@ TEST_F(Playback, FirstFrameShowsNodeZeroExactly) {
     Push(track, {1.25f, -3.5f, 8.0f}, {0, 0, 3, 4}, 33.0f, 1.0f, 0.75f);
     Push(track, {9, 9, 9}, {0, 0, 0, 1}, 90.0f, 2.0f, 2.0f);
     Push(track, {20, 20, 20}, {0, 0, 0, 1}, 10.0f, 2.0f, 3.0f);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(0.0f);
     const TrackCamera& camera = trackPlayer.trackCamera;
     EXPECT_EQ(camera.position, (Float4{1.25f, -3.5f, 8.0f, 0}));
@@ -128,7 +128,7 @@ TEST_F(Playback, ZeroLengthFirstSegmentWithNoTimeGivesNodeZero) {
     Push(track, {1, 2, 3}, {0, 0, 0, 1}, 40.0f, 1.0f, 0.5f);
     Push(track, {5, 5, 5}, {0, 0, 1, 0}, 80.0f, 0.0f, 2.0f);  // reached at time 0
     Push(track, {9, 9, 9}, {0, 0, 0, 1}, 60.0f, 2.0f, 1.0f);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(0.0f);  // 0 / 0 in the first segment
     EXPECT_TRUE(trackPlayer.playing);
     EXPECT_EQ(track.segment, 0u);
@@ -146,7 +146,7 @@ TEST_F(Playback, GameSpeedFollowsTheOvershootingCubic) {
     for (float speed : {1.0f, 0.0f, 0.0f}) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, speed);
     float lowest = 1.0f;
     for (float t : {0.1f, 0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 0.9f}) {
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         const float speed = track.evaluate(1.0f + t).gameSpeed;  // between nodes 1 and 2
         ASSERT_EQ(track.segment, 1u);
         const double expected = -0.5 * t * (t - 1.0) * (t - 1.0);
@@ -155,7 +155,7 @@ TEST_F(Playback, GameSpeedFollowsTheOvershootingCubic) {
         lowest = std::min(lowest, speed);
 
         // The game never runs backwards: the dip below zero reaches the host as 0.
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         Frame(1.0f + t);
         EXPECT_EQ(sim.gameSpeed, 0.0f) << "t = " << t;
     }
@@ -173,7 +173,7 @@ TEST_F(Playback, GameSpeedReachesTheHostHeldToWhatTheGameCanUse) {
         CameraTrack& track = Current();
         track.mode = Free;
         for (int i = 0; i < 3; ++i) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, c.nodeSpeed);
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         Frame(0.5f);
         EXPECT_EQ(sim.gameSpeed, c.hostSpeed);
         EXPECT_EQ(track.nodes[1]->gameSpeed, c.nodeSpeed) << "the node keeps its value";
@@ -183,7 +183,7 @@ TEST_F(Playback, GameSpeedReachesTheHostHeldToWhatTheGameCanUse) {
 TEST_F(Playback, PositionBlendsTheFourSplinePoints) {
     // Evenly spaced points on a line: the spline stays on the line at constant speed.
     CameraTrack& track = Track(6);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(2.5f);  // passes nodes 1 and 2 in one frame
     EXPECT_EQ(track.segment, 2u);
     EXPECT_EQ(trackPlayer.trackCamera.position.x, 25.0f);
@@ -191,7 +191,7 @@ TEST_F(Playback, PositionBlendsTheFourSplinePoints) {
     // A two-node track uses each end twice: halfway it sits halfway.
     trackPlayer = TrackPlayer{};
     Track(2, 4.0f);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(2.0f);
     EXPECT_EQ(trackPlayer.trackCamera.position.x, 5.0f);
     Frame(1.999f);
@@ -209,7 +209,7 @@ TEST_F(Playback, NodeWithoutTravelTimeIsNeverInterpolated) {
         Push(track, {10, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f);
         Push(track, {20, 0, 0}, {0, 0, 0, 1}, 45.0f, time2);
         Push(track, {30, 0, 0}, {0, 0, 0, 1}, 45.0f, 2.0f);
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         Frame(1.0f);  // exactly at node 1: the strict test keeps segment 0, at its end
         EXPECT_EQ(track.segment, 0u) << time2;
         EXPECT_EQ(trackPlayer.trackCamera.position.x, 10.0f) << time2;
@@ -223,7 +223,7 @@ TEST_F(Playback, NodeWithoutTravelTimeIsNeverInterpolated) {
 
 TEST_F(Playback, SegmentSearchResumesFromTheStoredSegment) {
     CameraTrack& track = Track(8);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(0.5f);
     EXPECT_EQ(track.segment, 0u);
     // The search only goes forward from the stored segment, it never rescans from node 0.
@@ -247,7 +247,7 @@ TEST_P(PlaybackEnd, TrackEndsOnTheLastNode) {
     Push(track, {10, 0, 0}, AboutZ(30), 50.0f, 1.0f, 1.0f);
     Push(track, {20, 5, 1}, {0, 0, 0.6f, 0.8f}, 170.0f, 1.0f, GetParam().lastSpeed);
     const CameraNode& last = *track.nodes[2];
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(1.9f);
     EXPECT_TRUE(trackPlayer.playing);
     sim.gameSpeed = 0.0625f;  // the value an earlier frame wrote
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(LastNodeSpeed, PlaybackEnd,
 
 TEST_F(Playback, LongFrameCanEndTheTrackFromTheFirstSegment) {
     CameraTrack& track = Track(5);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(100.0f);
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_EQ(track.segment, 3u);
@@ -295,14 +295,14 @@ TEST_F(Playback, StopLeavesTheFreeCameraOnTheLastEvaluatedPose) {
     Push(track, {10, 0, 0}, AboutZ(90), 80.0f, 2.0f, 0.25f);
     freeCamera.position = {-7, -7, -7};
 
-    trackPlayer.stop();  // idle: the free camera stays where it is
+    trackPlayer.stop(freeCamera);  // idle: the free camera stays where it is
     EXPECT_EQ(freeCamera.position, (Float3{-7, -7, -7}));
 
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(0.7f);
     const TrackCamera camera = trackPlayer.trackCamera;
     const float speed = sim.gameSpeed;
-    trackPlayer.stop();
+    trackPlayer.stop(freeCamera);
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_EQ(freeCamera.position, (Float3{camera.position.x, camera.position.y, camera.position.z}));
     EXPECT_EQ(freeCamera.orientation, camera.orientation);
@@ -329,7 +329,7 @@ TEST_F(Playback, OrientationDoesNotDependOnStoredSigns) {
             stored[i] = flip ? Negated(base[i]) : base[i];
             Push(track, {10.0f * i, 0, 0}, stored[i]);
         }
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         Frame(1.5f);
         ASSERT_EQ(track.segment, 1u);
         const Quaternion q = trackPlayer.trackCamera.orientation;
@@ -350,7 +350,7 @@ TEST_F(Playback, OppositeSignsTurnTheShortWayAndStayFinite) {
     const Quaternion q = AboutZ(50);
     Push(track, {0, 0, 0}, q, 45.0f, 1.0f);
     Push(track, {10, 0, 0}, Negated(q), 45.0f, 2.0f);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     for (int frame = 0; frame < 3; ++frame) {
         Frame(0.5f);
         ExpectQuaternionNear(trackPlayer.trackCamera.orientation, q);
@@ -363,7 +363,7 @@ TEST_F(Playback, OppositeSignsTurnTheShortWayAndStayFinite) {
     turn.mode = Free;
     Push(turn, {0, 0, 0}, AboutZ(0), 45.0f, 1.0f);
     Push(turn, {0, 0, 0}, Negated(AboutZ(90)), 45.0f, 2.0f);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(1.0f);
     ExpectQuaternionNear(trackPlayer.trackCamera.orientation, AboutZ(45));
 }
@@ -373,7 +373,7 @@ TEST_F(Playback, DegenerateOrientationsFromAFileGiveAUsableView) {
     track.mode = Free;
     Push(track, {0, 0, 0}, {0, 0, 0, 0});
     Push(track, {10, 0, 0}, {0, 0, 0, 0});
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     EXPECT_TRUE(AllFinite(trackPlayer.trackCamera.world));
     for (float dt : {0.0f, 0.5f, 0.75f}) {
         Frame(dt);
@@ -393,7 +393,7 @@ TEST_F(Playback, QuarterWayWeightsOnFourNonCollinearNodes) {
     const float fovs[4] = {30.0f, 60.0f, 90.0f, 40.0f};
     const Float3 points[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 10}};
     for (int i = 0; i < 4; ++i) Push(track, points[i], {0, 0, 0, 1}, fovs[i], 1.0f, speeds[i]);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(1.25f);
     ASSERT_EQ(track.segment, 1u);
     const Float4 p = trackPlayer.trackCamera.position;
@@ -411,7 +411,7 @@ TEST_F(Playback, GameSpeedThatIsNotFiniteIsNotWritten) {
     CameraTrack& track = Current();
     track.mode = Free;
     for (float speed : {-3e38f, 3e38f, 3e38f, -3e38f}) Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 1.0f, speed);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(0.5f);
     ASSERT_TRUE(std::isfinite(sim.gameSpeed));
     sim.gameSpeed = 0.7f;
@@ -431,7 +431,7 @@ TEST_F(Playback, ExtremeNodeValuesBecomeUsablePosesWithoutChangingTheNodes) {
     const Quaternion huge{0, 0, 3e38f, 3e38f};
     Push(track, {0, 0, 0}, huge, 0.0f);
     Push(track, {10, 0, 0}, huge, 720.0f);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     const float half = std::sqrt(0.5f);
     ExpectQuaternionNear(trackPlayer.trackCamera.orientation, {0, 0, half, half});
     EXPECT_EQ(trackPlayer.trackCamera.fov, 5.0f);
@@ -445,7 +445,7 @@ TEST_F(Playback, ExtremeNodeValuesBecomeUsablePosesWithoutChangingTheNodes) {
     ExpectQuaternionNear(freeCamera.orientation, {0, 0, half, half});
     EXPECT_EQ(freeCamera.fov, 120.0f);
 
-    track.previewNode(0);
+    track.previewNode(0, freeCamera);
     ExpectQuaternionNear(freeCamera.orientation, {0, 0, half, half});
     EXPECT_EQ(freeCamera.fov, 5.0f);
     EXPECT_EQ(track.nodes[0]->orientation, huge);
@@ -455,7 +455,7 @@ TEST_F(Playback, ExtremeNodeValuesBecomeUsablePosesWithoutChangingTheNodes) {
 
 TEST_F(Playback, SwitchingToATrackWithoutSegmentsStopsPlayback) {
     Track(3);
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     Frame(0.5f);
     trackPlayer.addTrack();  // the selector could point at an empty track mid-playback
     Frame(0.5f);
@@ -464,7 +464,7 @@ TEST_F(Playback, SwitchingToATrackWithoutSegmentsStopsPlayback) {
 
 TEST_F(Playback, AThousandFramesAllocateNothing) {
     CameraTrack& track = Track(40, 0.03f);  // 1.17 s of track ends within 1000 frames of 1.25 ms
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     testing::AllocationScope scope;
     for (int frame = 0; frame < 1000; ++frame) {
         sim.frameTime = 0.00125f;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tool_state.h"
+#include "logged.h"
 #include "platform/simulated/simulated_platform.h"
 #include "scratch_dir.h"
 #include "track_fixture.h"
@@ -60,7 +61,7 @@ class Autosave : public TrackFixture {
     // A node added to the current track and recorded, as the overlay's frame does.
     void Edit(float x) {
         Push(Current(), {x, 2.0f * x, 1.0f});
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     }
 
     static Bytes Encoded(const CameraTrack& track) { return EncodeTrack(track); }
@@ -105,31 +106,31 @@ TEST_F(Autosave, FileNamesKeepTheTrackNameAndStayWithinThePathLimit) {
 // Only the frame's copy happens at once; the files appear when the writer runs. Edits closer than
 // the interval wait for it, and nothing is handed while nothing changed.
 TEST_F(Autosave, HandsACopyAfterAnEditAtMostOnceAnInterval) {
-    EXPECT_FALSE(AutosaveTracks(0)) << "nothing edited yet";
+    EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, 0)) << "nothing edited yet";
     Edit(1.0f);
-    EXPECT_TRUE(AutosaveTracks(10));
+    EXPECT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 10));
     EXPECT_FALSE(fs::exists(kAutosaveDir)) << "the frame itself writes nothing";
     EXPECT_EQ(platform::RunBackgroundJobs(), 1);
     EXPECT_EQ(Listing(kAutosaveDir), std::vector<std::string>{"000 Track 0.bin"});
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
 
-    EXPECT_FALSE(AutosaveTracks(500)) << "nothing changed since";
+    EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, 500)) << "nothing changed since";
     Edit(2.0f);
     Edit(3.0f);
-    EXPECT_FALSE(AutosaveTracks(10 + kAutosaveIntervalMs - 1));
-    EXPECT_TRUE(AutosaveTracks(10 + kAutosaveIntervalMs));
+    EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, 10 + kAutosaveIntervalMs - 1));
+    EXPECT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 10 + kAutosaveIntervalMs));
     // While the writer is busy with that copy, a later edit waits for it.
     Edit(4.0f);
-    EXPECT_FALSE(AutosaveTracks(10 + 3 * kAutosaveIntervalMs));
+    EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, 10 + 3 * kAutosaveIntervalMs));
     EXPECT_EQ(platform::RunBackgroundJobs(), 1);
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin").size(), kTrackHeaderBytes + 3 * kTrackRecordBytes);
-    EXPECT_TRUE(AutosaveTracks(10 + 3 * kAutosaveIntervalMs));
+    EXPECT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 10 + 3 * kAutosaveIntervalMs));
     platform::RunBackgroundJobs();
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
 
     // An undo is a change like any other.
-    ASSERT_TRUE(UndoTrackEdit());
-    EXPECT_TRUE(AutosaveTracks(10 + 4 * kAutosaveIntervalMs));
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
+    EXPECT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 10 + 4 * kAutosaveIntervalMs));
     platform::RunBackgroundJobs();
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
 }
@@ -142,15 +143,15 @@ TEST_F(Autosave, TheFolderFollowsTheTrackList) {
     trackPlayer.addTrack();  // Track 2
     Edit(5.0f);
     uint64_t now = 0;
-    ASSERT_TRUE(AutosaveTracks(now));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, now));
     platform::RunBackgroundJobs();
     EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "002 Track 2.bin"}));
     WriteAll(kAutosaveDir / "notes.txt", {'h', 'i'});
 
     trackPlayer.currentTrack = 0;
     trackPlayer.removeCurrentTrack();
-    ASSERT_TRUE(RecordTrackEdit());
-    ASSERT_TRUE(AutosaveTracks(now += kAutosaveIntervalMs));
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, now += kAutosaveIntervalMs));
     platform::RunBackgroundJobs();
     EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"001 Track 2.bin", "notes.txt"}));
 }
@@ -159,7 +160,7 @@ TEST_F(Autosave, TheFolderFollowsTheTrackList) {
 // the failure is logged once, and once again when writing works again.
 TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
     Edit(1.0f);
-    ASSERT_TRUE(AutosaveTracks(0));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
     platform::RunBackgroundJobs();
     const Bytes before = ReadAll(kAutosaveDir / "000 Track 0.bin");
 
@@ -167,7 +168,7 @@ TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
     uint64_t now = 0;
     for (int i = 0; i < 2; ++i) {
         Edit(2.0f + static_cast<float>(i));
-        ASSERT_TRUE(AutosaveTracks(now += kAutosaveIntervalMs));
+        ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, now += kAutosaveIntervalMs));
         platform::RunBackgroundJobs();
         EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), before);
         EXPECT_EQ(Listing(kAutosaveDir), std::vector<std::string>{"000 Track 0.bin"}) << "no temporary file left";
@@ -180,10 +181,30 @@ TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
 
     Sim().failMoveFileOver = false;
     Edit(9.0f);
-    ASSERT_TRUE(AutosaveTracks(now += kAutosaveIntervalMs));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, now += kAutosaveIntervalMs));
     platform::RunBackgroundJobs();
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
     EXPECT_EQ(Sim().logLines.back(), "autosave: writing again");
+}
+
+// A background thread that takes no copy: the frame tries again every frame and the log says so
+// once, and once more only after a copy was handed in between.
+TEST_F(Autosave, ACopyTheThreadRefusesIsTriedAgainAndLoggedOnce) {
+    const std::string refused = "autosave: the background thread took no copy";
+    Edit(1.0f);
+    Sim().failRunInBackground = true;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, 0));
+    EXPECT_EQ(testing::Logged(refused), 1);
+    Sim().failRunInBackground = false;
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), Encoded(Current()));
+
+    Edit(2.0f);
+    Sim().failRunInBackground = true;
+    EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, kAutosaveIntervalMs));
+    EXPECT_FALSE(AutosaveTracks(trackAutosave, trackHistory, kAutosaveIntervalMs + 1));
+    EXPECT_EQ(testing::Logged(refused), 2);
 }
 
 // The real thing on real files: a child process writes two versions of a large track by turns and
@@ -267,7 +288,7 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
     WriteAll(kAutosaveDir / "004 Broken.bin", {1, 0, 0, 0, 0, 0, 0, 0, 9});
     WriteAll(kAutosaveDir / "~pexaro-autosave.tmp", {0, 0, 0, 0, 0, 0, 0, 0});
 
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     const RestoreOffer& offer = trackAutosave.offer;
     ASSERT_TRUE(offer.open);
     ASSERT_EQ(offer.tracks.size(), 2u);
@@ -284,7 +305,7 @@ TEST_F(RestoreOfferTest, OffersTheAutosavedTracksNotSavedByHand) {
     // Nothing left to offer: no offer at all.
     fs::remove(kAutosaveDir / "001 Track 1.bin");
     fs::remove(kAutosaveDir / "003 %D0%A2.bin");
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     EXPECT_FALSE(trackAutosave.offer.open);
 }
 
@@ -300,7 +321,7 @@ TEST_F(RestoreOfferTest, AHandSavedFileMatchesByTheTrackItHolds) {
     moved[kTrackHeaderBytes + 4] ^= 1;  // a position: another track
     WriteAll(kTracksDir / "moved.bin", moved);
 
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     const RestoreOffer& offer = trackAutosave.offer;
     ASSERT_EQ(offer.tracks.size(), 2u);
     EXPECT_EQ(offer.tracks[0].name, "Track 2");
@@ -312,27 +333,27 @@ TEST_F(RestoreOfferTest, AHandSavedFileMatchesByTheTrackItHolds) {
 TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
     const Bytes first = PutAutosaved("000 Track 0.bin", 3, 1.0f);
     PutAutosaved("001 Track 4.bin", 2, 2.0f);
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     ASSERT_TRUE(trackAutosave.offer.open);
 
     trackPlayer.playing = true;
-    EXPECT_FALSE(AcceptRestoreOffer()) << "not while a track plays";
+    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) << "not while a track plays";
     trackPlayer.playing = false;
-    ASSERT_TRUE(AcceptRestoreOffer());
+    ASSERT_TRUE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory));
     EXPECT_FALSE(trackAutosave.offer.open);
-    EXPECT_FALSE(AcceptRestoreOffer()) << "offered once";
+    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) << "offered once";
     ASSERT_EQ(trackPlayer.tracks.size(), 2u);
     EXPECT_EQ(trackPlayer.tracks[0]->name, "Track 0");
     EXPECT_EQ(trackPlayer.tracks[1]->name, "Track 4");
     EXPECT_EQ(trackPlayer.currentTrack, 0);
     EXPECT_EQ(EncodeTrack(*trackPlayer.tracks[0]), first);
 
-    ASSERT_TRUE(AutosaveTracks(0));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
     platform::RunBackgroundJobs();
     EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "001 Track 4.bin"}));
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), first);
 
-    ASSERT_TRUE(UndoTrackEdit());
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
     ASSERT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_TRUE(trackPlayer.tracks[0]->nodes.empty()) << "the start-up track is back";
 }
@@ -343,17 +364,17 @@ TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
 TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
     WriteAll(kTracksDir / "kept.bin", PutAutosaved("000 Saved.bin", 2, 9.0f));
     const Bytes offered = PutAutosaved("001 Track 0.bin", 3, 1.0f);
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
     Edit(7.0f);
-    ASSERT_TRUE(AutosaveTracks(0));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
     platform::RunBackgroundJobs();
     EXPECT_EQ(Listing(kAutosaveDir), (std::vector<std::string>{"000 Track 0.bin", "001 Track 0.bin"}));
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), offered);
     EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
 
     ResetToolState();  // the next start
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
     EXPECT_EQ(trackAutosave.offer.tracks[0].nodes.size(), 3u);
     EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
@@ -363,7 +384,7 @@ TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
 // to the bound every name entering the tool keeps.
 TEST_F(RestoreOfferTest, OfferedNamesAreHeldToTheNameBound) {
     PutAutosaved(AutosaveFileName(0, std::string(150, 'n')), 2, 1.0f);
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
     EXPECT_EQ(trackAutosave.offer.tracks[0].name, std::string(kMaxTrackNameBytes, 'n'));
 }
@@ -372,17 +393,17 @@ TEST_F(RestoreOfferTest, OfferedNamesAreHeldToTheNameBound) {
 // session's, and the next start offers the same tracks again.
 TEST_F(RestoreOfferTest, DismissedTracksSurviveTheNextAutosaveAndAreOfferedAgain) {
     const Bytes offered = PutAutosaved("000 Old.bin", 3, 1.0f);
-    FindTracksToRestore();
-    DismissRestoreOffer();
+    FindTracksToRestore(trackAutosave);
+    DismissRestoreOffer(trackAutosave);
     EXPECT_FALSE(trackAutosave.offer.open);
     Edit(7.0f);
-    ASSERT_TRUE(AutosaveTracks(0));
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
     platform::RunBackgroundJobs();
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Old.bin"), offered);
     EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
 
     ResetToolState();  // the next start
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     ASSERT_TRUE(trackAutosave.offer.open);
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
     EXPECT_EQ(trackAutosave.offer.tracks[0].name, "Old");
@@ -391,20 +412,20 @@ TEST_F(RestoreOfferTest, DismissedTracksSurviveTheNextAutosaveAndAreOfferedAgain
 
 TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheList) {
     PutAutosaved("000 Old.bin", 3, 1.0f);
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     Edit(1.0f);
-    ASSERT_TRUE(AcceptRestoreOffer());
+    ASSERT_TRUE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory));
     ASSERT_EQ(trackPlayer.tracks.size(), 2u);
     EXPECT_EQ(trackPlayer.tracks[0]->nodes.size(), 1u) << "this session's track stays first";
     EXPECT_EQ(trackPlayer.tracks[1]->name, "Old");
     EXPECT_EQ(trackPlayer.currentTrack, 1);
 
     ResetToolState();
-    FindTracksToRestore();
+    FindTracksToRestore(trackAutosave);
     ASSERT_TRUE(trackAutosave.offer.open);
-    DismissRestoreOffer();
+    DismissRestoreOffer(trackAutosave);
     EXPECT_FALSE(trackAutosave.offer.open);
-    EXPECT_FALSE(AcceptRestoreOffer());
+    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory));
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin"));
 }

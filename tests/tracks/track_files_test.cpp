@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "logged.h"
 #include "scratch_dir.h"
 #include "track_fixture.h"
 #include "tracks/track_autosave.h"
@@ -73,7 +74,7 @@ class TrackFiles : public TrackFixture {
         listTrackFiles();
         auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
         selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
-        return loadTrackFile();
+        return LoadSelectedTrackFile() == nullptr;
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
@@ -81,14 +82,14 @@ class TrackFiles : public TrackFixture {
 };
 
 TEST_F(TrackFiles, EmptyTrackIsEightBytes) {
-    ASSERT_TRUE(saveCurrentTrack("empty"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "empty"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "empty.bin"), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Current().name, "Track 0");  // renaming is the dialog's step
 
     // A track bound to a mode whose nodes were all removed keeps the binding in its file.
     trackPlayer.addTrack();
     Current().mode = LookAtCar;
-    ASSERT_TRUE(saveCurrentTrack("bound"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "bound"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "bound.bin"), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
 
     ASSERT_TRUE(Load("bound.bin"));
@@ -109,7 +110,7 @@ TEST_F(TrackFiles, NodeRecordsByteForByte) {
     CameraNode& b = Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 5.0f, 1.0f);
     b.number = 2;
     track.moveNodeUp(1);  // the file keeps the moved order
-    ASSERT_TRUE(saveCurrentTrack("bytes"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "bytes"), nullptr);
 
     Bytes expected = Header(2, AttachToCar);
     Record(expected, 2, {0, 0, 0, 0, 0, 0, 1, 45.0f, 5.0f, 1.0f});
@@ -131,7 +132,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
                                 {odd[(i + 3) % 5], odd[(i + 4) % 5], 0.3f * i, -0.7f}, odd[i] + 10.0f, -odd[i], odd[i]);
         node.number = numbers[i];
     }
-    ASSERT_TRUE(saveCurrentTrack("round"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "round"), nullptr);
     ASSERT_TRUE(Load("round.bin"));
     const CameraTrack& loaded = Current();
     ASSERT_NE(&loaded, &track);
@@ -149,7 +150,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
         EXPECT_EQ(out.label[0], '\0');
     }
     // Saving the loaded track gives the same file again.
-    ASSERT_TRUE(saveCurrentTrack("again"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "again.bin"), ReadAll(tracks_ / "round.bin"));
 }
 
@@ -170,7 +171,7 @@ TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
         for (int32_t n : c.numbers) Record(file, n, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
         WriteAll(tracks_ / "numbers.bin", file);
         ASSERT_TRUE(Load("numbers.bin"));
-        trackPlayer.addNode();
+        trackPlayer.addNode(cameraState);
         ASSERT_EQ(Current().nodes.size(), c.numbers.size() + 1);
         EXPECT_EQ(Current().nodes.back()->number, c.next);
     }
@@ -178,9 +179,9 @@ TEST_F(TrackFiles, LoadedTrackNumbersNewNodesAfterItsHighest) {
 
 TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     cameraState.enabled = true;
-    trackPlayer.addNode();
-    trackPlayer.addNode();
-    ASSERT_TRUE(saveCurrentTrack("demo"));
+    trackPlayer.addNode(cameraState);
+    trackPlayer.addNode(cameraState);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "demo"), nullptr);
     fs::create_directory(tracks_ / "folder");
     WriteAll(tracks_ / "notes.txt", {'h', 'i'});
     listTrackFiles();
@@ -197,7 +198,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     EXPECT_EQ(Current().nodes.size(), 2u);
 
     // A loaded track's name saved unchanged ends in .bin.bin.
-    ASSERT_TRUE(saveCurrentTrack(Current().name.c_str()));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, Current().name.c_str()), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "demo.bin.bin"));
 }
 
@@ -301,13 +302,13 @@ TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
     listTrackFiles();
     for (int32_t index : {-1, 2, 100}) {
         selectedFileIndex = index;
-        EXPECT_FALSE(loadTrackFile()) << index;
+        EXPECT_NE(LoadSelectedTrackFile(), nullptr) << index;
     }
     EXPECT_FALSE(Load("sub"));  // a folder
     fs::remove(tracks_ / "one.bin");
     auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
     selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
-    EXPECT_FALSE(loadTrackFile());  // deleted since the listing
+    EXPECT_NE(LoadSelectedTrackFile(), nullptr);  // deleted since the listing
     ASSERT_FALSE(platform::Sim().logLines.empty());
     EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
@@ -318,11 +319,11 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     // No path limit of the tool's own: whatever Windows holds in a folder (255 UTF-16 units)
     // saves, lists and loads; the Windows side reaches long paths in their "\\?\" form.
     const std::string longest(251, 'a');  // 255 units with ".bin"
-    ASSERT_EQ(SaveCurrentTrackAs(longest.c_str()), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, longest.c_str()), nullptr);
     EXPECT_TRUE(Load(longest + ".bin"));
     EXPECT_EQ(Current().name, std::string(kMaxTrackNameBytes, 'a')) << "a name is held to the Save dialog's bound";
     const std::string tooLong(252, 'b');
-    EXPECT_STREQ(SaveCurrentTrackAs(tooLong.c_str()), kMsgUnableToSave);
+    EXPECT_STREQ(SaveCurrentTrackAs(trackPlayer, tooLong.c_str()), kMsgUnableToSave);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
 
     // A listed name of any length loads: 78 characters were refused once.
@@ -373,7 +374,7 @@ TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t tracksBefore = trackPlayer.tracks.size();
-        const char* result = SaveCurrentTrackAs(c.name);
+        const char* result = SaveCurrentTrackAs(trackPlayer, c.name);
         if (c.refusal) {
             EXPECT_STREQ(result, c.refusal);
             EXPECT_EQ(FolderEntries(), expected) << "nothing written";
@@ -408,14 +409,14 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     CameraTrack& track = Current();
     track.mode = Free;
     for (int32_t i = 0; i < kMaxTrackNodes - 1; ++i) Push(track, {0, 0, 0});
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     ASSERT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "the last node that fits";
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "refused past the limit";
     EXPECT_EQ(track.nodeCounter, 1) << "a refused node takes no number";
 
     // A full track still saves and loads; one node more is refused with its reason.
-    ASSERT_EQ(SaveCurrentTrackAs("full"), nullptr);
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "full"), nullptr);
     ASSERT_TRUE(Load("full.bin"));
     EXPECT_EQ(Current().nodes.size(), static_cast<size_t>(kMaxTrackNodes));
     Bytes over = ReadAll(tracks_ / "full.bin");
@@ -431,33 +432,46 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
 }
 
 TEST_F(TrackFiles, SaveRefusals) {
-    EXPECT_FALSE(saveCurrentTrack(""));
-    EXPECT_FALSE(saveCurrentTrack(nullptr));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, ""), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, nullptr), nullptr);
     // A separator would put the file where the Load dialog never looks.
-    EXPECT_FALSE(saveCurrentTrack("..\\escape"));
-    EXPECT_FALSE(saveCurrentTrack("sub/name"));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "..\\escape"), nullptr);
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "sub/name"), nullptr);
     trackPlayer.removeCurrentTrack();
-    EXPECT_FALSE(saveCurrentTrack("none"));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "none"), nullptr);
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
+}
+
+// A folder that cannot be made is logged once, where it failed: the folders inside it are not tried.
+TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
+    cameraState.enabled = true;
+    trackPlayer.addNode(cameraState);
+    fs::remove_all("scripts");
+    platform::Sim().failMakeDirectory = true;
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "lost"), nullptr);
+    EXPECT_EQ(testing::Logged("tracks: could not make the folder "), 1);
+    EXPECT_EQ(testing::Logged("tracks: could not make the folder scripts"), 1);
+    EXPECT_EQ(platform::Sim().madeDirectories, std::vector<std::string>{"scripts"});
+    EXPECT_EQ(testing::Logged("tracks: made the missing folder"), 0);
 }
 
 // The folders deleted while the game runs: SAVE, EXPORT and autosave make the whole chain again
 // (only its last level was ever made, so saving failed until a restart), and the log says so once.
 TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
     cameraState.enabled = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
-    ASSERT_TRUE(saveCurrentTrack("again"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
-    ASSERT_TRUE(saveCurrentTrack("again"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
     const auto made = std::count(platform::Sim().logLines.begin(), platform::Sim().logLines.end(),
                                  "tracks: made the missing folder scripts\\Pexaro\\Tracks");
     EXPECT_EQ(made, 1);
 
     fs::remove_all("scripts");
     std::string error;
-    ASSERT_TRUE(exportCurrentTrack("again", error)) << error;
+    ASSERT_TRUE(exportCurrentTrack(trackPlayer, "again", error)) << error;
     EXPECT_TRUE(fs::exists(tracks_ / "again.json"));
 
     fs::remove_all("scripts");
@@ -470,28 +484,28 @@ TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
     const Bytes old = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     WriteAll(tracks_ / "keep.bin", old);
     cameraState.enabled = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
 
     // Every write to the temporary file fails: the disk is full.
     ASSERT_EQ(symlink("/dev/full", (tracks_ / kSaveTempFileName).c_str()), 0);
-    EXPECT_FALSE(saveCurrentTrack("keep"));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.bin"});
 
     // The target cannot be replaced (a folder holds its name).
     fs::create_directory(tracks_ / "taken.bin");
-    EXPECT_FALSE(saveCurrentTrack("taken"));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "taken"), nullptr);
     EXPECT_TRUE(fs::is_directory(tracks_ / "taken.bin"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 
     // The temporary file cannot be created.
     fs::create_directory(tracks_ / kSaveTempFileName);
-    EXPECT_FALSE(saveCurrentTrack("keep"));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     fs::remove(tracks_ / kSaveTempFileName);
 
     // A good save replaces the old file whole.
-    ASSERT_TRUE(saveCurrentTrack("keep"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin").size(), 8u + 48u);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 }
@@ -501,7 +515,7 @@ TEST_F(TrackFiles, TracksWithValuesNoFileCouldHoldAreNotSaved) {
     track.mode = Free;
     Push(track, {0, 0, 0}).time = std::numeric_limits<float>::infinity();
     WriteAll(tracks_ / "inf.bin", {1});
-    EXPECT_FALSE(saveCurrentTrack("inf"));
+    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "inf"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "inf.bin"), Bytes{1});
 }
 

@@ -36,18 +36,18 @@ TEST_F(TrackHistoryBounds, KeepsTheLatestHundredStepsAndCountsTheirMemory) {
     CameraTrack& track = *trackPlayer.current();
     for (int i = 0; i < 105; ++i) {
         AddNodes(track, 1);
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         EXPECT_EQ(trackHistory.bytes, CountedBytes()) << i;
     }
-    EXPECT_FALSE(RecordTrackEdit()) << "nothing changed since";
+    EXPECT_FALSE(RecordTrackEdit(trackHistory, trackPlayer)) << "nothing changed since";
     EXPECT_EQ(trackHistory.undo.size(), kMaxHistorySteps);
 
     int undone = 0;
-    while (UndoTrackEdit()) ++undone;
+    while (UndoTrackEdit(trackHistory, trackPlayer)) ++undone;
     EXPECT_EQ(undone, 100);
     EXPECT_EQ(trackPlayer.current()->nodes.size(), 5u) << "the oldest five steps were dropped";
     EXPECT_EQ(trackHistory.bytes, CountedBytes());
-    while (RedoTrackEdit()) {
+    while (RedoTrackEdit(trackHistory, trackPlayer)) {
     }
     EXPECT_EQ(trackPlayer.current()->nodes.size(), 105u);
     EXPECT_EQ(trackHistory.bytes, CountedBytes());
@@ -59,16 +59,16 @@ TEST_F(TrackHistoryBounds, LargeTracksAreHeldToTheMemoryLimitButTheLastStepStays
     // limit, not the step count, decides.
     const size_t nodes = kMaxHistoryBytes / sizeof(CameraNode) / 6;
     AddNodes(track, nodes);
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
     for (int i = 0; i < 12; ++i) {
         for (auto& node : track.nodes) node->fov = static_cast<float>(i + 1);
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         EXPECT_LE(trackHistory.bytes, kMaxHistoryBytes);
         EXPECT_EQ(trackHistory.bytes, CountedBytes());
     }
     EXPECT_LT(trackHistory.undo.size(), 12u);
     EXPECT_GE(trackHistory.undo.size(), 1u);
-    ASSERT_TRUE(UndoTrackEdit());
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
     EXPECT_EQ(trackPlayer.current()->nodes[0]->fov, 11.0f);
     EXPECT_EQ(trackPlayer.current()->nodes[nodes - 1]->fov, 11.0f);
 }
@@ -78,7 +78,7 @@ TEST_F(TrackHistoryBounds, LargeTracksAreHeldToTheMemoryLimitButTheLastStepStays
 TEST_F(TrackHistoryBounds, StepsShareTheNodesTheyDidNotChange) {
     CameraTrack& track = *trackPlayer.current();
     AddNodes(track, 99000);
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
     const size_t oneCopy = track.nodes.size() * sizeof(CameraNode);
     for (int i = 0; i < 100; ++i) {
         if (i % 2 == 0) {
@@ -86,12 +86,12 @@ TEST_F(TrackHistoryBounds, StepsShareTheNodesTheyDidNotChange) {
         } else {
             AddNodes(track, 1);
         }
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     }
     EXPECT_EQ(trackHistory.undo.size(), kMaxHistorySteps);
     EXPECT_EQ(trackHistory.bytes, CountedBytes());
     EXPECT_LT(trackHistory.bytes, oneCopy + oneCopy / 4);
-    while (UndoTrackEdit()) {
+    while (UndoTrackEdit(trackHistory, trackPlayer)) {
     }
     EXPECT_EQ(track.nodes.size(), 99000u);
     EXPECT_EQ(track.nodes[0]->time, 5.0f);
@@ -110,7 +110,7 @@ TEST_F(TrackHistoryBounds, UndoAndRedoBringBackEveryStepExactly) {
     };
     std::vector<decltype(snapshot())> steps{snapshot()};
     AddNodes(*trackPlayer.current(), 3000);
-    ASSERT_TRUE(RecordTrackEdit());
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     steps.push_back(snapshot());
     for (int i = 0; i < 60; ++i) {
         CameraTrack& track = *trackPlayer.tracks[pick(trackPlayer.tracks.size())];
@@ -142,18 +142,18 @@ TEST_F(TrackHistoryBounds, UndoAndRedoBringBackEveryStepExactly) {
                 }
                 break;
         }
-        if (RecordTrackEdit()) steps.push_back(snapshot());
+        if (RecordTrackEdit(trackHistory, trackPlayer)) steps.push_back(snapshot());
         ASSERT_EQ(trackHistory.bytes, CountedBytes()) << i;
     }
     ASSERT_GT(steps.size(), 40u);
     for (size_t k = steps.size() - 1; k-- > 0;) {
-        ASSERT_TRUE(UndoTrackEdit());
+        ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
         ASSERT_EQ(snapshot(), steps[k]) << "undo to step " << k;
         ASSERT_EQ(trackHistory.bytes, CountedBytes());
     }
-    EXPECT_FALSE(UndoTrackEdit());
+    EXPECT_FALSE(UndoTrackEdit(trackHistory, trackPlayer));
     for (size_t k = 1; k < steps.size(); ++k) {
-        ASSERT_TRUE(RedoTrackEdit());
+        ASSERT_TRUE(RedoTrackEdit(trackHistory, trackPlayer));
         ASSERT_EQ(snapshot(), steps[k]) << "redo to step " << k;
     }
     EXPECT_EQ(trackHistory.bytes, CountedBytes());
@@ -164,13 +164,13 @@ TEST_F(TrackHistoryBounds, UndoAndRedoBringBackEveryStepExactly) {
 TEST_F(TrackHistoryBounds, ScatteredEditsAreMergedAndStayExact) {
     CameraTrack& track = *trackPlayer.current();
     AddNodes(track, 2000);
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
     std::vector<std::vector<uint8_t>> steps;
     size_t mostRuns = 0;
     for (int i = 0; i < 400; ++i) {
         track.nodes[static_cast<size_t>(i) * 7 % track.nodes.size()]->fov += 1.0f;
         if (i % 50 == 0) AddNodes(track, 1);
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         const SharedNodes& copy = trackHistory.latest.tracks[0].nodes;
         ASSERT_LE(copy.runs().size(), SharedNodes::kMaxRuns);
         mostRuns = std::max(mostRuns, copy.runs().size());
@@ -179,7 +179,7 @@ TEST_F(TrackHistoryBounds, ScatteredEditsAreMergedAndStayExact) {
     }
     EXPECT_EQ(mostRuns, SharedNodes::kMaxRuns) << "merged at the limit";
     for (size_t k = steps.size() - 1; k + kMaxHistorySteps >= steps.size(); --k) {
-        ASSERT_TRUE(UndoTrackEdit());
+        ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
         ASSERT_EQ(EncodeTrack(track), steps[k - 1]) << k;
     }
     EXPECT_EQ(trackHistory.bytes, CountedBytes());
@@ -189,12 +189,12 @@ TEST_F(TrackHistoryBounds, FloatsCompareByTheirBits) {
     CameraTrack& track = *trackPlayer.current();
     AddNodes(track, 1);
     track.nodes[0]->time = 0.0f;
-    RecordTrackEdit();
+    RecordTrackEdit(trackHistory, trackPlayer);
     track.nodes[0]->time = -0.0f;  // equal to 0.0f as a number, yet another file
-    EXPECT_TRUE(RecordTrackEdit());
+    EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     track.nodes[0]->gameSpeed = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_TRUE(RecordTrackEdit());
-    EXPECT_FALSE(RecordTrackEdit()) << "a NaN equals itself here";
+    EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
+    EXPECT_FALSE(RecordTrackEdit(trackHistory, trackPlayer)) << "a NaN equals itself here";
 }
 
 }  // namespace

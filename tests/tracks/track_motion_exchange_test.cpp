@@ -200,20 +200,20 @@ TEST_F(MotionExchange, EachSettingIsOneUndoableStep) {
     CameraTrack& track = Current();
     Push(track, {0, 0, 0});
     Push(track, {5, 0, 0});
-    ASSERT_TRUE(RecordTrackEdit());
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     track.nodes[1]->ease = NodeEase::In;
-    EXPECT_TRUE(RecordTrackEdit());
+    EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     Current().motion.curve = TrackCurve::Centripetal;
-    EXPECT_TRUE(RecordTrackEdit());
-    EXPECT_FALSE(RecordTrackEdit()) << "nothing changed since";
+    EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
+    EXPECT_FALSE(RecordTrackEdit(trackHistory, trackPlayer)) << "nothing changed since";
 
-    ASSERT_TRUE(UndoTrackEdit());
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
     EXPECT_EQ(Current().motion.curve, TrackCurve::Uniform);
     EXPECT_EQ(Current().nodes[1]->ease, NodeEase::In);
-    ASSERT_TRUE(UndoTrackEdit());
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
     EXPECT_EQ(Current().nodes[1]->ease, NodeEase::None);
-    ASSERT_TRUE(RedoTrackEdit());
-    ASSERT_TRUE(RedoTrackEdit());
+    ASSERT_TRUE(RedoTrackEdit(trackHistory, trackPlayer));
+    ASSERT_TRUE(RedoTrackEdit(trackHistory, trackPlayer));
     EXPECT_EQ(Current().motion.curve, TrackCurve::Centripetal);
 }
 

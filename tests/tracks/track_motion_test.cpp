@@ -301,7 +301,7 @@ TEST_F(TrackMotionTest, EverySettingPlaysWithoutAllocatingAndEndsOnTheLastNode) 
     track.nodes[3]->ease = NodeEase::InOut;
     track.nodes[5]->ease = NodeEase::In;
     track.motion = {TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth};
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     testing::AllocationScope counter;
     int frames = 0;
     while (trackPlayer.playing && frames < 10000) {

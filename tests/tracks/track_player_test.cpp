@@ -62,7 +62,7 @@ TEST_F(TrackModel, TrackNamesAreNeverReused) {
     EXPECT_EQ(trackPlayer.currentTrack, -1);
     EXPECT_EQ(trackPlayer.nameCounter, 3);
     cameraState.enabled = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(TrackNames(), std::vector<std::string>{"Track 3"});
     EXPECT_EQ(trackPlayer.currentTrack, 0);
     EXPECT_EQ(Current().nodes.size(), 1u);
@@ -92,7 +92,7 @@ TEST_F(TrackModel, AddNodeCopiesTheFreeCameraWithDefaults) {
     freeCamera.position = {1.5f, -2.0f, 30.0f};
     freeCamera.orientation = {0.1f, 0.2f, 0.3f, 0.9f};
     freeCamera.fov = 150.0f;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     ASSERT_EQ(Current().nodes.size(), 1u);
     const CameraNode& node = *Current().nodes[0];
     EXPECT_EQ(node.number, 1);
@@ -108,30 +108,30 @@ TEST_F(TrackModel, AddNodeCopiesTheFreeCameraWithDefaults) {
 
 TEST_F(TrackModel, AddNodeRefusals) {
     // Tool camera off.
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_TRUE(Current().nodes.empty());
     EXPECT_EQ(Current().mode, -1);
 
     // The first node binds the track to the camera mode in force.
     cameraState.enabled = true;
     cameraMode = LookAtCar;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(Current().mode, LookAtCar);
 
     // Another mode is refused until the track's mode is back.
     cameraMode = Free;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     cameraMode = AttachToCar;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(Current().nodes.size(), 1u);
     EXPECT_EQ(Current().nodeCounter, 1);
     cameraMode = LookAtCar;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 2}));
 
     // A track playing.
     trackPlayer.playing = true;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(Current().nodes.size(), 2u);
     trackPlayer.playing = false;
 
@@ -141,17 +141,47 @@ TEST_F(TrackModel, AddNodeRefusals) {
     EXPECT_TRUE(Current().nodes.empty());
     EXPECT_EQ(Current().mode, LookAtCar);
     cameraMode = Free;
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_TRUE(Current().nodes.empty());
+}
+
+// The rule the Tracks tab greys ADD NODE by is the one addNode keeps to, in every state.
+TEST_F(TrackModel, CanAddNodeSaysExactlyWhenAddNodeAdds) {
+    struct Case {
+        const char* name;
+        bool cameraOn, playing;
+        int32_t trackMode;
+        size_t nodes;
+        bool adds;
+    };
+    const Case cases[] = {
+        {"unbound, camera on", true, false, kUnboundMode, 0, true},
+        {"bound to the mode in force", true, false, AttachToCar, 3, true},
+        {"bound to another mode", true, false, LookAtCar, 3, false},
+        {"camera off", false, false, AttachToCar, 3, false},
+        {"a track playing", true, true, AttachToCar, 3, false},
+        {"full", true, false, AttachToCar, static_cast<size_t>(kMaxTrackNodes), false},
+    };
+    for (const Case& c : cases) {
+        ResetToolState();
+        cameraMode = AttachToCar;
+        cameraState.enabled = c.cameraOn;
+        trackPlayer.playing = c.playing;
+        Current().mode = c.trackMode;
+        for (size_t i = 0; i < c.nodes; ++i) Current().nodes.push_back(std::make_unique<CameraNode>());
+        EXPECT_EQ(CanAddNode(Current(), cameraMode, cameraState.enabled, trackPlayer.playing), c.adds) << c.name;
+        trackPlayer.addNode(cameraState);
+        EXPECT_EQ(Current().nodes.size(), c.nodes + (c.adds ? 1 : 0)) << c.name;
+    }
 }
 
 TEST_F(TrackModel, NodeNumbersSurviveRemovalAndMoves) {
     cameraState.enabled = true;
-    for (int i = 0; i < 3; ++i) trackPlayer.addNode();
+    for (int i = 0; i < 3; ++i) trackPlayer.addNode(cameraState);
     EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 2, 3}));
     Current().removeNode(1);
     EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 3}));
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 3, 4}));
     Current().moveNodeUp(2);
     EXPECT_EQ(NodeNumbers(Current()), (std::vector<int32_t>{1, 4, 3}));
@@ -162,7 +192,7 @@ TEST_F(TrackModel, NodeNumbersSurviveRemovalAndMoves) {
     Current().removeNode(0);
     Current().removeNode(0);
     Current().removeNode(0);
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(NodeNumbers(Current()), std::vector<int32_t>{5});
 }
 
@@ -174,27 +204,33 @@ TEST_F(TrackModel, NodeOperationsOutOfRangeChangeNothing) {
     freeCamera.fov = 77.0f;
     const FreeCamera cameraBefore = freeCamera;
 
+    using Op = void (*)(CameraTrack&, uint32_t);
+    const Op removeNode = [](CameraTrack& t, uint32_t i) { t.removeNode(i); };
+    const Op moveNodeUp = [](CameraTrack& t, uint32_t i) { t.moveNodeUp(i); };
+    const Op moveNodeDown = [](CameraTrack& t, uint32_t i) { t.moveNodeDown(i); };
+    const Op previewNode = [](CameraTrack& t, uint32_t i) { t.previewNode(i, freeCamera); };
+    const Op updateNodeFromCamera = [](CameraTrack& t, uint32_t i) { t.updateNodeFromCamera(i, freeCamera); };
     struct Case {
         const char* what;
-        void (CameraTrack::*op)(uint32_t);
+        Op op;
         uint32_t index;
     };
     const Case cases[] = {
-        {"removeNode -1", &CameraTrack::removeNode, kNothingSelected},
-        {"removeNode past end", &CameraTrack::removeNode, 3},
-        {"moveNodeUp -1", &CameraTrack::moveNodeUp, kNothingSelected},
-        {"moveNodeUp first", &CameraTrack::moveNodeUp, 0},
-        {"moveNodeUp past end", &CameraTrack::moveNodeUp, 3},
-        {"moveNodeDown -1", &CameraTrack::moveNodeDown, kNothingSelected},
-        {"moveNodeDown last", &CameraTrack::moveNodeDown, 2},
-        {"moveNodeDown past end", &CameraTrack::moveNodeDown, 3},
-        {"previewNode -1", &CameraTrack::previewNode, kNothingSelected},
-        {"previewNode past end", &CameraTrack::previewNode, 3},
-        {"updateNodeFromCamera -1", &CameraTrack::updateNodeFromCamera, kNothingSelected},
-        {"updateNodeFromCamera past end", &CameraTrack::updateNodeFromCamera, 3},
+        {"removeNode -1", removeNode, kNothingSelected},
+        {"removeNode past end", removeNode, 3},
+        {"moveNodeUp -1", moveNodeUp, kNothingSelected},
+        {"moveNodeUp first", moveNodeUp, 0},
+        {"moveNodeUp past end", moveNodeUp, 3},
+        {"moveNodeDown -1", moveNodeDown, kNothingSelected},
+        {"moveNodeDown last", moveNodeDown, 2},
+        {"moveNodeDown past end", moveNodeDown, 3},
+        {"previewNode -1", previewNode, kNothingSelected},
+        {"previewNode past end", previewNode, 3},
+        {"updateNodeFromCamera -1", updateNodeFromCamera, kNothingSelected},
+        {"updateNodeFromCamera past end", updateNodeFromCamera, 3},
     };
     for (const Case& c : cases) {
-        (track.*c.op)(c.index);
+        c.op(track, c.index);
         ASSERT_EQ(track.nodes.size(), 3u) << c.what;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(track.nodes[i]->number, i + 1) << c.what;
@@ -208,7 +244,7 @@ TEST_F(TrackModel, NodeOperationsOutOfRangeChangeNothing) {
 
     // An empty track refuses every index, including the -1 that would wrap round in index + 1.
     CameraTrack empty;
-    for (const Case& c : cases) (empty.*c.op)(c.index);
+    for (const Case& c : cases) c.op(empty, c.index);
     empty.moveNodeDown(0);
     EXPECT_TRUE(empty.nodes.empty());
 }
@@ -223,7 +259,7 @@ TEST_F(TrackModel, PreviewTakesTheNodePoseWithItsFovHeldAndTouchesNothingElse) {
     cameraMode = Free;
     const float heldFov[] = {120.0f, 5.0f};
     for (uint32_t i : {0u, 1u}) {
-        track.previewNode(i);
+        track.previewNode(i, freeCamera);
         const CameraNode& node = *track.nodes[i];
         EXPECT_EQ(freeCamera.position, node.position);
         EXPECT_EQ(freeCamera.orientation, node.orientation);
@@ -244,7 +280,7 @@ TEST_F(TrackModel, UpdateFromCameraKeepsNumberTimeAndSpeed) {
     freeCamera.position = {-1, -2, -3};
     freeCamera.orientation = {0.5f, 0.5f, 0.5f, 0.5f};
     freeCamera.fov = 90.0f;
-    track.updateNodeFromCamera(0);
+    track.updateNodeFromCamera(0, freeCamera);
     EXPECT_EQ(node.position, freeCamera.position);
     EXPECT_EQ(node.orientation, freeCamera.orientation);
     EXPECT_EQ(node.fov, 90.0f);
@@ -257,8 +293,8 @@ TEST_F(TrackModel, NodeCounterDoesNotOverflow) {
     cameraState.enabled = true;
     Current().mode = Free;
     Current().nodeCounter = std::numeric_limits<int32_t>::max();
-    trackPlayer.addNode();
-    trackPlayer.addNode();
+    trackPlayer.addNode(cameraState);
+    trackPlayer.addNode(cameraState);
     EXPECT_EQ(NodeNumbers(Current()),
               (std::vector<int32_t>{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}));
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "alloc_counter.h"
+#include "logged.h"
+#include "platform/simulated/simulated_platform.h"
 #include "track_fixture.h"
 #include "tracks/track_history.h"
 
@@ -14,15 +16,16 @@ class TrackRecording : public TrackFixture {
     void SetUp() override {
         TrackFixture::SetUp();
         cameraState.enabled = true;
-        freeCamera.Reset();
+        freeCamera.Reset(cameraMode, GameCameraWorld);
     }
     // One rendered frame of a hand flight: the camera moves and turns as far as the frame's time
     // takes it, then the frame records.
     void Fly(float frameTime, float gameSpeed = 1.0f) {
         clock += frameTime;
-        freeCamera.Move(12.0f * std::sin(clock * 0.8f) * frameTime, -20.0f * frameTime);
-        freeCamera.Rotate(400.0f * frameTime, 150.0f * std::cos(clock * 1.3f) * frameTime, true);
-        StepRecording(frameTime, gameSpeed);
+        freeCamera.Move(12.0f * std::sin(clock * 0.8f) * frameTime, -20.0f * frameTime, cameraMode);
+        freeCamera.Rotate(400.0f * frameTime, 150.0f * std::cos(clock * 1.3f) * frameTime, true,
+                          toolSettings.rotationSpeed);
+        StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, frameTime, gameSpeed);
     }
     // Recording the poses and their times as the frames record them.
     struct Seen {
@@ -46,20 +49,20 @@ class TrackRecording : public TrackFixture {
 
 TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFlightBack) {
     const size_t before = trackPlayer.tracks.size();
-    ASSERT_TRUE(StartRecording());
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
     const std::vector<Seen> seen = FlyAndRemember(600);
     EXPECT_EQ(trackRecorder.count, 600u);
-    StopRecording();
+    StopRecording(trackRecorder, toolSettings);
     EXPECT_FALSE(trackRecorder.active);
     ASSERT_TRUE(trackRecorder.job);
-    EXPECT_EQ(RecordingProgress(), 0.0f);
-    EXPECT_FALSE(FinishRecording()) << "the background thread has not run yet";
+    EXPECT_EQ(RecordingProgress(trackRecorder), 0.0f);
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory)) << "the background thread has not run yet";
     EXPECT_EQ(platform::Sim().backgroundJobs.size(), 1u);
     EXPECT_EQ(platform::RunBackgroundJobs(), 1);
-    EXPECT_EQ(RecordingProgress(), 1.0f);
-    ASSERT_TRUE(FinishRecording());
+    EXPECT_EQ(RecordingProgress(trackRecorder), 1.0f);
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
     EXPECT_FALSE(trackRecorder.job);
-    EXPECT_EQ(RecordingProgress(), -1.0f);
+    EXPECT_EQ(RecordingProgress(trackRecorder), -1.0f);
 
     ASSERT_EQ(trackPlayer.tracks.size(), before + 1);
     CameraTrack& track = Current();
@@ -71,7 +74,7 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
     const size_t kept = track.nodes.size();
 
     // Played with the same frame times, the track shows the flight within the tolerances.
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     for (size_t k = 1; k < seen.size(); ++k) {
         Frame(seen[k].time - seen[k - 1].time);
         const TrackCamera& view = trackPlayer.trackCamera;
@@ -80,23 +83,23 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
         ASSERT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), kDefaultRecordPosition * 1.01f) << k;
         ASSERT_LE(RotationAngleDegrees(view.orientation, seen[k].orientation), kDefaultRecordAngle * 1.01f) << k;
     }
-    trackPlayer.stop();
+    trackPlayer.stop(freeCamera);
 
     // One step: undo takes the whole track away, redo brings it back.
-    ASSERT_TRUE(UndoTrackEdit());
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
     EXPECT_EQ(trackPlayer.tracks.size(), before);
-    ASSERT_TRUE(RedoTrackEdit());
+    ASSERT_TRUE(RedoTrackEdit(trackHistory, trackPlayer));
     EXPECT_EQ(Current().name, "Recording 1");
 
     // The next one is "Recording 2", with the tolerances of the settings.
     toolSettings.recordPosition = 5.0f;
     toolSettings.recordAngle = 20.0f;
-    ASSERT_TRUE(StartRecording());
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
     FlyAndRemember(600);
-    StopRecording();
+    StopRecording(trackRecorder, toolSettings);
     EXPECT_EQ(trackRecorder.job->tolerance.position, 5.0f);
     platform::RunBackgroundJobs();
-    ASSERT_TRUE(FinishRecording());
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
     EXPECT_EQ(Current().name, "Recording 2");
     EXPECT_LT(Current().nodes.size(), kept) << "looser tolerances keep fewer nodes";
 }
@@ -114,7 +117,7 @@ TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        ASSERT_TRUE(StartRecording());
+        ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
         for (int i = 0; i < 30; ++i) Fly(1.0f / 60.0f);
         c.change();
         Fly(1.0f / 60.0f);
@@ -122,63 +125,78 @@ TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {
         EXPECT_EQ(trackRecorder.count, 0u) << "handed over";
         ASSERT_TRUE(trackRecorder.job);
         EXPECT_EQ(trackRecorder.job->count, 30u) << "the frame that ended it records nothing";
-        EXPECT_FALSE(StartRecording()) << "not while the last one is being kept";
+        EXPECT_FALSE(StartRecording(trackRecorder, cameraState, trackPlayer)) << "not while the last one is being kept";
     }
 
     SetUp();
     cameraState.enabled = false;
-    EXPECT_FALSE(StartRecording());
+    EXPECT_FALSE(StartRecording(trackRecorder, cameraState, trackPlayer));
     cameraState.enabled = true;
     trackPlayer.playing = true;
-    EXPECT_FALSE(StartRecording());
+    EXPECT_FALSE(StartRecording(trackRecorder, cameraState, trackPlayer));
     trackPlayer.playing = false;
-    EXPECT_TRUE(StartRecording());
-    EXPECT_FALSE(StartRecording()) << "already running";
+    EXPECT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+    EXPECT_FALSE(StartRecording(trackRecorder, cameraState, trackPlayer)) << "already running";
 }
 
 TEST_F(TrackRecording, ATooShortRecordingIsSaidSoAndAddsNothing) {
     const size_t before = trackPlayer.tracks.size();
-    ASSERT_TRUE(StartRecording());
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
     Fly(1.0f / 60.0f);
-    StopRecording();
+    StopRecording(trackRecorder, toolSettings);
     EXPECT_FALSE(trackRecorder.job);
     EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
     // Frames with no time between them are one pose: nothing plays.
-    ASSERT_TRUE(StartRecording());
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
     EXPECT_EQ(trackRecorder.message, nullptr);
-    for (int i = 0; i < 10; ++i) StepRecording(0.0f, 1.0f);
-    StopRecording();
+    for (int i = 0; i < 10; ++i) StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 0.0f, 1.0f);
+    StopRecording(trackRecorder, toolSettings);
     platform::RunBackgroundJobs();
-    EXPECT_FALSE(FinishRecording());
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
     EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
     EXPECT_EQ(trackPlayer.tracks.size(), before);
-    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(CanUndo(trackHistory, trackPlayer));
+}
+
+TEST_F(TrackRecording, ARecordingTheThreadRefusesIsSaidSoAndLoggedOnce) {
+    const size_t before = trackPlayer.tracks.size();
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+    for (int i = 0; i < 30; ++i) Fly(1.0f / 60.0f);
+    platform::Sim().failRunInBackground = true;
+    StopRecording(trackRecorder, toolSettings);
+    EXPECT_FALSE(trackRecorder.job);
+    EXPECT_STREQ(trackRecorder.message, kMsgRecordingNotHanded);
+    EXPECT_EQ(testing::Logged("recording: the background thread took no job; 30 poses dropped"), 1);
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    EXPECT_EQ(trackPlayer.tracks.size(), before);
 }
 
 TEST_F(TrackRecording, WaitsForPlaybackToEndBeforeAddingTheTrack) {
-    ASSERT_TRUE(StartRecording());
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
     for (int i = 0; i < 100; ++i) Fly(1.0f / 60.0f);
-    StopRecording();
+    StopRecording(trackRecorder, toolSettings);
     platform::RunBackgroundJobs();
     trackPlayer.playing = true;
-    EXPECT_FALSE(FinishRecording()) << "the playing track stays current";
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory)) << "the playing track stays current";
     trackPlayer.playing = false;
-    EXPECT_TRUE(FinishRecording());
+    EXPECT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
 }
 
 TEST_F(TrackRecording, StoresFramesWithoutAllocatingOutsideBlockGrowthAndStopsWhenFull) {
-    ASSERT_TRUE(StartRecording());
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
     const size_t frames = 3 * kRecordingBlockPoses + 10;
     testing::AllocationScope scope;
-    for (size_t i = 0; i < frames; ++i) StepRecording(1.0f / 240.0f, 1.0f);
+    for (size_t i = 0; i < frames; ++i)
+        StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 1.0f / 240.0f, 1.0f);
     EXPECT_EQ(scope.Count(), 4u) << "one allocation a block, none a frame";
     EXPECT_EQ(trackRecorder.count, frames);
     EXPECT_NEAR(trackRecorder.elapsed, (frames - 1) / 240.0f, 0.01f);
 
     // 20 minutes at 240 frames a second, then it stops and says so.
-    while (trackRecorder.active && trackRecorder.count < kMaxRecordingPoses) StepRecording(1.0f / 240.0f, 1.0f);
+    while (trackRecorder.active && trackRecorder.count < kMaxRecordingPoses)
+        StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 1.0f / 240.0f, 1.0f);
     ASSERT_TRUE(trackRecorder.active);
-    StepRecording(1.0f / 240.0f, 1.0f);
+    StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 1.0f / 240.0f, 1.0f);
     EXPECT_FALSE(trackRecorder.active);
     ASSERT_TRUE(trackRecorder.job);
     EXPECT_EQ(trackRecorder.job->count, kMaxRecordingPoses);

@@ -52,7 +52,7 @@ TEST_F(TrackSampling, GivesWhatPlaybackShowsAtEveryStepOfTrackTime) {
 
     // Playing the track frame by frame shows the same poses at the same times (playback adds
     // its frame times up in single precision, so the times agree to rounding).
-    trackPlayer.play();
+    trackPlayer.play(cameraState);
     for (size_t k = 1; k + 1 < samples.size(); ++k) {
         Frame(1.0f / 60.0f);
         ASSERT_TRUE(trackPlayer.playing) << k;

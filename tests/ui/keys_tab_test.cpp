@@ -38,7 +38,7 @@ class KeysTab : public UiTest {
         shipped = text.str();
         std::ofstream(settingsFile.path, std::ios::binary) << shipped;
         settingsFile.Parse(TextModeContent(shipped));
-        LoadToolSettings();
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         StartOverlay();
         ui.Click("KEYS");
         ui.MoveMouseAway();
@@ -167,7 +167,7 @@ TEST_F(KeysTab, SystemKeysAreRefusedAndEscapeOrASecondClickCancels) {
 
 TEST_F(KeysTab, RestoreDefaultsAsksFirst) {
     hotkeys.ToggleUI = 0x70;
-    SetHotkey(1, 0x7A);
+    SetHotkey(settingsFile, hotkeys, unknownHotkeyNames, 1, 0x7A);
     ui.Frame();
     ui.Click("RESTORE DEFAULTS");
     ui.Frame();

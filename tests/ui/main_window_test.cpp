@@ -1,6 +1,7 @@
 // The main window (size, banner, tab bar, playback forcing TRACKS, modal dialogs) and the
 // CAMERA tab, driven the way a player does.
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 // Left to right; the index of each is the tab index it selects.
+// As the player reads them, in the order of OverlayTab.
 const char* const kTabs[] = {"CAMERA", "TRACKS", "MISC", "KEYS", "ABOUT"};
-constexpr int kTabCount = 5;
+constexpr int kTabCount = kOverlayTabCount;
+static_assert(std::size(kTabs) == kOverlayTabCount);
 
 bool HasLine(const std::string& text, const std::string& line) {
     size_t start = 0;
@@ -63,7 +66,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
         EXPECT_EQ(Window().GetHeight(), c.height);
 
         ui.Click("TRACKS");
-        EXPECT_EQ(overlayFlags.currentTab, 1);
+        EXPECT_EQ(overlayFlags.currentTab, kTracksTab);
         EXPECT_EQ(Window().GetHeight(), c.height) << "the height follows the tab one frame later";
         ui.Frame();
         EXPECT_EQ(Window().GetHeight(), c.tracksHeight);
@@ -154,19 +157,19 @@ TEST_F(MainWindow, PlayingTrackForcesTheTracksTab) {
     ui.Click("MISC");
     trackPlayer.playing = true;
     ui.Frame();
-    EXPECT_EQ(overlayFlags.currentTab, 1);
+    EXPECT_EQ(overlayFlags.currentTab, kTracksTab);
     EXPECT_FALSE(ui.Has("##ForceLOD"));
 
     ui.Click("ABOUT");
     ui.Frame();
-    EXPECT_EQ(overlayFlags.currentTab, 1) << "another tab cannot be shown during playback";
+    EXPECT_EQ(overlayFlags.currentTab, kTracksTab) << "another tab cannot be shown during playback";
     EXPECT_EQ(ui.FindText("TRACKS")->colour, kBlack);
     EXPECT_EQ(ui.FindText("ABOUT")->colour, kWhite);
     EXPECT_FALSE(ui.Has("DISCORD"));
 
     trackPlayer.playing = false;
     ui.Frames(2);
-    EXPECT_EQ(overlayFlags.currentTab, 1) << "the tab clicked during playback is not restored";
+    EXPECT_EQ(overlayFlags.currentTab, kTracksTab) << "the tab clicked during playback is not restored";
 }
 
 TEST_F(MainWindow, OpenDialogDisablesTheMainWindowAndItsXRestoresIt) {
@@ -203,7 +206,7 @@ TEST_F(MainWindow, OpenDialogDisablesTheMainWindowAndItsXRestoresIt) {
 
         // The greyed controls ignore the mouse.
         ui.Click(ui.Get("MISC"));
-        EXPECT_EQ(overlayFlags.currentTab, 0);
+        EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
         ui.Click(ui.Get("ENABLE"));
         EXPECT_FALSE(cameraState.enabled);
 

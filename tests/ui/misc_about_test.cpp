@@ -182,7 +182,7 @@ TEST_F(AboutTab, DiscordOpensTheCommunityLinkAndLeavesTheWindowAlone) {
     ui.Click("DISCORD");
     ui.Frame();
     EXPECT_EQ(platform::Sim().openedLinks, (std::vector<std::string>{"https://example.org/invite"}));
-    EXPECT_EQ(overlayFlags.currentTab, 4);
+    EXPECT_EQ(overlayFlags.currentTab, kAboutTab);
     EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.x, before.Min.x);
     EXPECT_EQ(ui.Get(kMainWindowName).rect.GetHeight(), before.GetHeight());
     EXPECT_FALSE(ui.HasText(kNoCommunityLinkTip));

@@ -12,6 +12,7 @@
 #include "app/frame_driver.h"
 #include "app/window_input.h"
 #include "host/input_types.h"
+#include "logged.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"
@@ -183,11 +184,31 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
 
 TEST_F(OverlaySetup, FoldersThatAlreadyExistOrCannotBeMadeChangeNothing) {
     std::filesystem::create_directories("scripts/Pexaro/Tracks");
+    StartOverlay();
+    EXPECT_EQ(testing::Logged("overlay: could not make the folder"), 0) << "a folder already there is no failure";
+    ShutdownOverlay();
+    overlayFlags.windowHooked = false;
+
     Sim().failMakeDirectory = true;
     StartOverlay();
     EXPECT_TRUE(overlayFlags.windowHooked);
     EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_TRUE(ui.Has("CAMERA"));
+    EXPECT_EQ(testing::Logged("overlay: could not make the folder scripts\\Pexaro"), 2) << "the tool's and the tracks'";
+    EXPECT_EQ(testing::Logged("overlay: could not make the folder scripts\\Pexaro\\Tracks"), 1);
+}
+
+// A window whose procedure cannot be replaced leaves the overlay drawn, without keys or mouse;
+// the log says so once, and a device reset does not try again.
+TEST_F(OverlaySetup, AWindowProcedureThatCannotBeReplacedIsLoggedOnce) {
+    Sim().failInstallWindowProc = true;
+    StartOverlay();
+    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_EQ(Sim().installedHandler, nullptr);
+    ShutdownOverlay();
+    SetupOverlay(&device);
+    EXPECT_EQ(Sim().installWndProcCalls, 1);
+    EXPECT_EQ(testing::Logged("overlay: the game window's procedure could not be replaced"), 1);
 }
 
 TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {

@@ -44,8 +44,8 @@ PlaybackFrame PlaybackAt(float time) {
     const FreeCamera keep = freeCamera;
     const CameraMode keepMode = cameraMode;
     const bool keepEnabled = cameraState.enabled;
-    trackPlayer.play();
-    const PlaybackFrame frame = trackPlayer.updatePlayback(time);
+    trackPlayer.play(cameraState);
+    const PlaybackFrame frame = trackPlayer.updatePlayback(time, freeCamera);
     trackPlayer.playing = false;
     freeCamera = keep;
     cameraMode = keepMode;
@@ -135,8 +135,8 @@ TEST_F(PathView, TheTimelineShowsWhatPlaybackWouldWithoutPlaying) {
 
 TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
     Open();
-    trackPlayer.play();
-    trackPlayer.updatePlayback(1.25f);
+    trackPlayer.play(cameraState);
+    trackPlayer.updatePlayback(1.25f, freeCamera);
     ui.Frame();
     EXPECT_TRUE(ui.Get("##timeline", kTrackViewWindowName).disabled);
     EXPECT_TRUE(ui.HasText("1.25 s of 10.00 s")) << "where playback is";
@@ -152,7 +152,7 @@ TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
     ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
     ui.Frame();
     EXPECT_EQ(selectedNodeIndex, -1);
-    trackPlayer.stop();
+    trackPlayer.stop(freeCamera);
 
     // One node, or no time to travel: nothing to scrub.
     for (int nodes : {2, 1}) {
@@ -309,7 +309,7 @@ TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
         SCOPED_TRACE(c.name);
         CameraTrack& track = *trackPlayer.current();
         for (size_t i = 0; i < 4; ++i) track.nodes[i]->time = c.times[i];
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         selectedNodeIndex = -1;
         ui.Frame();
         std::vector<PathSample> samples;
@@ -341,7 +341,7 @@ TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
     for (const auto& edit :
          {+[](CameraTrack& t) { t.nodes[2]->position.x += 25.0f; }, +[](CameraTrack& t) { t.nodes[1]->time = 7.5f; }}) {
         edit(*trackPlayer.current());
-        ASSERT_TRUE(RecordTrackEdit());
+        ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         ui.Frame();
         const std::vector<ImVec2> nodes = NodesOnScreen("##plan", true, ViewZoomPan{});
         const Image image = ui.Snapshot();

@@ -32,8 +32,8 @@ class RecordingUi : public UiTest {
     // `frames` rendered frames of flight while the overlay's frames go on.
     void Fly(int frames, float frameTime) {
         for (int i = 0; i < frames; ++i) {
-            freeCamera.Move(0.2f, -0.5f);
-            StepRecording(frameTime, 1.0f);
+            freeCamera.Move(0.2f, -0.5f, cameraMode);
+            StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, frameTime, 1.0f);
         }
         ui.Frame();
     }
@@ -86,7 +86,7 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     EXPECT_TRUE(Disabled("RECORD")) << "one recording kept at a time";
     EXPECT_EQ(ui.FindText("REC 00:"), nullptr);
     platform::RunBackgroundJobs();
-    FinishRecording();
+    FinishRecording(trackRecorder, trackPlayer, trackHistory);
     ui.Frame();
     EXPECT_FALSE(ui.HasText("Keeping the flight"));
     EXPECT_EQ(trackPlayer.tracks.size(), tracks + 1);

@@ -46,7 +46,7 @@ class RestoreOfferTab : public UiTest {
                 .write(reinterpret_cast<const char*>(files.back().data()),
                        static_cast<std::streamsize>(files.back().size()));
         }
-        FindTracksToRestore();
+        FindTracksToRestore(trackAutosave);
         StartOverlay();
         ui.Click("TRACKS");
     }

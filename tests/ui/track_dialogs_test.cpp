@@ -399,14 +399,14 @@ TEST_F(TrackDialogs, LoadWaitsWhileATrackPlays) {
     WriteTrackFile("good.bin", 2, 0);
     OpenLoad();
     Choose("good.bin");
-    trackPlayer.play();  // the PlayTrack key, while the dialog is open
+    trackPlayer.play(cameraState);  // the PlayTrack key, while the dialog is open
     ui.Frame();
     EXPECT_TRUE(InDialog("Load", "Load")->disabled);
     Press("Load", "Load");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_EQ(Message(), "");
 
-    trackPlayer.stop();
+    trackPlayer.stop(freeCamera);
     ui.Frame();
     Press("Load", "Load");
     EXPECT_EQ(trackPlayer.tracks.size(), 2u);

@@ -115,7 +115,7 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
          }},
         {"load",
          [](UiDriver& ui) {
-             ASSERT_TRUE(saveCurrentTrack("saved"));
+             ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "saved"), nullptr);
              ui.Click("LOAD");
              ui.WaitFor("Load", "Load");
              ui.Frame();

@@ -392,7 +392,7 @@ TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
     Open();
     EnableCamera();
     AddNodes(3);
-    ASSERT_TRUE(RecordTrackEdit() || !CanRedo());
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer) || !CanRedo(trackHistory, trackPlayer));
     // The easing goes with the node fields: nothing to edit without a selected node.
     EXPECT_TRUE(Disabled("##nodeEase"));
     EXPECT_FALSE(Disabled("##trackTiming"));
@@ -473,14 +473,14 @@ TEST_F(TracksTab, NodeFieldActiveWhenPlaybackStartsTakesNoKeystrokes) {
         ui.Click(field);
         ui.MoveMouseAway();
         ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field holds the keyboard";
-        trackPlayer.play();
+        trackPlayer.play(cameraState);
         ui.Frame();
         ImGui::GetIO().AddInputCharactersUTF8("7");
         ui.Frame();
         ui.PressKey(ImGuiKey_Enter);
         EXPECT_EQ(Current().nodes[1]->time, 5.0f);
         EXPECT_EQ(Current().nodes[1]->gameSpeed, 1.0f);
-        trackPlayer.stop();
+        trackPlayer.stop(freeCamera);
         ui.Frame();
     }
 }
@@ -603,7 +603,7 @@ TEST_F(TracksTab, YesIsHeldBackWhileATrackPlays) {
     EnableCamera();
     AddNodes(2);
     ui.Click("REMOVE TRACK");
-    trackPlayer.play();  // the PlayTrack key or the pad, while the dialog is open
+    trackPlayer.play(cameraState);  // the PlayTrack key or the pad, while the dialog is open
     ui.Frame();
     EXPECT_TRUE(ui.Get("Yes", "Remove track").disabled);
     ui.Click("Yes", "Remove track");
@@ -611,7 +611,7 @@ TEST_F(TracksTab, YesIsHeldBackWhileATrackPlays) {
     EXPECT_TRUE(overlayFlags.removeTrackDialogOpen);
     EXPECT_FALSE(ui.Get("Cancel", "Remove track").disabled);
 
-    trackPlayer.stop();
+    trackPlayer.stop(freeCamera);
     ui.Frame();
     ui.Click("Yes", "Remove track");
     EXPECT_TRUE(trackPlayer.tracks.empty());

@@ -10,6 +10,7 @@
 
 #include "app/camera_update.h"
 #include "app/frame_driver.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 
 namespace pexaro::win32 {
@@ -19,6 +20,9 @@ void* ResetTrampoline = nullptr;
 void* CameraUpdateTrampoline = nullptr;
 
 namespace {
+
+// One per detour: the first exception each swallows is logged (LogSwallowedException).
+std::atomic_flag endSceneFault, resetFault, cameraUpdateFault;
 
 using EndSceneFnPtr = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
 using ResetFnPtr = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*);
@@ -36,6 +40,7 @@ HRESULT STDMETHODCALLTYPE EndSceneDetour(IDirect3DDevice9* device) {
     try {
         return EndSceneStep(device, CallHostEndScene, nullptr);
     } catch (...) {
+        LogSwallowedException(endSceneFault, "EndScene detour");
         return CallHostEndScene(device, nullptr);
     }
 }
@@ -44,6 +49,7 @@ HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device, D3DPRESENT_PARAM
     try {
         return ResetStep(device, params, CallHostReset, nullptr);
     } catch (...) {
+        LogSwallowedException(resetFault, "Reset detour");
         return CallHostReset(device, params, nullptr);
     }
 }
@@ -68,6 +74,7 @@ void* PEXARO_MEMBER_DETOUR CameraUpdateDetour(void* camera, PEXARO_EDX_ARG float
     try {
         return CameraUpdate(camera, view, value, CallHostCameraUpdate, nullptr);
     } catch (...) {
+        LogSwallowedException(cameraUpdateFault, "camera-update detour");
         return CallHostCameraUpdate(camera, view, value, nullptr);
     }
 }

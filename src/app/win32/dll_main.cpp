@@ -7,6 +7,7 @@
 #include "hook/hook.h"
 #include "hook/hook_os.h"
 #include "host/host_game.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 
@@ -61,9 +62,15 @@ BOOL Attach(HINSTANCE instance) {
     ResetToolState();
     platform::SetToolModule(instance);
     host = HostGameFor(*build);
-    OpenSettingsFile();
+    settingsFile = OpenSettingsFile();
     DisableThreadLibraryCalls(instance);
-    if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) CloseHandle(thread);
+    if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) {
+        CloseHandle(thread);
+    } else {
+        // The game runs on without hooks; the log is all a player has to send.
+        Log("start-up: the start-up thread could not be created (error %lu); the tool stays off",
+            static_cast<unsigned long>(GetLastError()));
+    }
     return TRUE;
 }
 

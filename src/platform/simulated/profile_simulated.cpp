@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/simulated/simulated_platform.h"
 #include "platform/text_encoding.h"
 
 namespace pexaro::platform {
@@ -48,12 +49,13 @@ std::string ReadText(const std::string& nativePath, Encoding& encoding) {
     return text;
 }
 
-void WriteText(const std::string& nativePath, const std::string& text, Encoding encoding) {
+bool WriteText(const std::string& nativePath, const std::string& text, Encoding encoding) {
     std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
     std::u16string units;
     if (encoding == Encoding::Bytes || !Utf8ToUtf16(text, units)) {
         out << text;
-        return;
+        out.close();
+        return !out.fail();
     }
     const bool big = encoding == Encoding::Utf16Be;
     out << (big ? "\xFE\xFF" : "\xFF\xFE");
@@ -61,15 +63,18 @@ void WriteText(const std::string& nativePath, const std::string& text, Encoding 
         const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
         out << (big ? hi : lo) << (big ? lo : hi);
     }
+    out.close();
+    return !out.fail();
 }
 
 bool EndsWithNewline(const std::string& content) { return !content.empty() && content.back() == '\n'; }
 
 }  // namespace
 
-void WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
+bool WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
     // Null arguments mean "delete" to Windows; the tool never asks for that.
-    if (!section || !key || !value || !path) return;
+    if (!section || !key || !value || !path) return false;
+    if (Sim().failWriteIniValue) return false;
     const std::string nativePath = NativePath(path);
     Encoding encoding;
     std::string content = ReadText(nativePath, encoding);
@@ -101,8 +106,7 @@ void WriteIniValue(const char* section, const char* key, const char* value, cons
                 if (SameIgnoringAsciiCase(name, key)) {
                     // The key keeps the spelling the file already has.
                     content.replace(start, lineEnd - start, std::string(name) + "=" + value);
-                    WriteText(nativePath, content, encoding);
-                    return;
+                    return WriteText(nativePath, content, encoding);
                 }
             }
             insertAt = next;
@@ -119,7 +123,7 @@ void WriteIniValue(const char* section, const char* key, const char* value, cons
         if (!content.empty()) content += "\r\n";
         content.append("[").append(section).append("]\r\n").append(newLine).append("\r\n");
     }
-    WriteText(nativePath, content, encoding);
+    return WriteText(nativePath, content, encoding);
 }
 
 }  // namespace pexaro::platform

@@ -61,12 +61,15 @@ std::string NativePath(const std::string& toolPath) {
     return path;
 }
 
-bool MakeDirectory(const char* toolPath) {
+MakeDirectoryResult MakeDirectory(const char* toolPath) {
     State().madeDirectories.emplace_back(toolPath);
-    if (State().failMakeDirectory) return false;
+    if (State().failMakeDirectory) return MakeDirectoryResult::Failed;
     const std::string path = SimPath(toolPath);
+    if (path.empty()) return MakeDirectoryResult::Failed;
     std::error_code ec;
-    return !path.empty() && std::filesystem::create_directory(path, ec);
+    if (std::filesystem::create_directory(path, ec)) return MakeDirectoryResult::Made;
+    // Windows reports a file of that name as "already exists" too.
+    return std::filesystem::exists(path, ec) ? MakeDirectoryResult::Existed : MakeDirectoryResult::Failed;
 }
 
 std::vector<std::string> ListFolder(const char* toolPath) {
@@ -103,6 +106,7 @@ bool RemoveFile(const char* toolPath) {
 uint64_t MonotonicMs() { return State().nowMs; }
 
 bool RunInBackground(std::function<void()> job) {
+    if (State().failRunInBackground) return false;
     State().backgroundJobs.push_back(std::move(job));
     return true;
 }
@@ -126,10 +130,12 @@ std::span<const uint8_t> LoadResourceBytes(int id) {
 
 WindowRect GetWindowRectangle(void*) { return State().windowRect; }
 
-void InstallWindowProc(void* window, WindowMessageHandler handler) {
-    State().installedHandler = handler;
+bool InstallWindowProc(void* window, WindowMessageHandler handler) {
     ++State().installWndProcCalls;
+    if (State().failInstallWindowProc) return false;
+    State().installedHandler = handler;
     State().installedWindow = window;
+    return true;
 }
 
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -40,6 +40,9 @@ struct SimState {
     bool clipboardBroken = false;
     std::map<int, std::vector<uint8_t>> resources;
     bool failMakeDirectory = false;
+    bool failWriteIniValue = false;            // WriteIniValue fails without touching the file
+    bool failRunInBackground = false;          // the job is dropped, as when the thread cannot start
+    bool failInstallWindowProc = false;        // the window keeps its own procedure
     std::vector<std::string> madeDirectories;  // every MakeDirectory call, as given
     // MoveFileOver fails without touching either file: a writer stopped after its temporary
     // file was complete and before the replace.

@@ -20,12 +20,14 @@ namespace pexaro::platform {
 namespace {
 WNDPROC previousWndProc = nullptr;
 WindowMessageHandler messageHandler = nullptr;
+std::atomic_flag windowProcFault;
 
 // No exception may leave a window procedure.
 LRESULT CALLBACK ToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         return messageHandler(window, message, wParam, lParam);
     } catch (...) {
+        LogSwallowedException(windowProcFault, "window procedure");
         return CallWindowProcW(previousWndProc, window, message, wParam, lParam);
     }
 }
@@ -78,13 +80,14 @@ std::string ModuleFilePath() {
     return Utf8(buffer);
 }
 
-void WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
-    if (!section || !key || !value || !path) return;
+bool WriteIniValue(const char* section, const char* key, const char* value, const char* path) {
+    if (!section || !key || !value || !path) return false;
     // The path as given: the profile functions resolve a bare name in the Windows folder, and the
     // tool's own path is already absolute.
     const std::wstring widePath = Wide(path);
-    if (widePath.empty()) return;
-    WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(), widePath.c_str());
+    if (widePath.empty()) return false;
+    return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                                      widePath.c_str()) != 0;
 }
 
 CursorPoint GetCursor() {
@@ -149,9 +152,11 @@ void OpenLink(const char* url) {
 
 std::string NativePath(const std::string& toolPath) { return toolPath; }
 
-bool MakeDirectory(const char* toolPath) {
+MakeDirectoryResult MakeDirectory(const char* toolPath) {
     const std::wstring path = WidePath(toolPath);
-    return !path.empty() && CreateDirectoryW(path.c_str(), nullptr) != 0;
+    if (path.empty()) return MakeDirectoryResult::Failed;
+    if (CreateDirectoryW(path.c_str(), nullptr) != 0) return MakeDirectoryResult::Made;
+    return GetLastError() == ERROR_ALREADY_EXISTS ? MakeDirectoryResult::Existed : MakeDirectoryResult::Failed;
 }
 
 std::vector<std::string> ListFolder(const char* toolPath) {
@@ -264,10 +269,14 @@ WindowRect GetWindowRectangle(void* window) {
             static_cast<int32_t>(r.bottom)};
 }
 
-void InstallWindowProc(void* window, WindowMessageHandler handler) {
+bool InstallWindowProc(void* window, WindowMessageHandler handler) {
     messageHandler = handler;
-    previousWndProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolWndProc)));
+    // A window always has a procedure, so the previous one is never null unless the call failed.
+    const LONG_PTR previous =
+        SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolWndProc));
+    if (previous == 0) return false;
+    previousWndProc = reinterpret_cast<WNDPROC>(previous);
+    return true;
 }
 
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
