@@ -64,6 +64,11 @@ void ToggleRecording() {
     }
 }
 
+void ToggleScenePath() {
+    toolSettings.showScenePath = !toolSettings.showScenePath;
+    SaveShowScenePath();
+}
+
 const ActionRow* Find(Action action) {
     for (const ActionRow& row : kActions)
         if (row.action == action) return &row;
@@ -80,7 +85,7 @@ bool KeyMayRun(const ActionRow& row) {
 // Pad: Play runs before Stop, so A and B on one pad frame leave the track stopped. Keys: a key
 // that adds a node and plays adds the node first, and one that also stops stops last; adding and
 // playing both wait for no track to play, and neither starts one before the other is tested.
-const ActionRow kActions[9] = {
+const ActionRow kActions[10] = {
     {Action::ToggleOverlay, &HotkeyBindings::ToggleUI, 0, false, false, 0, ToggleOverlay},
     {Action::ToggleCamera, &HotkeyBindings::ToggleCamera, 0, true, false, 1, ToggleCamera},
     {Action::PauseGame, &HotkeyBindings::PauseGame, 0, true, false, 2, PauseGame},
@@ -90,6 +95,8 @@ const ActionRow kActions[9] = {
     {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, 6, ToggleMouseLook},
     {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, 7, ToggleHud},
     {Action::ToggleRecording, &HotkeyBindings::ToggleRecording, 0, true, false, 8, ToggleRecording},
+    // While the overlay is shown, which is when the path is drawn; a function key is typed nowhere.
+    {Action::ToggleScenePath, &HotkeyBindings::ToggleScenePath, 0, false, false, 9, ToggleScenePath},
 };
 
 bool RunAction(Action action, ActionSource source) {

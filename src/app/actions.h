@@ -17,6 +17,7 @@ enum class Action : int32_t {
     ToggleMouseLook,
     ToggleHud,
     ToggleRecording,
+    ToggleScenePath,
 };
 
 enum class ActionSource { Key, Pad, Button };
@@ -32,7 +33,7 @@ struct ActionRow {
 };
 
 // In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
-extern const ActionRow kActions[9];
+extern const ActionRow kActions[10];
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
 bool RunAction(Action action, ActionSource source);

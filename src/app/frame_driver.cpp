@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "app/camera_update.h"
 #include "camera/free_camera.h"
+#include "camera/view_output.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/log.h"
@@ -92,7 +93,13 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     SetupOverlay(device);
     // A set-up that could not build the overlay leaves nothing to draw with.
     // A running recording shows its mark even with the overlay hidden.
-    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame();
+    // The device is read only for a frame that draws the track into the picture.
+    ScenePathView scene;
+    if (overlayFlags.uiVisible && overlayFlags.overlayReady && toolSettings.showScenePath && !trackPlayer.playing) {
+        RefreshCarTarget();  // a track in Attach to car mode is drawn about the car as it is now
+        scene = RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix);
+    }
+    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame(scene);
     StepCamera();
     StepRecording(*host.frameTime, *host.gameSpeed);
     PollPad();

@@ -12,6 +12,8 @@ void RefreshCarTarget();
 
 // Field of view in degrees to the host's 16-bit angle units (65535 per 360 degrees).
 int16_t FovUnits(float degrees);
+// The host's angle units back to degrees: what a field of view it holds means.
+float FovDegrees(int16_t units);
 
 // Applies the current CameraMode to a camera world matrix: carries it along the car in
 // AttachToCar, asks the host's look-at builder in LookAtCar, inverts in Free and AttachToCar.

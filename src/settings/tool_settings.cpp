@@ -62,6 +62,7 @@ void LoadToolSettings() {
     toolSettings.useMouseToRotate = settingsFile.ReadInteger(kGeneralSection, "UseMouseToRotate", 1) == 1;
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
     toolSettings.uiScale = settingsFile.ReadFloat(kGeneralSection, "UIScale", 1.0f);
+    toolSettings.showScenePath = settingsFile.ReadInteger(kGeneralSection, "ShowScenePath", 1) == 1;
     for (const RecordTolerance& t : kRecordTolerances) {
         const float value = NamesNonFinite(settingsFile.Lookup(kRecordingSection, t.key, ""))
                                 ? t.defaultValue
@@ -121,6 +122,10 @@ void RestoreDefaultHotkeys() {
 
 void SaveUseMouseToRotate() {
     settingsFile.WriteInteger(kGeneralSection, "UseMouseToRotate", toolSettings.useMouseToRotate ? 1 : 0);
+}
+
+void SaveShowScenePath() {
+    settingsFile.WriteInteger(kGeneralSection, "ShowScenePath", toolSettings.showScenePath ? 1 : 0);
 }
 
 void SaveCameraSetting(CameraSetting setting) {

@@ -40,12 +40,12 @@ class ShippedSettings : public ::testing::Test {
 TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
     std::map<std::string, std::set<std::string>> known = {
         {"CAMERA_SETTINGS", {"MoveSpeed", "RotationSpeed", "RollSpeed", "FovSpeed"}},
-        {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale"}},
+        {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale", "ShowScenePath"}},
         {"RECORDING", {"PositionTolerance", "AngleTolerance", "FovTolerance"}},
         {"HOTKEYS", {}},
     };
     for (const HotkeyKey& key : kHotkeyKeys) known["HOTKEYS"].insert(key.name);
-    ASSERT_EQ(known["HOTKEYS"].size(), 23u);
+    ASSERT_EQ(known["HOTKEYS"].size(), 24u);
 
     ASSERT_EQ(settingsFile.sections.size(), known.size());
     for (const auto& [section, keys] : settingsFile.sections) {
