@@ -8,6 +8,7 @@
 #include "camera/scene_polyline.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "ui/overlay_ui.h"
 #include "ui/track_view.h"
 
 namespace pexaro {
@@ -145,7 +146,8 @@ SceneCamera CameraFor(const ScenePathView& view, const CameraTrack& track) {
 void DrawNumber(ImDrawList* draw, ImVec2 c, const CameraNode& node, ImU32 colour, float s) {
     char number[16];
     std::snprintf(number, sizeof number, "%d", node.number);
-    draw->AddText(ImVec2(c.x + 7.0f * s, c.y - 18.0f * s), colour, number);
+    ImFont* font = Font(OverlayFont::Caption);
+    draw->AddText(font, font ? font->FontSize : 0.0f, ImVec2(c.x + 7.0f * s, c.y - 18.0f * s), colour, number);
 }
 
 }  // namespace
