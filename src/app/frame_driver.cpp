@@ -93,13 +93,16 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     SetupOverlay(device);
     // A set-up that could not build the overlay leaves nothing to draw with.
     // A running recording shows its mark even with the overlay hidden.
-    // The device is read only for a frame that draws the track into the picture.
-    ScenePathView scene;
-    if (overlayFlags.uiVisible && overlayFlags.overlayReady && toolSettings.showScenePath && !trackPlayer.playing) {
-        RefreshCarTarget();  // a track in Attach to car mode is drawn about the car as it is now
-        scene = RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix);
+    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) {
+        // The device is read only for a frame that draws the track into the picture.
+        if (overlayFlags.uiVisible && toolSettings.showScenePath && !trackPlayer.playing) {
+            RefreshCarTarget();  // a track in Attach to car mode is drawn about the car as it is now
+            DrawOverlayFrame(RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
+        } else {
+            static const ScenePathView noScene;
+            DrawOverlayFrame(noScene);
+        }
     }
-    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame(scene);
     StepCamera();
     StepRecording(*host.frameTime, *host.gameSpeed);
     PollPad();

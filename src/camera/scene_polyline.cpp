@@ -23,16 +23,23 @@ bool Finite(ScreenPoint p) { return IsFinite(p.x) && IsFinite(p.y); }
 
 enum class Sight { Hidden, Small, Open };
 
+constexpr float kUnknown = 3.0e38f;
+
 struct Walk {
     const StridedPoints& points;
     const PolylineBounds& bounds;
     const SceneCamera& camera;
     const ScenePathOptions& options;
     ScenePolyline& out;
-    size_t runLength[24] = {};  // points a box of each level spans
+    size_t runLength[40] = {};  // points a box of each level spans
 
-    size_t lastIndex = SIZE_MAX;  // the point the line stands at: the end of the last span
+    // The line stands at point `lastIndex`, the end of the last run walked. Its last projected
+    // point is `clipIndex`; the runs between the two were too small to show and are drawn as one
+    // chord once they add up to a run step (`chordSize` is what they add up to so far).
+    size_t lastIndex = SIZE_MAX;
+    size_t clipIndex = SIZE_MAX;
     ClipPoint lastClip = {};
+    float chordSize = 0.0f;
     bool open = false;
     size_t runStart = 0;
     ScreenPoint lastKept = {};
@@ -40,10 +47,14 @@ struct Walk {
     ScreenPoint pendingPoint = {};
     bool anyMark = false;
     ScreenPoint lastMark = {};
+    // At most how far the line may have gone on screen since the last mark kept: while it is
+    // under a mark step, no mark can be kept, and none is projected.
+    float sinceMark = kUnknown;
 
     ClipPoint Clip(size_t i) const { return ToClip(camera.viewProjection, points[i]); }
 
-    Sight Classify(const PolylineBounds::Box& box) const {
+    // How the box shows, and for a small one how many pixels it spans at most.
+    Sight Classify(const PolylineBounds::Box& box, float* size) const {
         const Float3 c{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f};
         const Float3 e{(box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f, (box.max.z - box.min.z) * 0.5f};
         const auto at = [&](const Plane& p) {
@@ -58,52 +69,84 @@ struct Walk {
             if (at(side) + reach(side) < 0.0f) return Sight::Hidden;
         if (nearAt - nearReach >= 0.0f) {
             const float w = at(camera.depth) - reach(camera.depth);
-            if (w > 0.0f && 2.0f * (e.x + e.y + e.z) * camera.pixelScale <= options.lineStep * w) return Sight::Small;
+            const float across = 2.0f * std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z) * camera.pixelScale;
+            if (w > 0.0f && across <= options.runStep * w) {
+                *size = across / w;
+                return Sight::Small;
+            }
         }
         return Sight::Open;
     }
 
     void Visit(size_t level, size_t index) {
-        const Sight sight = Classify(bounds.levels[level][index]);
-        if (sight == Sight::Hidden) return;
+        float size = 0.0f;
+        const Sight sight = Classify(bounds.levels[level][index], &size);
+        if (sight == Sight::Hidden) {
+            Flush();
+            return;
+        }
         const size_t first = index * runLength[level];
         const size_t end = first + runLength[level];
         const size_t last = end < points.count - 1 ? end : points.count - 1;
-        if (sight == Sight::Small || level == 0) {
-            Span(first, last, sight == Sight::Open);
-            return;
+        if (sight == Sight::Small) {
+            Small(first, last, size);
+        } else if (level == 0) {
+            EveryPoint(first, last);
+        } else {
+            const size_t below = bounds.levels[level - 1].size();
+            const size_t to = (index + 1) * kBoundsFanout < below ? (index + 1) * kBoundsFanout : below;
+            for (size_t child = index * kBoundsFanout; child < to; ++child) Visit(level - 1, child);
         }
-        const size_t below = bounds.levels[level - 1].size();
-        const size_t to = (index + 1) * kBoundsFanout < below ? (index + 1) * kBoundsFanout : below;
-        for (size_t child = index * kBoundsFanout; child < to; ++child) Visit(level - 1, child);
     }
 
-    // Points first..last: each of them, or (a run too small to show more) just the two ends.
-    void Span(size_t first, size_t last, bool everyPoint) {
-        if (lastIndex != first) {  // runs were skipped since the last span: the line starts afresh
-            Break();
-            lastClip = Clip(first);
-            Mark(first, lastClip);
-        }
-        if (everyPoint) {
-            for (size_t i = first + 1; i <= last; ++i) {
-                const ClipPoint c = Clip(i);
-                Segment(lastClip, c);
-                Mark(i, c);
-                lastClip = c;
-            }
-        } else if (last > first) {
-            const ClipPoint c = Clip(last);
+    // Runs were skipped before `first`: the line starts afresh there.
+    void Begin(size_t first) {
+        Flush();
+        Break();
+        lastClip = Clip(first);
+        lastIndex = clipIndex = first;
+        sinceMark = kUnknown;
+        Mark(first, lastClip);
+    }
+
+    // The chord over the small runs since the last projected point, up to where the line stands.
+    void Flush() {
+        if (clipIndex != lastIndex && lastIndex != SIZE_MAX) {
+            const ClipPoint c = Clip(lastIndex);
             Segment(lastClip, c);
-            // Its marks lie within a pixel of each other: the first stands for them all.
-            if (options.markEvery) {
-                const size_t mark = (first / options.markEvery + 1) * options.markEvery;
-                if (mark < last) Mark(mark, Clip(mark));
-                Mark(last, c);
-            }
+            lastClip = c;
+            clipIndex = lastIndex;
+        }
+        chordSize = 0.0f;
+    }
+
+    // A run no larger than a run step on screen: added to the chord, which is drawn once the runs
+    // in it would add up to more. Its marks lie within `size` of each other: one stands for them.
+    void Small(size_t first, size_t last, float size) {
+        if (lastIndex != first) Begin(first);
+        if (chordSize > 0.0f && chordSize + size > options.runStep) Flush();
+        chordSize += size;
+        lastIndex = last;
+        sinceMark += size;
+        if (!options.markEvery || sinceMark < options.markStep) return;
+        const size_t mark = (first / options.markEvery + 1) * options.markEvery;
+        if (mark <= last) Mark(mark, Clip(mark));
+    }
+
+    void EveryPoint(size_t first, size_t last) {
+        if (lastIndex != first) {
+            Begin(first);
+        } else {
+            Flush();
+        }
+        for (size_t i = first + 1; i <= last; ++i) {
+            const ClipPoint c = Clip(i);
+            Segment(lastClip, c);
+            Mark(i, c);
             lastClip = c;
         }
-        lastIndex = last;
+        lastIndex = clipIndex = last;
+        sinceMark = kUnknown;  // the points after its last mark moved on from it
     }
 
     void Segment(const ClipPoint& a, const ClipPoint& b) {
@@ -167,14 +210,28 @@ struct Walk {
     }
 
     void Mark(size_t i, const ClipPoint& c) {
-        if (!options.markEvery || i % options.markEvery != 0 || !InFront(camera, c)) return;
+        if (!options.markEvery || i % options.markEvery != 0) return;
+        if (!InFront(camera, c)) {
+            sinceMark = kUnknown;
+            return;
+        }
         const ScreenPoint s = ToScreen(camera, c);
         const float m = options.markMargin;
-        if (!(s.x >= -m && s.x <= camera.width + m && s.y >= -m && s.y <= camera.height + m)) return;
-        if (anyMark && Apart(s, lastMark) < options.markStep) return;
+        if (!(s.x >= -m && s.x <= camera.width + m && s.y >= -m && s.y <= camera.height + m)) {
+            sinceMark = kUnknown;
+            return;
+        }
+        if (anyMark) {
+            const float apart = Apart(s, lastMark);
+            if (apart < options.markStep) {
+                sinceMark = apart;
+                return;
+            }
+        }
         out.marks.push_back({static_cast<uint32_t>(i), s});
         lastMark = s;
         anyMark = true;
+        sinceMark = 0.0f;
     }
 };
 
@@ -234,6 +291,7 @@ void ProjectPolyline(const StridedPoints& points, const PolylineBounds& bounds, 
     walk.runLength[0] = kBoundsRun;
     for (size_t level = 1; level <= top; ++level) walk.runLength[level] = walk.runLength[level - 1] * kBoundsFanout;
     for (size_t i = 0; i < bounds.levels[top].size(); ++i) walk.Visit(top, i);
+    walk.Flush();
     walk.Break();
 }
 

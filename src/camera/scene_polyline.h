@@ -14,9 +14,11 @@
 namespace pexaro {
 
 // Points a run of the first level spans (each run also holds the first point of the next, so
-// the runs share their ends), and runs of one level grouped into a run of the next.
-inline constexpr size_t kBoundsRun = 16;
-inline constexpr size_t kBoundsFanout = 16;
+// the runs share their ends; 8 is a track's segment), and runs of one level grouped into a run
+// of the next. Pairs make the runs a walk stops at come within a factor of two of the size it
+// looks for, so a path costs what its picture holds whatever its number of points.
+inline constexpr size_t kBoundsRun = 8;
+inline constexpr size_t kBoundsFanout = 2;
 
 // Positions inside records of another kind: the first one's address and the records' size.
 struct StridedPoints {
@@ -46,8 +48,11 @@ struct PolylineBounds {
 
 struct ScenePathOptions {
     // Pixels: a point closer than this to the last one kept is left out (the last of a run is
-    // always kept), and a run of points no larger than this on screen is drawn as one piece.
+    // always kept).
     float lineStep = 1.0f;
+    // Pixels: a run of points no larger than this on screen is drawn as one straight piece from
+    // its first point to its last (a smooth path strays from such a chord by far less).
+    float runStep = 2.0f;
     uint32_t markEvery = 0;   // every markEvery-th point is a mark (a node); 0 for none
     float markStep = 4.0f;    // a mark closer than this to the last one kept is left out
     float markMargin = 0.0f;  // how far outside the picture a mark is still kept

@@ -37,11 +37,10 @@ void Derive(SceneCamera& c) {
     c.sides[2] = WorldPlane(vp, Float4{0.0f, 1.0f, 0.0f, kSideMargin});
     c.sides[3] = WorldPlane(vp, Float4{0.0f, -1.0f, 0.0f, kSideMargin});
     c.depth = WorldPlane(vp, Float4{0.0f, 0.0f, 0.0f, 1.0f});
-    // How far a pixel's position moves per world unit at w = 1, along either axis; the change of w
-    // across the picture is counted in too, so this is an upper bound.
-    const float across = ColumnLength(vp, 3);
-    const float sx = (ColumnLength(vp, 0) + across) * c.width * 0.5f;
-    const float sy = (ColumnLength(vp, 1) + across) * c.height * 0.5f;
+    // How far a pixel's position moves per world unit at w = 1, along either axis, about the
+    // picture's centre (towards its edges a wide projection stretches it further).
+    const float sx = ColumnLength(vp, 0) * c.width * 0.5f;
+    const float sy = ColumnLength(vp, 1) * c.height * 0.5f;
     c.pixelScale = sx > sy ? sx : sy;
     c.valid = IsFinite(vp) && IsFinite(c.pixelScale);
 }

@@ -45,7 +45,7 @@ struct SceneCamera {
     Plane nearPlane;
     Plane sides[4];
     Plane depth;
-    // Pixels a world unit spans across the picture at w = 1 (at most), for a run's size on screen.
+    // Pixels a world unit spans at w = 1 about the picture's centre, for a run's size on screen.
     float pixelScale = 0.0f;
     ProjectionSource source = ProjectionSource::FieldOfView;
     bool valid = false;

@@ -15,27 +15,40 @@ namespace pexaro {
 
 namespace {
 
-// Before the overlay's scale, as the Path view draws its dots and numbers.
-constexpr float kNodeRadius = 4.0f;
-constexpr float kOtherNodeRadius = 2.5f;
+// Before the overlay's scale. Nodes are diamonds, as keyframes are drawn: as plain to see as a
+// dot of the Path view's, at a third of a round dot's cost to draw.
+constexpr float kNodeRadius = 5.0f;
+constexpr float kSelectedRadius = 8.0f;
+constexpr float kOtherNodeRadius = 3.5f;
 constexpr float kLineThickness = 2.0f;
 constexpr float kOtherLineThickness = 1.5f;
 constexpr float kCurrentRadius = 7.0f;
 constexpr float kPickRadius = 9.0f;
 constexpr float kLabelGap = 24.0f;
-constexpr float kOtherNodeStep = 8.0f;
-// The line's shortest step on screen, in pixels at any scale.
-constexpr float kLineStep = 1.0f;
+// A node closer than this to the last one drawn is left out: in a picture the path crosses at
+// any depth, closer diamonds only run together.
+constexpr float kNodeStep = 10.0f;
+constexpr float kOtherNodeStep = 14.0f;
+// The line on screen, in pixels at any scale: its shortest step, and the largest run drawn as one
+// straight piece (a smooth path strays from it by a small part of a pixel).
+constexpr float kLineStep = 2.0f;
+constexpr float kRunStep = 4.0f;
 // Direct3D 9 puts a pixel's centre at whole viewport coordinates, the overlay at the half.
 constexpr float kPixelCentre = 0.5f;
 
 ImVec2 OnOverlay(ScreenPoint p) { return ImVec2(p.x + kPixelCentre, p.y + kPixelCentre); }
+
+void AddDiamond(ImDrawList* draw, ImVec2 c, float r, ImU32 colour) {
+    draw->AddQuadFilled(ImVec2(c.x, c.y - r), ImVec2(c.x + r, c.y), ImVec2(c.x, c.y + r), ImVec2(c.x - r, c.y), colour);
+}
 
 // The larger of the horizontal and vertical distance.
 float Apart(ImVec2 a, ImVec2 b) {
     const float dx = a.x > b.x ? a.x - b.x : b.x - a.x, dy = a.y > b.y ? a.y - b.y : b.y - a.y;
     return dx > dy ? dx : dy;
 }
+
+constexpr size_t kRoomForPoints = 8192, kRoomForNodes = 2048, kRoomForRuns = 64;
 
 // One track's path as the picture shows it, and what it was worked out from.
 struct ProjectedPath {
@@ -52,6 +65,15 @@ struct ProjectedPath {
         if (made && generation == pathGeneration && viewProjection == camera.viewProjection && width == camera.width &&
             height == camera.height && scale == overlayScale)
             return;
+        if (!made) {
+            // Room for what a picture usually holds, so a turning camera does not grow these
+            // frame after frame.
+            polyline.points.reserve(kRoomForPoints);
+            polyline.marks.reserve(kRoomForNodes);
+            polyline.runEnds.reserve(kRoomForRuns);
+            line.reserve(kRoomForPoints);
+            nodes.reserve(kRoomForNodes);
+        }
         ProjectPolyline(points, bounds, camera, options, polyline);
         line.clear();
         for (const ScreenPoint& p : polyline.points) line.push_back(OnOverlay(p));
@@ -165,6 +187,7 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
         OtherPath& other = cache.others[i];
         BringUpToDate(other, track);
         const ScenePathOptions options{.lineStep = kLineStep,
+                                       .runStep = kRunStep,
                                        .markEvery = static_cast<uint32_t>(kPathSamplesPerSegment),
                                        .markStep = kOtherNodeStep * s,
                                        .markMargin = kOtherNodeRadius * s};
@@ -172,7 +195,7 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
                                s, options);
         other.projected.DrawLine(draw, kSceneOtherPathColour, kOtherLineThickness * s);
         for (const auto& [node, c] : other.projected.nodes)
-            draw->AddCircleFilled(c, kOtherNodeRadius * s, kSceneOtherNodeColour);
+            AddDiamond(draw, c, kOtherNodeRadius * s, kSceneOtherNodeColour);
     }
 
     CameraTrack* track = tracks.current();
@@ -181,8 +204,9 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
     const std::vector<PathSample>& samples = *path.samples;
     const SceneCamera camera = CameraFor(view, *track);
     const ScenePathOptions options{.lineStep = kLineStep,
+                                   .runStep = kRunStep,
                                    .markEvery = static_cast<uint32_t>(kPathSamplesPerSegment),
-                                   .markStep = kNodeRadius * s,
+                                   .markStep = kNodeStep * s,
                                    .markMargin = kLabelGap * s};
     ProjectedPath& projected = cache.current;
     projected.Update(camera, SamplePositions(samples), *path.bounds, path.generation, s, options);
@@ -194,7 +218,7 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
     ImVec2 lastLabel(-1e30f, -1e30f);
     for (const auto& [node, c] : projected.nodes) {
         if (static_cast<int32_t>(node) == input.selectedNode || node >= count) continue;
-        draw->AddCircleFilled(c, kNodeRadius * s, kSceneNodeColour);
+        AddDiamond(draw, c, kNodeRadius * s, kSceneNodeColour);
         if (Apart(lastLabel, c) < kLabelGap * s) continue;
         DrawNumber(draw, c, *track->nodes[node], kSceneLabelColour, s);
         lastLabel = c;
@@ -208,7 +232,7 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
         if (ProjectPoint(camera, p, &screen)) {
             selected = OnOverlay(screen);
             selectedShown = true;
-            draw->AddCircleFilled(selected, 1.75f * kNodeRadius * s, kSceneSelectedColour);
+            AddDiamond(draw, selected, kSelectedRadius * s, kSceneSelectedColour);
             DrawNumber(draw, selected, *track->nodes[input.selectedNode], kSceneLabelColour, s);
         }
     }

@@ -314,12 +314,22 @@ TEST(ScenePolyline, BoundsBroughtUpToDateFromAPointEqualBoundsMadeAfresh) {
     }
 }
 
-// A dense spiral in full view: the line keeps only points of the path, at least a pixel apart
-// (a run's last may be closer), and every point of the path lies within two pixels of one kept.
+float ToSegment(ScreenPoint p, ScreenPoint a, ScreenPoint b) {
+    const float dx = b.x - a.x, dy = b.y - a.y, l = dx * dx + dy * dy;
+    float t = l > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l : 0.0f;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// A dense spiral in full view, with the steps the scene draws at: the line keeps only points of
+// the path, at least a line step apart (a run's last may be closer), and every point of the path
+// lies within a pixel of the line drawn, whether it was left out by the thinning or inside a run
+// drawn as one piece.
 TEST(ScenePolyline, ThePathIsThinnedForTheScreenWithoutStrayingFromIt) {
     const SceneCamera camera = MakeSceneCamera(IdentityMatrix(), nullptr, 60, kW, kH);
     const std::vector<Float3> points = Spiral(40000, 5, {0, 0, 30}, 6);
-    const ScenePolyline line = Project(points, camera, {.lineStep = 1.0f, .markEvery = 8, .markStep = 4.0f});
+    const ScenePolyline line =
+        Project(points, camera, {.lineStep = 2.0f, .runStep = 4.0f, .markEvery = 8, .markStep = 10.0f});
     std::vector<ScreenPoint> all;
     for (const Float3& p : points) {
         ScreenPoint s;
@@ -327,33 +337,40 @@ TEST(ScenePolyline, ThePathIsThinnedForTheScreenWithoutStrayingFromIt) {
         all.push_back(s);
     }
     ASSERT_EQ(line.runEnds.size(), 1u) << "in full view the line is one run";
-    EXPECT_LT(line.points.size(), all.size() / 4);
+    EXPECT_LT(line.points.size(), all.size() / 8);
     EXPECT_GT(line.points.size(), 500u);
     EXPECT_NEAR(line.points.front().x, all.front().x, 1e-3f);
     EXPECT_NEAR(line.points.back().y, all.back().y, 1e-3f);
-    for (size_t i = 1; i + 1 < line.points.size(); ++i) EXPECT_GE(Apart(line.points[i], line.points[i - 1]), 1.0f);
-    // Near each point of the path, a kept one: a grid of the kept points makes it one look-up.
-    std::vector<std::vector<int>> grid(size_t(kW / 4 + 2) * size_t(kH / 4 + 2));
-    const auto cell = [](ScreenPoint s) { return size_t(s.y / 4 + 1) * size_t(kW / 4 + 2) + size_t(s.x / 4 + 1); };
-    for (size_t i = 0; i < line.points.size(); ++i) grid[cell(line.points[i])].push_back(int(i));
-    size_t far = 0;
+    for (size_t i = 1; i + 1 < line.points.size(); ++i) EXPECT_GE(Apart(line.points[i], line.points[i - 1]), 2.0f);
+    // The drawn segments by the cells of a grid they touch, so each point looks at its own few.
+    constexpr float kCell = 8.0f;
+    const size_t columns = size_t(kW / kCell) + 3;
+    std::vector<std::vector<size_t>> grid(columns * (size_t(kH / kCell) + 3));
+    const auto cell = [&](float x, float y) { return size_t(y / kCell + 1) * columns + size_t(x / kCell + 1); };
+    for (size_t i = 1; i < line.points.size(); ++i) {
+        const ScreenPoint a = line.points[i - 1], b = line.points[i];
+        ASSERT_LT(Apart(a, b), kCell) << "segments are short: the grid finds each from its ends";
+        grid[cell(a.x, a.y)].push_back(i);
+        grid[cell(b.x, b.y)].push_back(i);
+    }
+    float worst = 0.0f;
     for (const ScreenPoint& s : all) {
         float best = 1e30f;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                for (int k : grid[size_t(int(cell(s)) + dy * int(kW / 4 + 2) + dx)])
-                    best = std::fmin(best, Apart(s, line.points[size_t(k)]));
-        far += best > 2.0f;
+                for (size_t k : grid[size_t(int(cell(s.x, s.y)) + dy * int(columns) + dx)])
+                    best = std::fmin(best, ToSegment(s, line.points[k - 1], line.points[k]));
+        worst = std::fmax(worst, best);
     }
-    EXPECT_EQ(far, 0u) << "path points farther than two pixels from the drawn line";
+    EXPECT_LT(worst, 1.0f) << "the farthest point of the path from the line drawn";
     // Marks: nodes only, in order, at least their step apart, each where its point lands.
-    ASSERT_FALSE(line.marks.empty());
+    ASSERT_GT(line.marks.size(), 50u);
     for (size_t i = 0; i < line.marks.size(); ++i) {
         EXPECT_EQ(line.marks[i].index % 8, 0u);
         EXPECT_LT(Apart(line.marks[i].at, all[line.marks[i].index]), 0.01f);
         if (i > 0) {
             EXPECT_GT(line.marks[i].index, line.marks[i - 1].index);
-            EXPECT_GE(Apart(line.marks[i].at, line.marks[i - 1].at), 4.0f);
+            EXPECT_GE(Apart(line.marks[i].at, line.marks[i - 1].at), 10.0f);
         }
     }
 }
