@@ -3,7 +3,6 @@
 #include "app/actions.h"
 #include "app/camera_update.h"
 #include "camera/free_camera.h"
-#include "camera/view_output.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "platform/log.h"
@@ -96,7 +95,8 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) {
         // The device is read only for a frame that draws the track into the picture.
         if (overlayFlags.uiVisible && toolSettings.showScenePath && !trackPlayer.playing) {
-            RefreshCarTarget();  // a track in Attach to car mode is drawn about the car as it is now
+            // A track in Attach to car mode is drawn about the car as the car-relative modes last
+            // read it (each frame while the camera is in one): the car is read nowhere else.
             DrawOverlayFrame(RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
         } else {
             static const ScenePathView noScene;

@@ -1854,9 +1854,11 @@ struct Centre {
     double x = 0, y = 0;
     int pixels = 0;
 };
-// The centre of the pixels of colour `rgb` within `reach` of (x, y).
-Centre CentreOf(const Shot& shot, uint32_t rgb, float x, float y, int reach) {
+// The centre of the pixels of colour `rgb` within `reach` of (x, y): their mean, or (`outline`)
+// the middle of their extent, which a node's number drawn over a corner of a ring leaves alone.
+Centre CentreOf(const Shot& shot, uint32_t rgb, float x, float y, int reach, bool outline = false) {
     Centre c;
+    int left = shot.width, right = -1, top = shot.height, bottom = -1;
     const int x0 = int(std::lround(x)), y0 = int(std::lround(y));
     for (int py = std::max(0, y0 - reach); py <= std::min(shot.height - 1, y0 + reach); ++py)
         for (int px = std::max(0, x0 - reach); px <= std::min(shot.width - 1, x0 + reach); ++px)
@@ -1864,8 +1866,14 @@ Centre CentreOf(const Shot& shot, uint32_t rgb, float x, float y, int reach) {
                 c.x += px;
                 c.y += py;
                 ++c.pixels;
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
             }
-    if (c.pixels) c.x /= c.pixels, c.y /= c.pixels;
+    if (c.pixels && outline) {
+        c.x = (left + right) / 2.0, c.y = (top + bottom) / 2.0;
+    } else if (c.pixels) {
+        c.x /= c.pixels, c.y /= c.pixels;
+    }
     return c;
 }
 
@@ -1882,7 +1890,7 @@ void CheckMarkers(const Shot& shot, const char* what, int selected = -1) {
         float x = 0, y = 0;
         const bool inFront = ProjectOwn(ownMarkers[i], &x, &y);
         const bool isSelected = int(i) == selected;
-        const Centre own = CentreOf(shot, kOwnRingColour, x, y, 11);
+        const Centre own = CentreOf(shot, kOwnRingColour, x, y, 11, true);
         const Centre tool =
             CentreOf(shot, isSelected ? kToolSelectedColour : kToolNodeColour, x, y, isSelected ? 9 : 6);
         const double apart = std::hypot(tool.x - own.x, tool.y - own.y);
