@@ -260,6 +260,30 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
     // nothing: its path is sampled again only when the track changes.
     limit("overlay/path view, plan of 1000 nodes", 740000);
     noAllocations("overlay/path view, plan of 1000 nodes");
+    // The track drawn into the game's picture: what it adds to a frame with the Path view open,
+    // and, its path thinned for the screen, no more for a hundred times the nodes. The projected
+    // path is kept while the camera stands still; a turning camera projects it every frame.
+    if (auto off = Get(m.instructions, "overlay/scene path off, 1000 nodes")) {
+        if (auto on = Get(m.instructions, "overlay/scene path on, 1000 nodes")) {
+            out.push_back({*on - *off <= 300000,
+                           Fmt("overlay/scene path: on costs %.0f instructions a frame more than off, 1000 nodes "
+                               "(at most 300000)",
+                               *on - *off)});
+        }
+    }
+    for (const char* kind : {"on", "on, camera moving"}) {
+        const std::string few = std::string("overlay/scene path ") + kind + ", 1000 nodes";
+        const std::string many = std::string("overlay/scene path ") + kind + ", 100000 nodes";
+        if (auto a = Get(m.instructions, few)) {
+            if (auto b = Get(m.instructions, many)) {
+                out.push_back({*b <= *a * 1.10,
+                               Fmt("overlay/scene path %s: 100000 nodes cost %.3f times 1000 nodes (at most 1.10)",
+                                   kind, *b / *a)});
+            }
+        }
+        noAllocations(few);
+        noAllocations(many);
+    }
     // Autosave's share of a frame: the copy handed to the writer.
     limit("autosave/hand 1000 nodes to the writer", 30000);
     for (const auto& [name, ns] : m.nanoseconds) {

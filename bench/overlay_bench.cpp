@@ -15,6 +15,7 @@
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/scene_path.h"
 #include "ui/track_view.h"
 
 namespace pexaro::bench {
@@ -27,7 +28,7 @@ void OverlayFrame() {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    DrawOverlayFrame();
+    DrawOverlayFrame(ScenePathView{});
 }
 
 void PrepareOverlay(int32_t tab) {

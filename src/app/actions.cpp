@@ -66,6 +66,11 @@ void ToggleRecording() {
     }
 }
 
+void ToggleScenePath() {
+    toolSettings.showScenePath = !toolSettings.showScenePath;
+    SaveShowScenePath(settingsFile, toolSettings);
+}
+
 const ActionRow* Find(Action action) {
     for (const ActionRow& row : kActions)
         if (row.action == action) return &row;
@@ -92,6 +97,8 @@ constexpr ActionRow kActionRows[] = {
     {Action::ToggleMouseLook, &HotkeyBindings::ToggleMouseInput, 0, false, false, 6, ToggleMouseLook},
     {Action::ToggleHud, &HotkeyBindings::ToggleHUD, 0, false, false, 7, ToggleHud},
     {Action::ToggleRecording, &HotkeyBindings::ToggleRecording, 0, true, false, 8, ToggleRecording},
+    // While the overlay is shown, which is when the path is drawn; a function key is typed nowhere.
+    {Action::ToggleScenePath, &HotkeyBindings::ToggleScenePath, 0, false, false, 9, ToggleScenePath},
 };
 const std::span<const ActionRow> kActions = kActionRows;
 

@@ -18,6 +18,7 @@ enum class Action : int32_t {
     ToggleMouseLook,
     ToggleHud,
     ToggleRecording,
+    ToggleScenePath,
 };
 
 enum class ActionSource { Key, Pad, Button };

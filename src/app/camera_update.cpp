@@ -67,7 +67,25 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
         trackPlayer.trackCamera.target = nullptr;
     }
 
-    return callHost(camera, view, value, context);
+    void* result = callHost(camera, view, value, context);
+    // What the host renders with once its own function is done with it.
+    std::memcpy(cameraState.renderedView.m, view, sizeof cameraState.renderedView.m);
+    cameraState.renderedFov = FovDegrees(*host.fovUnits);
+    cameraState.renderedViewSeen = true;
+    return result;
+}
+
+ScenePathView RenderedSceneView(const CameraState& camera, const platform::DeviceFrame& device,
+                                const Matrix4& carPose) {
+    ScenePathView scene;
+    scene.carPose = carPose;
+    if (!camera.renderedViewSeen) return scene;
+    Matrix4 projection;
+    std::memcpy(projection.m, device.projection, sizeof projection.m);
+    scene.camera =
+        MakeSceneCamera(camera.renderedView, device.hasProjection ? &projection : nullptr, camera.renderedFov,
+                        static_cast<float>(device.width), static_cast<float>(device.height));
+    return scene;
 }
 
 void StepPlayback() {

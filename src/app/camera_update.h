@@ -2,7 +2,10 @@
 // the camera-update detour's logic and the playback step that applies what playback computed.
 #pragma once
 
+#include "camera/free_camera.h"
+#include "platform/platform.h"
 #include "tracks/track_player.h"
+#include "ui/scene_path.h"
 
 namespace pexaro {
 
@@ -19,5 +22,10 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
 // One frame of playback over the host's frame time: the game speed playback asks for goes to
 // the host, and the free camera takes the last pose when the track ends.
 void StepPlayback();
+
+// The picture the game drew this frame, for the track drawn into it: the view and field of view
+// the host rendered with (`camera`), the projection the game set on the device and the back
+// buffer's size (`device`), and the car's pose `carPose`. Invalid until the host has rendered.
+ScenePathView RenderedSceneView(const CameraState& camera, const platform::DeviceFrame& device, const Matrix4& carPose);
 
 }  // namespace pexaro

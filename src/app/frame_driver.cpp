@@ -100,7 +100,17 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     SetupOverlay(device);
     // A set-up that could not build the overlay leaves nothing to draw with.
     // A running recording shows its mark even with the overlay hidden.
-    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) DrawOverlayFrame();
+    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) {
+        // The device is read only for a frame that draws the track into the picture.
+        if (overlayFlags.uiVisible && toolSettings.showScenePath && !trackPlayer.playing) {
+            // A track in Attach to car mode is drawn about the car as the car-relative modes last
+            // read it (each frame while the camera is in one): the car is read nowhere else.
+            DrawOverlayFrame(RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
+        } else {
+            static const ScenePathView noScene;
+            DrawOverlayFrame(noScene);
+        }
+    }
     StepCamera();
     StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, *host.frameTime, *host.gameSpeed);
     PollPad();

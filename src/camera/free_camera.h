@@ -56,6 +56,11 @@ struct CameraState {
     // The car's pose as the car-relative modes use it; the identity until the host first shows a
     // car (so a car-relative view then matches the free one), kept while the host names no car.
     Matrix4 carTarget = IdentityMatrix();
+    // The player camera's view and field of view (degrees) as the host last rendered with them,
+    // the tool's or the host's own: the overlay draws the track into the picture through them.
+    Matrix4 renderedView;
+    float renderedFov = 0.0f;
+    bool renderedViewSeen = false;
     bool enabled = false;            // the tool camera replaces the host's
     bool firstEnablePending = true;  // the first enable starts from the reset pose
 };

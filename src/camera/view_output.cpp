@@ -57,6 +57,8 @@ int16_t FovUnits(float degrees) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
 }
 
+float FovDegrees(int16_t units) { return static_cast<float>(units) * 360.0f / 65535.0f; }
+
 Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* target, CameraMode mode) {
     Matrix4 m = world;
     if (target != nullptr) {

@@ -13,6 +13,8 @@ void RefreshCarTarget(Matrix4& carTarget);
 
 // Field of view in degrees to the host's 16-bit angle units (65535 per 360 degrees).
 int16_t FovUnits(float degrees);
+// The host's angle units back to degrees: what a field of view it holds means.
+float FovDegrees(int16_t units);
 
 // Applies `mode` to a camera world matrix: carries it along the car where the mode is
 // car-relative, asks the host's look-at builder where it looks at the car, inverts otherwise.

@@ -110,4 +110,16 @@ void OverlayBackendsShutdown();  // ImGui_ImplDX9_Shutdown then ImGui_ImplWin32_
 // ImGui_ImplWin32_WndProcHandler: non-zero when the overlay took the message.
 intptr_t OverlayWndProcHandler(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+// --- the game's device ----------------------------------------------------------------------------
+// What the game left on the device for the frame being drawn: the projection it set
+// (IDirect3DDevice9::GetTransform with D3DTS_PROJECTION, row by row; a pure device gives none)
+// and the back buffer's size in pixels (0 when it could not be read).
+struct DeviceFrame {
+    float projection[4][4] = {};
+    bool hasProjection = false;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+DeviceFrame ReadDeviceFrame(void* device);
+
 }  // namespace pexaro::platform

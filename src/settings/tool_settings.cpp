@@ -63,6 +63,7 @@ void LoadToolSettings(const SettingsFile& settingsFile, ToolSettings& toolSettin
     toolSettings.useMouseToRotate = settingsFile.ReadInteger(kGeneralSection, "UseMouseToRotate", 1) == 1;
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
     toolSettings.uiScale = settingsFile.ReadFloat(kGeneralSection, "UIScale", 1.0f);
+    toolSettings.showScenePath = settingsFile.ReadInteger(kGeneralSection, "ShowScenePath", 1) == 1;
     for (const RecordTolerance& t : kRecordTolerances) {
         const float value = NamesNonFinite(settingsFile.Lookup(kRecordingSection, t.key, ""))
                                 ? t.defaultValue
@@ -124,6 +125,10 @@ void RestoreDefaultHotkeys(const SettingsFile& settingsFile, HotkeyBindings& hot
 
 void SaveUseMouseToRotate(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
     settingsFile.WriteInteger(kGeneralSection, "UseMouseToRotate", toolSettings.useMouseToRotate ? 1 : 0);
+}
+
+void SaveShowScenePath(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
+    settingsFile.WriteInteger(kGeneralSection, "ShowScenePath", toolSettings.showScenePath ? 1 : 0);
 }
 
 void SaveCameraSetting(const SettingsFile& settingsFile, ToolSettings& toolSettings, CameraSetting setting) {

@@ -25,6 +25,7 @@ struct ToolSettings {
     float recordPosition = kDefaultRecordPosition;  // [RECORDING], beside the TRACKS tab's RECORD button
     float recordAngle = kDefaultRecordAngle;
     float recordFov = kDefaultRecordFov;
+    bool showScenePath = true;   // the track drawn into the game's picture while the overlay is open
     bool fovOverride = true;     // never stored
     bool ignoreGamepad = false;  // never stored
 };
@@ -54,6 +55,7 @@ struct HotkeyBindings {
     int32_t PlayTrack = 0;
     int32_t StopTrack = 0;
     int32_t ToggleRecording = 0;
+    int32_t ToggleScenePath = 0;
 };
 
 // Every key of the HOTKEYS section with its field, the action's name as the KEYS tab shows it,
@@ -88,6 +90,7 @@ inline constexpr auto kHotkeyKeys = std::to_array<HotkeyKey>({
     {"PlayTrack", &HotkeyBindings::PlayTrack, "Play track", 0x72},                              // F3
     {"StopTrack", &HotkeyBindings::StopTrack, "Stop track", 0x73},                              // F4
     {"ToggleRecording", &HotkeyBindings::ToggleRecording, "Record flight", 0x7A},               // F11
+    {"ToggleScenePath", &HotkeyBindings::ToggleScenePath, "Path in scene", 0x70},               // F1
 });
 
 // The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
@@ -125,6 +128,7 @@ void RestoreDefaultHotkeys(const SettingsFile& file, HotkeyBindings& hotkeys, Un
 void LoadToolSettings(const SettingsFile& file, ToolSettings& settings, HotkeyBindings& hotkeys,
                       UnknownHotkeyNames& unknown);
 void SaveUseMouseToRotate(const SettingsFile& file, const ToolSettings& settings);
+void SaveShowScenePath(const SettingsFile& file, const ToolSettings& settings);
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
 // value under its key; a speed is first held to its range in memory (a negative MoveSpeed

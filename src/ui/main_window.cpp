@@ -4,9 +4,11 @@
 #include "host/input_types.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
+#include "ui/scene_path.h"
 #include "ui/track_dialogs.h"
 #include "ui/track_exchange_ui.h"
 #include "ui/track_view.h"
@@ -171,7 +173,7 @@ WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale)
     return place;
 }
 
-void DrawMainWindow() {
+void DrawMainWindow(const ScenePathView& scene) {
     ImGui::NewFrame();
     const float s = UiScale();
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
@@ -224,6 +226,13 @@ void DrawMainWindow() {
     DrawDialogFrame("Load", overlayFlags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
     DrawDialogFrame("Remove track", overlayFlags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f, 170.0f);
     DrawTrackExchangeDialogs();
+
+    // Hidden while a track plays, so what playback shows (and a video of it) carries none of it.
+    if (toolSettings.showScenePath && !trackPlayer.playing) {
+        const int32_t picked = DrawScenePath(ImGui::GetBackgroundDrawList(), scene, trackPlayer,
+                                             {selectedNodeIndex, overlayState.timelineTime, s, !AnyDialogOpen()});
+        if (picked >= 0) selectedNodeIndex = picked;
+    }
 
     HandleHistoryKeys();
     FinishTrackEdits();

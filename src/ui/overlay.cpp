@@ -272,11 +272,11 @@ void SetupOverlay(void* device) {
     overlayFlags.overlayReady = true;
 }
 
-void DrawOverlayFrame() {
+void DrawOverlayFrame(const ScenePathView& scene) {
     if (!overlayFlags.overlayReady || ImGui::GetCurrentContext() == nullptr) return;
     platform::OverlayBackendsNewFrame();
     if (overlayFlags.uiVisible || !trackRecorder.active) {
-        DrawMainWindow();
+        DrawMainWindow(scene);
         ImGui::Render();
     } else {
         // Only the recording mark, with no cursor of the overlay's own over the game.

@@ -7,6 +7,8 @@
 
 namespace pexaro {
 
+struct ScenePathView;
+
 // The main window's tabs, in the order of their buttons: the tab table (ui/main_window.cpp) has
 // one row for each, in this order, and checks it. Playback keeps the TRACKS tab in front, leaving
 // the KEYS tab cancels its rebinding.
@@ -65,13 +67,15 @@ extern OverlayFlags& overlayFlags;
 void SetupOverlay(void* device);
 
 // One overlay frame: backends' new frame, DrawMainWindow (only the recording mark while the
-// overlay is hidden and a recording runs), Render, the renderer's draw.
-void DrawOverlayFrame();
+// overlay is hidden and a recording runs), Render, the renderer's draw. `scene` is the picture
+// the game drew, which the track is drawn into (an invalid camera draws none).
+void DrawOverlayFrame(const ScenePathView& scene);
 
 // Releases the backends' device objects and destroys the GUI context (before a device reset).
 void ShutdownOverlay();
 
-// The main window with its tabs and dialogs: opens and closes the ImGui frame itself.
-void DrawMainWindow();
+// The main window with its tabs and dialogs, and the track in the game's picture while the
+// scene path is on and no track plays: opens and closes the ImGui frame itself.
+void DrawMainWindow(const ScenePathView& scene);
 
 }  // namespace pexaro

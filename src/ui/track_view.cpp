@@ -7,6 +7,8 @@
 
 #include "app/tool_state.h"
 #include "camera/free_camera.h"
+#include "settings/key_names.h"
+#include "settings/tool_settings.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -121,6 +123,7 @@ struct PathCache {
     std::vector<ImVec2> plan;  // x, y
     std::vector<ImVec2> side;  // distance along the path, height
     ChunkedBounds planBounds, sideBounds;
+    PolylineBounds sceneBounds;  // for drawing the path into the game's picture
     ThinnedView planThin, sideThin;
     // The camera's speed over the track's time, worked out from the samples when the speed plot
     // is drawn (the Side tab), not on every edit.
@@ -167,6 +170,12 @@ size_t FirstChangedNode(const CameraTrack& track, const std::vector<SampledNode>
             return i;
     }
     return n;
+}
+
+// Counts every sampling of any cache, so a generation is never given twice.
+uint64_t NextGeneration() {
+    static uint64_t generations = 0;
+    return ++generations;
 }
 
 // Tells the cache apart from one of an earlier tool state (the tracks are new objects then, and
@@ -224,6 +233,7 @@ const PathCache& CachedPath(CameraTrack* track) {
     }
     cache.planBounds.Update(cache.plan, sameTrack ? fromSample : 0);
     cache.sideBounds.Update(cache.side, sameTrack ? fromSample : 0);
+    cache.sceneBounds.Update(SamplePositions(cache.samples), sameTrack ? fromSample : 0);
     if (sameTrack) {
         cache.planThin.KeepBefore(fromSample, fromSegment);
         cache.sideThin.KeepBefore(fromSample, fromSegment);
@@ -237,7 +247,7 @@ const PathCache& CachedPath(CameraTrack* track) {
         cache.sampledNodes.push_back({node.position, node.time, node.orientation, node.ease});
     }
     cache.motion = track->motion;
-    ++cache.generation;
+    cache.generation = NextGeneration();
     cache.track = track;
     cache.nodeCount = track->nodes.size();
     cache.revision = trackHistory.revision;
@@ -429,7 +439,14 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     const float s = UiScale();
     if (ImGui::Button("FIT", ImVec2(60.0f * s, 0.0f))) view = ViewZoomPan{};
     ImGui::SameLine();
-    ImGui::TextDisabled("wheel zooms, drag pans, click picks a node");
+    if (ImGui::Checkbox("In scene", &toolSettings.showScenePath)) SaveShowScenePath(settingsFile, toolSettings);
+    if (ImGui::IsItemHovered()) {
+        KeyLabelBuffer key;
+        ImGui::SetTooltip("The track drawn into the game's picture while the overlay is open (%s)",
+                          KeyLabel(hotkeys.ToggleScenePath, key));
+    }
+    ImGui::SameLine();
+    ImGui::TextDisabled("wheel zooms, drag pans, click picks");
 
     const ImVec2 canvasMin = ImGui::GetCursorScreenPos();
     ImVec2 size = ImGui::GetContentRegionAvail();
@@ -637,6 +654,13 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_
         samples[i].distance = samples[i - 1].distance + (Finite(step) ? step : 0.0f);
     }
 }
+
+SampledPath CurrentSampledPath(CameraTrack* track) {
+    const PathCache& path = CachedPath(track);
+    return {&path.samples, &path.sceneBounds, path.generation};
+}
+
+uint64_t PathViewSession() { return Session(); }
 
 void DrawTrackViewWindow() {
     // Begun inside the main window: it is the current window here.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera/camera_math.h"
+#include "camera/scene_polyline.h"
 #include "imgui.h"
 
 namespace pexaro {
@@ -27,6 +28,24 @@ struct PathSample {
 // With `fromSegment`, the samples already in `samples` before that segment's are kept as they
 // are (the caller knows the nodes they depend on did not change) and the rest made again.
 void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_t fromSegment = 0);
+// The samples' positions, for the scene's polyline walk.
+inline StridedPoints SamplePositions(const std::vector<PathSample>& samples) {
+    return {samples.empty() ? nullptr : reinterpret_cast<const unsigned char*>(&samples[0].position),
+            sizeof(PathSample), samples.size()};
+}
+
+// The current track's path as the Path view keeps it, for drawing it elsewhere (the game's
+// picture): the samples, their bounds by runs, and a number that changes whenever they do and
+// is never given twice.
+struct SampledPath {
+    const std::vector<PathSample>* samples = nullptr;
+    const PolylineBounds* bounds = nullptr;
+    uint64_t generation = 0;
+};
+SampledPath CurrentSampledPath(CameraTrack* track);
+// Tells the Path view's paths from those of an earlier tool state (whose tracks may sit at the
+// same addresses).
+uint64_t PathViewSession();
 
 // The camera's speed over the track's time, for the Side tab's plot: `bins` even slices of the
 // time from the first sample to the last, each the fastest speed (units a second) between two

@@ -6,6 +6,7 @@
 
 #include "alloc_counter.h"
 #include "host_fixture.h"
+#include "tracks/track_recording.h"
 
 namespace pexaro {
 namespace {
@@ -49,6 +50,33 @@ TEST_F(FrameDriverTest, HostEndSceneRunsLastWithTheDeviceAndItsResultIsReturned)
     MoveCursor(123, 45);
     Frame();
     EXPECT_EQ(endSceneCalls[1].savedUiCursor, (CursorPoint{123, 45}));
+}
+
+// The track is drawn into the picture only while the overlay is shown, the scene path is on and
+// no track plays; only such a frame reads the game's device.
+TEST_F(FrameDriverTest, TheDeviceIsReadOnlyForAFrameThatDrawsTheTrackIntoThePicture) {
+    const struct {
+        const char* name;
+        bool overlay, pathOn, playing, recording;
+        int reads;
+    } cases[] = {
+        {"overlay shown", true, true, false, false, 1},
+        {"overlay hidden", false, true, false, false, 0},
+        {"overlay hidden, recording", false, true, false, true, 0},
+        {"scene path off", true, false, false, false, 0},
+        {"a track playing", true, true, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        overlayFlags.uiVisible = c.overlay;
+        toolSettings.showScenePath = c.pathOn;
+        trackPlayer.playing = c.playing;
+        trackRecorder.active = c.recording;
+        platform::Sim().readDeviceFrameCalls = 0;
+        Frame();
+        EXPECT_EQ(platform::Sim().readDeviceFrameCalls, c.reads) << c.name;
+    }
+    trackPlayer.playing = false;
+    trackRecorder.active = false;
 }
 
 TEST_F(FrameDriverTest, OverlayShownStopsKeyboardAndMouseLookAndHidingItCausesNoJump) {

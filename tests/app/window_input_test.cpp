@@ -273,6 +273,42 @@ TEST_F(WindowInputTest, ToggleMouseInputIsSavedToTheSettingsFile) {
     std::filesystem::remove(file);
 }
 
+// The path is drawn while the overlay is shown, so its key works then; during playback too.
+TEST_F(WindowInputTest, ToggleScenePathWorksOverTheOverlayAndIsSavedToTheSettingsFile) {
+    constexpr int32_t kF12 = 0x7B;
+    hotkeys.ToggleScenePath = kF12;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("pexaro_scene_path_" + std::to_string(::getpid()) + ".ini");
+    {
+        std::ofstream out(file);
+        out << "[GENERAL]\nShowScenePath=1\nUIScale=1.5\n";
+    }
+    const std::string savedPath = settingsFile.path;
+    settingsFile.path = file.string();
+    auto storedValue = [&] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        SettingsFile reread;
+        reread.Parse(text.str());
+        EXPECT_EQ(reread.ReadFloat("GENERAL", "UIScale", 0.0f), 1.5f);
+        return reread.ReadInteger("GENERAL", "ShowScenePath", -1);
+    };
+    ASSERT_TRUE(toolSettings.showScenePath);
+    overlayFlags.uiVisible = true;
+    Press(kF12);
+    EXPECT_FALSE(toolSettings.showScenePath);
+    EXPECT_EQ(storedValue(), 0);
+    trackPlayer.playing = true;
+    Press(kF12);
+    EXPECT_TRUE(toolSettings.showScenePath);
+    EXPECT_EQ(storedValue(), 1);
+    trackPlayer.playing = false;
+
+    settingsFile.path = savedPath;
+    std::filesystem::remove(file);
+}
+
 TEST_F(WindowInputTest, OverlayHandlerIsAskedOnlyWhileShownAndCanSwallowAMessage) {
     auto& s = platform::Sim();
     s.overlayHandler = [](void*, uint32_t message, uintptr_t, intptr_t) -> intptr_t { return message == kWmKeyDown; };

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "app/camera_update.h"
+#include "camera/scene_projection.h"
 #include "camera_fixture.h"
 
 namespace pexaro::testing {
@@ -96,6 +98,44 @@ TEST_F(ViewOutputTest, DisabledCameraPassesHostViewThroughAndCapturesHostPose) {
     EXPECT_EQ(call.calls, 1);
     EXPECT_EQ(sim.fovUnits, kUntouchedFov);
     ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
+}
+
+// What the host renders with, the tool's view or its own, is what the scene path is drawn
+// through; with the picture's size and the device's projection it makes the scene camera.
+TEST_F(ViewOutputTest, TheViewTheHostRendersWithMakesTheScenesCamera) {
+    const Matrix4 hostView = Translation(-5, -6, -7);
+    EXPECT_FALSE(RenderedSceneView(cameraState, {}, IdentityMatrix()).camera.valid) << "nothing rendered yet";
+    RunDetour(hostView);
+    EXPECT_TRUE(cameraState.renderedViewSeen);
+    EXPECT_EQ(cameraState.renderedView, hostView);
+    EXPECT_NEAR(cameraState.renderedFov, kUntouchedFov * 360.0f / 65535.0f, 1e-4f);
+
+    EnableAtStartPose(Free);
+    const Matrix4 toolView = RunDetour(hostView);
+    EXPECT_EQ(cameraState.renderedView, toolView);
+    EXPECT_NEAR(cameraState.renderedFov, 45.0f, 0.01f);
+
+    platform::DeviceFrame device;
+    device.width = 800;
+    device.height = 600;
+    Matrix4 car = Translation(1, 2, 3);
+    const ScenePathView derived = RenderedSceneView(cameraState, device, car);
+    ASSERT_TRUE(derived.camera.valid);
+    EXPECT_EQ(derived.camera.source, ProjectionSource::FieldOfView);
+    EXPECT_EQ(derived.camera.viewProjection,
+              MatrixMultiply(toolView, ProjectionFromFov(cameraState.renderedFov, 800.0f / 600.0f)))
+        << "the field of view the tool wrote, over the back buffer's aspect";
+    EXPECT_EQ(derived.carPose, car);
+
+    const Matrix4 game = ProjectionFromFov(70.0f, 2.0f, 0.5f, 100.0f);
+    std::memcpy(device.projection, game.m, sizeof device.projection);
+    device.hasProjection = true;
+    const ScenePathView set = RenderedSceneView(cameraState, device, car);
+    EXPECT_EQ(set.camera.source, ProjectionSource::Device);
+    EXPECT_EQ(set.camera.viewProjection, MatrixMultiply(toolView, game));
+
+    device.width = 0;  // the back buffer could not be read
+    EXPECT_FALSE(RenderedSceneView(cameraState, device, car).camera.valid);
 }
 
 TEST_F(ViewOutputTest, OtherCameraObjectsAreLeftAlone) {

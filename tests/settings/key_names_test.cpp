@@ -154,8 +154,10 @@ TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
         "RotateCameraRight=0x4C   ; L\r\n");
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     for (size_t i = 0; i < kHotkeyKeys.size(); ++i) {
-        // Recording came later: a file from before it has no line for it, so it stays unbound.
-        const bool named = std::string(kHotkeyKeys[i].name) != "ToggleRecording";
+        // Recording and the scene path came later: a file from before them has no line for them,
+        // so they stay unbound.
+        const std::string name = kHotkeyKeys[i].name;
+        const bool named = name != "ToggleRecording" && name != "ToggleScenePath";
         EXPECT_EQ(hotkeys.*kHotkeyKeys[i].field, named ? kHotkeyKeys[i].defaultCode : 0) << kHotkeyKeys[i].name;
         EXPECT_EQ(unknownHotkeyNames[i], "") << kHotkeyKeys[i].name;
     }

@@ -37,6 +37,7 @@ inline void SettingsRecords::ExpectDefaultSettings() const {
     EXPECT_TRUE(toolSettings.useMouseToRotate);
     EXPECT_TRUE(toolSettings.gamepadInvert);
     EXPECT_EQ(toolSettings.uiScale, 1.0f);
+    EXPECT_TRUE(toolSettings.showScenePath);
     EXPECT_EQ(toolSettings.recordPosition, kDefaultRecordPosition);
     EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
     EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);

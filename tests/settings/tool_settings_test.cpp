@@ -37,6 +37,7 @@ const std::pair<const char*, int32_t HotkeyBindings::*> kExpectedKeys[] = {
     {"RollCameraRight", &HotkeyBindings::RollCameraRight},
     {"IncreaseFOV", &HotkeyBindings::IncreaseFOV},
     {"DecreaseFOV", &HotkeyBindings::DecreaseFOV},
+    {"ToggleScenePath", &HotkeyBindings::ToggleScenePath},
 };
 
 TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
@@ -52,7 +53,7 @@ TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
 TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     std::string text =
         "[CAMERA_SETTINGS]\nMoveSpeed=1.5\nRotationSpeed=2.5\nRollSpeed=3.5\nFovSpeed=4.5\n"
-        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\n[HOTKEYS]\n";
+        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\nShowScenePath=0\n[HOTKEYS]\n";
     int code = 1;
     for (const auto& [name, field] : kExpectedKeys) text += std::string(name) + "=" + std::to_string(code++) + "\n";
     OpenWith(text);
@@ -64,6 +65,7 @@ TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     EXPECT_FALSE(toolSettings.useMouseToRotate);
     EXPECT_FALSE(toolSettings.gamepadInvert);
     EXPECT_EQ(toolSettings.uiScale, 1.75f);
+    EXPECT_FALSE(toolSettings.showScenePath);
     code = 1;
     for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, code++) << name;
 }
@@ -74,10 +76,12 @@ TEST_F(SettingsFolderTest, OnlyExactlyOneSwitchesAnOptionOn) {
         {"2", false}, {"-1", false}, {"yes", false}, {"", false},   {"0x11", false},
     };
     for (const auto& [value, expected] : cases) {
-        OpenWith(std::string("[general]\nUseMouseToRotate=") + value + "\nGamepadInvert=" + value + "\n");
+        OpenWith(std::string("[general]\nUseMouseToRotate=") + value + "\nGamepadInvert=" + value +
+                 "\nShowScenePath=" + value + "\n");
         LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         EXPECT_EQ(toolSettings.useMouseToRotate, expected) << value;
         EXPECT_EQ(toolSettings.gamepadInvert, expected) << value;
+        EXPECT_EQ(toolSettings.showScenePath, expected) << value;
     }
 }
 

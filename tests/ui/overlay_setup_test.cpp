@@ -285,7 +285,7 @@ TEST_F(OverlaySetup, DeviceResetKeepsTheRasterisedAtlasUntilTheScaleChanges) {
 TEST_F(OverlaySetup, ShutdownWithoutAnOverlayIsHarmless) {
     ShutdownOverlay();
     EXPECT_EQ(Sim().backendsShutdownCalls, 0);
-    DrawOverlayFrame();
+    DrawOverlayFrame(ScenePathView{});
     EXPECT_EQ(Sim().backendsNewFrameCalls, 0);
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
 }

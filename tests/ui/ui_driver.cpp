@@ -311,7 +311,7 @@ void UiDriver::Frame() {
     std::vector<UiItem> frameItems;
     ctx->TestEngineHookItems = true;
     recording = &frameItems;
-    DrawOverlayFrame();
+    DrawOverlayFrame(scene);
     recording = nullptr;
     ctx->TestEngineHookItems = false;
     items = std::move(frameItems);

@@ -15,6 +15,7 @@
 #include "imgui_internal.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
+#include "ui/scene_path.h"
 
 namespace pexaro::testing {
 
@@ -72,6 +73,7 @@ std::string NodeListLabel(int number, float time = 5.0f, float speed = 1.0f);
 
 struct UiDriver {
     ImVec2 displaySize{1280.0f, 720.0f};
+    ScenePathView scene;         // the game's picture the frames draw the track into; none by default
     std::vector<UiItem> items;   // the last frame's items, in submission order
     std::vector<TextRun> texts;  // the last frame's text
     int frameCount = 0;

@@ -10,8 +10,9 @@ work="$root/build/guest32"
 payload="$work/payload"
 # autosave runs the background writer thread; dismiss and restore are the restarts after it, each
 # from what the last run left; share-code takes the clipboard; recording keeps its flight on the
-# background thread.
-scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore share-code even-speed recording}
+# background thread; scene-path draws the track into the picture of a 32-bit device through both
+# of its projections.
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore share-code even-speed recording scene-path}
 
 [ -f "$build/tests/wine/standin.exe" ] ||
   { echo "guest32: $build/tests/wine/standin.exe is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }

@@ -17,6 +17,8 @@ unpack_release "$game" || { echo "wine: 0 passed, 1 failed"; exit 1; }
 mkdir -p "$shots"
 cp "$build/tests/wine/standin.exe" "$game/"
 cp "$build/src/HalvexPexaro.asi" "$game/scripts/"
+shipped_ini="$work/HalvexPexaro.shipped.ini"
+cp "$game/scripts/HalvexPexaro.ini" "$shipped_ini"
 
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
@@ -38,9 +40,12 @@ settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import even-speed recording}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import even-speed recording scene-path}; do
   # "dismiss" and "restore" are restarts after "autosave": each starts from what the last run left.
   case $scenario in dismiss | restore) ;; *) rm -rf "$game/scripts/Pexaro" ;; esac
+  # "rebound" reads the keys "rebind" wrote; every other scenario starts from the shipped keys (with
+  # ToggleCamera on F11 it would also start a recording).
+  case $scenario in rebound) ;; *) cp "$shipped_ini" "$game/scripts/HalvexPexaro.ini" ;; esac
   echo "-- scenario $scenario"
   settle
   out=$(cd "$game" && timeout 240 "$wine" standin.exe "$scenario" "Z:${shots//\//\\}" 2>&1)

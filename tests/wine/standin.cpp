@@ -286,17 +286,27 @@ void AddBox(std::vector<Vertex>& v, float cx, float cy, float cz, float s, D3DCO
     }
 }
 
-void RenderScene() {
-    IDirect3DDevice9* d = Device();
-    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(90, 140, 200), 1.0f, 0);
-    d->BeginScene();
-    d->SetRenderState(D3DRS_LIGHTING, FALSE);
-    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d->SetRenderState(D3DRS_ZENABLE, TRUE);
-    d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+Mat Multiply(const Mat& a, const Mat& b) {
+    Mat r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
 
-    // Projection from the host's field of view; camera Y points down, so flip it.
-    const float fovDegrees = FovUnits() * 360.0f / 65535.0f;
+// How the game hands its projection to the device: set as the projection transform, as the
+// fixed-function pipeline takes it, or folded into the view with the projection left the
+// identity, as a game that projects in its own shaders leaves the device.
+enum class ProjectionOnDevice { Set, FoldedIntoView };
+ProjectionOnDevice projectionOnDevice = ProjectionOnDevice::Set;
+// The game's projection spans this times the field of view it keeps in its camera (1: exactly
+// that field of view), as a game that widens its picture for the screen's shape would.
+float projectionWidening = 1.0f;
+
+// The projection the game renders with this frame: from the host's field of view, the vertical
+// angle across the picture, and the back buffer's aspect; camera Y points down, so it is flipped.
+Mat GameProjection() {
+    const float fovDegrees = FovUnits() * 360.0f / 65535.0f * projectionWidening;
     const float h = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f);
     const float aspect = float(presentParams.BackBufferWidth) / float(presentParams.BackBufferHeight);
     const float zn = 0.1f, zf = 500.0f;
@@ -306,10 +316,74 @@ void RenderScene() {
     proj.m[2][2] = zf / (zf - zn);
     proj.m[2][3] = 1;
     proj.m[3][2] = -zn * zf / (zf - zn);
+    return proj;
+}
+
+// World points the game marks in its own picture (a square ring about each), projected with its
+// own matrices: where the plug-in's drawing of the same points must land.
+struct WorldPoint {
+    float x, y, z;
+};
+std::vector<WorldPoint> ownMarkers;
+constexpr D3DCOLOR kOwnMarkerColour = D3DCOLOR_XRGB(0, 0, 255);
+
+// The viewport position of a world point (pixel centres at whole numbers, as Direct3D 9 has
+// them); false behind the camera.
+bool ProjectOwn(const WorldPoint& p, float* x, float* y) {
+    const Mat vp = Multiply(renderedView, GameProjection());
+    float c[4];
+    for (int j = 0; j < 4; ++j) c[j] = p.x * vp.m[0][j] + p.y * vp.m[1][j] + p.z * vp.m[2][j] + vp.m[3][j];
+    if (c[3] <= 0.1f) return false;
+    *x = (c[0] / c[3] * 0.5f + 0.5f) * float(presentParams.BackBufferWidth);
+    *y = (0.5f - c[1] / c[3] * 0.5f) * float(presentParams.BackBufferHeight);
+    return true;
+}
+
+void DrawOwnMarkers(IDirect3DDevice9* d) {
+    if (ownMarkers.empty()) return;
+    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    std::vector<ScreenVertex> quads;
+    const auto rect = [&](float x0, float y0, float x1, float y1) {
+        const ScreenVertex v[6] = {{x0, y0, 0, 1, kOwnMarkerColour}, {x1, y0, 0, 1, kOwnMarkerColour},
+                                   {x1, y1, 0, 1, kOwnMarkerColour}, {x0, y0, 0, 1, kOwnMarkerColour},
+                                   {x1, y1, 0, 1, kOwnMarkerColour}, {x0, y1, 0, 1, kOwnMarkerColour}};
+        quads.insert(quads.end(), v, v + 6);
+    };
+    for (const WorldPoint& p : ownMarkers) {
+        float x, y;
+        if (!ProjectOwn(p, &x, &y)) continue;
+        // A ring 18 pixels across and 2 wide, its centre on the point: pixel centres from x - 9
+        // to x + 9, half a pixel out from them on each side.
+        const float o = 9.5f, i = 7.5f;
+        rect(x - o, y - o, x + o, y - i);
+        rect(x - o, y + i, x + o, y + o);
+        rect(x - o, y - i, x - i, y + i);
+        rect(x + i, y - i, x + o, y + i);
+    }
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(quads.size() / 3), quads.data(), sizeof(ScreenVertex));
+}
+
+void RenderScene() {
+    IDirect3DDevice9* d = Device();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(90, 140, 200), 1.0f, 0);
+    d->BeginScene();
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+
+    const Mat proj = GameProjection();
     Mat world = Identity();
     d->SetTransform(D3DTS_WORLD, reinterpret_cast<D3DMATRIX*>(&world));
-    d->SetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&renderedView));
-    d->SetTransform(D3DTS_PROJECTION, reinterpret_cast<D3DMATRIX*>(&proj));
+    if (projectionOnDevice == ProjectionOnDevice::Set) {
+        d->SetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&renderedView));
+        d->SetTransform(D3DTS_PROJECTION, reinterpret_cast<D3DMATRIX*>(const_cast<Mat*>(&proj)));
+    } else {
+        Mat folded = Multiply(renderedView, proj);
+        Mat identity = Identity();
+        d->SetTransform(D3DTS_VIEW, reinterpret_cast<D3DMATRIX*>(&folded));
+        d->SetTransform(D3DTS_PROJECTION, reinterpret_cast<D3DMATRIX*>(&identity));
+    }
 
     std::vector<Vertex> tris;
     const float g = 60;
@@ -323,6 +397,7 @@ void RenderScene() {
     const float* carPos = reinterpret_cast<const float*>(PlayerCar() + kBuild.carPositionOffset);
     AddBox(tris, carPos[0], carPos[1], carPos[2] + 0.5f, 0.6f, D3DCOLOR_XRGB(220, 40, 40));
     d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(tris.size() / 3), tris.data(), sizeof(Vertex));
+    DrawOwnMarkers(d);
 
     // The HUD: a bar at the top left, drawn only while the flag the operand points at is set.
     if (*reinterpret_cast<volatile uint8_t*>(uintptr_t{HudOperand()}) != 0) {
@@ -344,12 +419,18 @@ void ComputeGameView() {
     BuildLookAt(&gameView.m[0][0], eye, target, up);
 }
 
-// The player car drives slowly along +Y.
+// The player car drives slowly along +Y, unless a scenario has parked it.
+bool carParked = false;
+float parkedAt[3] = {};
 void MoveCar() {
     float* rows = reinterpret_cast<float*>(PlayerCar() + kBuild.carRowsOffset);
     const float r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     std::memcpy(rows, r, sizeof r);
     float* pos = reinterpret_cast<float*>(PlayerCar() + kBuild.carPositionOffset);
+    if (carParked) {
+        std::memcpy(pos, parkedAt, sizeof parkedAt);
+        return;
+    }
     pos[0] = 8;
     pos[1] = -6 + 0.01f * float(frameNumber % 1200);
     pos[2] = 0;
@@ -530,6 +611,8 @@ LRESULT CALLBACK GameWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 // The device the game has made but not yet stored at its fixed address (see RecordingSleep).
 IDirect3DDevice9* createdDevice = nullptr;
+// The game window's outer size; tall enough for the TRACKS tab (every fixed click assumes it).
+int gameWindowWidth = 800, gameWindowHeight = 720;
 
 bool CreateGame() {
     WNDCLASSW wc{};
@@ -538,8 +621,8 @@ bool CreateGame() {
     wc.lpszClassName = L"StandInGame";
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     RegisterClassW(&wc);
-    HWND w = CreateWindowW(L"StandInGame", L"Stand-in game", WS_OVERLAPPEDWINDOW, 0, 0, 800, 720, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    HWND w = CreateWindowW(L"StandInGame", L"Stand-in game", WS_OVERLAPPEDWINDOW, 0, 0, gameWindowWidth,
+                           gameWindowHeight, nullptr, nullptr, wc.hInstance, nullptr);
     if (!w) return false;
     ShowWindow(w, SW_SHOW);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -1974,6 +2057,246 @@ void RecordingSession() {
 
 }  // namespace
 
+// The track drawn into the game's picture by the plug-in, against the game's own drawing of the
+// same world points.
+constexpr POINT kCameraTab = {136, 138};
+constexpr uint32_t kToolPathColour = 0x40E0FF, kToolNodeColour = 0xFF48DC, kToolSelectedColour = 0xFFFFFF;
+constexpr uint32_t kOwnRingColour = 0x0000FF;
+
+// The world point the game's projection (its field of view as it keeps it) shows at pixel
+// (px, py), `depth` units ahead of the camera.
+WorldPoint Unproject(float px, float py, float depth) {
+    const Mat world = InverseRigid(renderedView);
+    const float h = 1.0f / std::tan(FovUnits() * 360.0f / 65535.0f * 3.14159265f / 360.0f);
+    const float w = float(presentParams.BackBufferWidth), hh = float(presentParams.BackBufferHeight);
+    const float cx = (px / w * 2 - 1) * (w / hh) / h * depth, cy = -(1 - py / hh * 2) / h * depth;
+    WorldPoint p{world.m[3][0], world.m[3][1], world.m[3][2]};
+    const float along[3] = {cx, cy, depth};
+    for (int k = 0; k < 3; ++k) {
+        p.x += along[k] * world.m[k][0];
+        p.y += along[k] * world.m[k][1];
+        p.z += along[k] * world.m[k][2];
+    }
+    return p;
+}
+
+// The camera's rotation as the plug-in's track nodes hold it: rows of the camera's world matrix.
+std::array<float, 4> CameraQuaternion() {
+    const Mat r = InverseRigid(renderedView);
+    const float(&m)[4][4] = r.m;
+    const float trace = m[0][0] + m[1][1] + m[2][2];
+    float x, y, z, w;
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1) * 2;
+        w = s / 4, x = (m[1][2] - m[2][1]) / s, y = (m[2][0] - m[0][2]) / s, z = (m[0][1] - m[1][0]) / s;
+    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+        const float s = std::sqrt(1 + m[0][0] - m[1][1] - m[2][2]) * 2;
+        x = s / 4, w = (m[1][2] - m[2][1]) / s, y = (m[0][1] + m[1][0]) / s, z = (m[2][0] + m[0][2]) / s;
+    } else if (m[1][1] > m[2][2]) {
+        const float s = std::sqrt(1 + m[1][1] - m[0][0] - m[2][2]) * 2;
+        y = s / 4, w = (m[2][0] - m[0][2]) / s, x = (m[0][1] + m[1][0]) / s, z = (m[1][2] + m[2][1]) / s;
+    } else {
+        const float s = std::sqrt(1 + m[2][2] - m[0][0] - m[1][1]) * 2;
+        z = s / 4, w = (m[0][1] - m[1][0]) / s, x = (m[2][0] + m[0][2]) / s, y = (m[1][2] + m[2][1]) / s;
+    }
+    return {x, y, z, w};
+}
+
+struct Centre {
+    double x = 0, y = 0;
+    int pixels = 0;
+};
+// The centre of the pixels of colour `rgb` within `reach` of (x, y): their mean, or (`outline`)
+// the middle of their extent, which a node's number drawn over a corner of a ring leaves alone.
+Centre CentreOf(const Shot& shot, uint32_t rgb, float x, float y, int reach, bool outline = false) {
+    Centre c;
+    int left = shot.width, right = -1, top = shot.height, bottom = -1;
+    const int x0 = int(std::lround(x)), y0 = int(std::lround(y));
+    for (int py = std::max(0, y0 - reach); py <= std::min(shot.height - 1, y0 + reach); ++py)
+        for (int px = std::max(0, x0 - reach); px <= std::min(shot.width - 1, x0 + reach); ++px)
+            if (Near(shot.At(px, py), rgb)) {
+                c.x += px;
+                c.y += py;
+                ++c.pixels;
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+            }
+    if (c.pixels && outline) {
+        c.x = (left + right) / 2.0, c.y = (top + bottom) / 2.0;
+    } else if (c.pixels) {
+        c.x /= c.pixels, c.y /= c.pixels;
+    }
+    return c;
+}
+
+int ToolPathPixels(const Shot& shot) {
+    return CountPixels(shot, kToolPathColour, 0, 0, shot.width, shot.height) +
+           CountPixels(shot, kToolNodeColour, 0, 0, shot.width, shot.height);
+}
+
+// Every node's marker, the plug-in's (in `toolColour`, or the selected one's for node
+// `selected`) and the game's own ring, found by colour about where the game's projection puts
+// the node: at most 2 pixels apart.
+void CheckMarkers(const Shot& shot, const char* what, int selected = -1) {
+    for (size_t i = 0; i < ownMarkers.size(); ++i) {
+        float x = 0, y = 0;
+        const bool inFront = ProjectOwn(ownMarkers[i], &x, &y);
+        const bool isSelected = int(i) == selected;
+        const Centre own = CentreOf(shot, kOwnRingColour, x, y, 11, true);
+        const Centre tool =
+            CentreOf(shot, isSelected ? kToolSelectedColour : kToolNodeColour, x, y, isSelected ? 9 : 6);
+        const double apart = std::hypot(tool.x - own.x, tool.y - own.y);
+        Check(inFront && own.pixels > 40 && tool.pixels > (isSelected ? 60 : 20) && apart <= 2.0,
+              Fmt("scene path, %s: node %zu's %smarker lands on the game's own", what, i + 2,
+                  isSelected ? "selected " : "")
+                  .c_str(),
+              Fmt("%.2f px apart: the plug-in's at %.1f %.1f (%d pixels), the game's at %.1f %.1f (%d), projected "
+                  "to %.1f %.1f",
+                  apart, tool.x, tool.y, tool.pixels, own.x, own.y, own.pixels, x, y));
+    }
+}
+
+// The track: a first node where the camera is, looking as it looks, then three around the car,
+// parked where the camera sees it low on the right (clear of the overlay's windows). The first
+// segment takes ten minutes, so a playback's first seconds show the picture from where it was.
+void ScenePathSession() {
+    gameWindowWidth = 1024;
+    gameWindowHeight = 768;
+    if (!StartGame()) return;
+    Frames(5);
+    Key(UINT(Binding("ToggleCamera")));
+    Frames(2);
+    const WorldPoint car = Unproject(880, 650, 16);
+    std::memcpy(parkedAt, &car, sizeof parkedAt);
+    carParked = true;
+    const Mat axes = InverseRigid(renderedView);
+    const auto around = [&](float right, float down, float ahead) {
+        return WorldPoint{car.x + right * axes.m[0][0] + down * axes.m[1][0] + ahead * axes.m[2][0],
+                          car.y + right * axes.m[0][1] + down * axes.m[1][1] + ahead * axes.m[2][1],
+                          car.z + right * axes.m[0][2] + down * axes.m[1][2] + ahead * axes.m[2][2]};
+    };
+    ownMarkers = {around(-1.3f, -0.5f, 0.4f), around(1.1f, -0.9f, -0.5f), around(0.3f, 0.8f, 0.0f)};
+    const Mat eye = InverseRigid(renderedView);
+    const std::array<float, 4> q = CameraQuaternion();
+    std::vector<uint8_t> track;
+    PutLe32(track, 4);
+    PutLe32(track, 0);  // Free
+    for (int i = 0; i < 4; ++i) {
+        const WorldPoint p = i == 0 ? WorldPoint{eye.m[3][0], eye.m[3][1], eye.m[3][2]} : ownMarkers[size_t(i - 1)];
+        PutLe32(track, uint32_t(i + 1));
+        for (float v : {p.x, p.y, p.z, q[0], q[1], q[2], q[3], 45.0f, i == 1 ? 600.0f : 2.0f, 1.0f})
+            PutLeFloat(track, v);
+        PutLe32(track, 0);
+    }
+    const std::string digits = ToCodeDigits(WithChecksum(track));
+    Check(SetClipboardText(L"PXT1." + std::wstring(digits.begin(), digits.end())),
+          "the stand-in puts the scene track's code on the clipboard");
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    Click(kPasteCode.x, kPasteCode.y);
+    Click(kCameraTab.x, kCameraTab.y);
+    Frames(3);
+
+    // The game's projection set on the device, wider than the field of view it keeps: the
+    // plug-in must take the device's.
+    projectionWidening = 1.25f;
+    Frames(3);
+    const Shot set = DrawAndCapture();
+    SavePng(set, ShotPath("50-scene-path"));
+    bool placed = true;
+    std::string where;
+    for (const WorldPoint& p : ownMarkers) {
+        float x = 0, y = 0;
+        placed = ProjectOwn(p, &x, &y) && x > 20 && x < set.width - 20 && y > 450 && y < set.height - 12 && placed;
+        where += Fmt("%.0f,%.0f ", x, y);
+    }
+    Check(placed, "scene path: the nodes lie in the picture, clear of the main window", where);
+    CheckMarkers(set, "the projection set on the device");
+    Check(CountPixels(set, kToolPathColour, 0, 0, set.width, set.height) > 60, "scene path: the path's line is drawn",
+          Fmt("%d pixels", CountPixels(set, kToolPathColour, 0, 0, set.width, set.height)));
+
+    // The projection left the identity (folded into the view): the plug-in makes its own from the
+    // field of view it wrote and the back buffer's aspect, which must be the game's.
+    projectionWidening = 1.0f;
+    projectionOnDevice = ProjectionOnDevice::FoldedIntoView;
+    Frames(3);
+    const Shot folded = DrawAndCapture();
+    SavePng(folded, ShotPath("51-scene-path-identity"));
+    CheckMarkers(folded, "the device's projection the identity");
+
+    // Switched off by its key: none of its colours anywhere, and every pixel away from where it
+    // was drawn exactly as with it on (no device state of the game's changed).
+    Frames(2);
+    const Shot on = DrawAndCapture();
+    Key(UINT(Binding("ToggleScenePath")));
+    Frames(2);
+    const Shot off = DrawAndCapture();
+    Check(ToolPathPixels(off) == 0 && CountPixels(off, kOwnRingColour, 0, 0, off.width, off.height) > 100,
+          "scene path off: none of the path's colours is on screen, the game's own markers are",
+          Fmt("%d pixels", ToolPathPixels(off)));
+    std::vector<uint8_t> nearPath(size_t(on.width) * on.height, 0);
+    const auto mark = [&](int cx, int cy, int reach) {
+        for (int y = std::max(0, cy - reach); y <= std::min(on.height - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(on.width - 1, cx + reach); ++x)
+                nearPath[size_t(y) * on.width + x] = 1;
+    };
+    for (int y = 0; y < on.height; ++y)
+        for (int x = 0; x < on.width; ++x)
+            if (Near(on.At(x, y), kToolPathColour)) mark(x, y, 4);
+    for (const WorldPoint& p : ownMarkers) {
+        float x = 0, y = 0;
+        if (ProjectOwn(p, &x, &y)) mark(int(std::lround(x)), int(std::lround(y)), 32);  // marker and number
+    }
+    int changedNear = 0, changedAway = 0;
+    for (size_t i = 0; i < on.pixels.size() && i < off.pixels.size(); ++i)
+        if (on.pixels[i] != off.pixels[i]) (nearPath[i] ? changedNear : changedAway)++;
+    Check(changedNear > 200 && changedAway == 0, "scene path on and off: the pixels away from it are identical",
+          Fmt("%d changed near the path, %d away from it", changedNear, changedAway));
+    Key(UINT(Binding("ToggleScenePath")));
+    Frames(2);
+    CheckMarkers(DrawAndCapture(), "switched on again");
+
+    // A click on the last node's marker selects it, drawn larger and white.
+    float lastX = 0, lastY = 0;
+    ProjectOwn(ownMarkers[2], &lastX, &lastY);
+    Click(int(std::lround(lastX)), int(std::lround(lastY)));
+    // The overlay's own mouse pointer, white too, goes where it covers nothing checked.
+    SendMessageW(GameWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(990, 12));
+    Frames(2);
+    CheckMarkers(DrawAndCapture(), "clicked", 2);
+
+    // A device reset with the overlay up: drawn again afterwards.
+    const HRESULT reset = Device()->Reset(&presentParams);
+    Check(reset == D3D_OK, "scene path: Reset succeeds", Fmt("0x%08lx", reset));
+    Frames(3);
+    const Shot afterReset = DrawAndCapture();
+    SavePng(afterReset, ShotPath("52-scene-path-after-reset"));
+    CheckMarkers(afterReset, "after a reset", 2);
+
+    // The overlay hidden: nothing. Then playback, the overlay shown over it (the TRACKS tab in
+    // front, the nodes still in sight of the camera): nothing either.
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Check(ToolPathPixels(DrawAndCapture()) == 0, "scene path: nothing with the overlay hidden");
+    const Mat before = renderedView;
+    Key(UINT(Binding("PlayTrack")));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(3);
+    const Shot playing = DrawAndCapture();
+    SavePng(playing, ShotPath("53-scene-path-playing"));
+    Check(MaxDiff(renderedView, before) > 0 && MaxDiff(renderedView, before) < 1e-2f,
+          "scene path: the track plays, from where the camera was",
+          Fmt("%.6f from the view before", MaxDiff(renderedView, before)));
+    Check(ToolPathPixels(playing) == 0 && CountPixels(playing, kToolSelectedColour, int(lastX) - 9, int(lastY) - 9,
+                                                      int(lastX) + 10, int(lastY) + 10) == 0,
+          "scene path: none of it while a track plays", Fmt("%d pixels", ToolPathPixels(playing)));
+    Key(UINT(Binding("StopTrack")));
+    Frames(3);
+    CheckMarkers(DrawAndCapture(), "after playback, the TRACKS tab in front", 2);
+    carParked = false;
+}
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (uintptr_t(hostMemoryStart) > kLowestAddress || uintptr_t(hostMemoryEnd) <= kHighestAddress + 3) {
@@ -2009,6 +2332,8 @@ int main(int argc, char** argv) {
         EvenSpeedSession();
     } else if (scenario == "recording") {
         RecordingSession();
+    } else if (scenario == "scene-path") {
+        ScenePathSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;

@@ -157,4 +157,9 @@ intptr_t OverlayWndProcHandler(void* window, uint32_t message, uintptr_t wParam,
     return State().overlayHandler ? State().overlayHandler(window, message, wParam, lParam) : 0;
 }
 
+DeviceFrame ReadDeviceFrame(void*) {
+    ++State().readDeviceFrameCalls;
+    return State().deviceFrame;
+}
+
 }  // namespace pexaro::platform

@@ -69,6 +69,10 @@ struct SimState {
     // The overlay's message handler; by default it takes nothing.
     std::function<intptr_t(void*, uint32_t, uintptr_t, intptr_t)> overlayHandler;
     int overlayHandlerCalls = 0;
+
+    // What ReadDeviceFrame gives: no projection and no size until a test sets them.
+    DeviceFrame deviceFrame;
+    int readDeviceFrameCalls = 0;
 };
 
 SimState& Sim();

@@ -1,0 +1,140 @@
+// Cost of the track drawn into the game's picture: whole overlay frames with the TRACKS tab and
+// its Path view open, the scene path off and on, for a track of 1,000 and of 100,000 nodes on the
+// same winding course in full view, with the camera still (the overlay's usual case: the free
+// camera waits while the overlay is open) and with it turning a little every frame (the game's
+// own camera, or the pad), which projects the path afresh each time.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/camera_update.h"
+#include "bench_cases.h"
+#include "camera/free_camera.h"
+#include "camera/scene_projection.h"
+#include "camera/view_output.h"
+#include "imgui.h"
+#include "platform/platform.h"
+#include "platform/simulated/simulated_platform.h"
+#include "settings/tool_settings.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
+#include "ui/overlay_ui.h"
+#include "ui/scene_path.h"
+
+namespace pexaro::bench {
+namespace {
+
+int device = 0;  // stands in for the IDirect3DDevice9
+int turns = 0;
+float turn = 0.0f;
+
+// The host's view of a camera at `eye` looking at `target`, world +Z up: camera X right, Y down,
+// Z forward.
+Matrix4 LookAt(Float3 eye, Float3 target) {
+    const auto normal = [](Float3 v) {
+        const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return Float3{v.x / l, v.y / l, v.z / l};
+    };
+    const auto cross = [](Float3 a, Float3 b) {
+        return Float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Float3 f = normal({target.x - eye.x, target.y - eye.y, target.z - eye.z});
+    const Float3 r = normal(cross(f, {0, 0, 1}));
+    const Float3 d = cross(f, r);
+    const Float3 axes[3] = {r, d, f};
+    Matrix4 v = IdentityMatrix();
+    for (int c = 0; c < 3; ++c) {
+        v.m[0][c] = axes[c].x;
+        v.m[1][c] = axes[c].y;
+        v.m[2][c] = axes[c].z;
+        v.m[3][c] = -(eye.x * axes[c].x + eye.y * axes[c].y + eye.z * axes[c].z);
+    }
+    return v;
+}
+
+void AimCamera() {
+    cameraState.renderedView = LookAt({50.0f + 10.0f * std::sin(turn), -70.0f, 50.0f}, {50.0f, 0.0f, 0.0f});
+    cameraState.renderedFov = 45.0f;
+    cameraState.renderedViewSeen = true;
+}
+
+// A track of `nodes` nodes on one winding course 100 units long, the middle one selected, the
+// TRACKS tab shown, and the game's device holding its projection for a 1280 x 720 picture.
+void PrepareScene(int nodes, bool on) {
+    ResetTool();
+    toolSettings.uiScale = 1.0f;
+    toolSettings.showScenePath = on;
+    overlayFlags.uiVisible = true;
+    cameraState.enabled = true;
+    overlayFlags.currentTab = 1;
+    SetupOverlay(&device);
+    ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
+    CameraTrack& track = *trackPlayer.current();
+    track.mode = Free;
+    for (int i = 0; i < nodes; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(nodes - 1);
+        auto node = std::make_unique<CameraNode>();
+        node->number = ++track.nodeCounter;
+        node->position = {100.0f * t, 15.0f * std::sin(t * 18.85f), 2.0f + 3.0f * std::sin(t * 12.57f)};
+        node->orientation = {0, 0, 0, 1};
+        node->fov = 45.0f;
+        node->time = 1.0f;
+        track.nodes.push_back(std::move(node));
+    }
+    selectedNodeIndex = nodes / 2;
+    turns = 0;
+    turn = 0.0f;
+    AimCamera();
+    platform::DeviceFrame& frame = platform::Sim().deviceFrame;
+    const Matrix4 projection = ProjectionFromFov(45.0f, 1280.0f / 720.0f, 0.5f, 1000.0f);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) frame.projection[r][c] = projection.m[r][c];
+    frame.hasProjection = true;
+    frame.width = 1280;
+    frame.height = 720;
+}
+
+// What EndSceneStep does for the overlay: the scene from the device and the rendered view, then
+// the overlay's frame.
+void SceneFrame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280.0f, 720.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    ScenePathView scene;
+    if (toolSettings.showScenePath)
+        scene = RenderedSceneView(cameraState, platform::ReadDeviceFrame(&device), CarTargetMatrix);
+    DrawOverlayFrame(scene);
+}
+
+const bool registered = [] {
+    for (int nodes : {1000, kMaxTrackNodes}) {
+        for (bool on : {false, true}) {
+            AddBenchCase({.name = std::string("overlay/scene path ") + (on ? "on" : "off") + ", " +
+                                  std::to_string(nodes) + " nodes",
+                          .prepare = [nodes, on] { PrepareScene(nodes, on); },
+                          .call = SceneFrame,
+                          .finish = ResetTool,
+                          .warmupCalls = 10,
+                          .countedCalls = 20,
+                          .guarded = true});
+        }
+        AddBenchCase({.name = "overlay/scene path on, camera moving, " + std::to_string(nodes) + " nodes",
+                      .prepare = [nodes] { PrepareScene(nodes, true); },
+                      .call = SceneFrame,
+                      .beforeCall =
+                          [] {
+                              // Back and forth over a few degrees, as a pad's nudges turn it: a
+                              // new view every frame within the same stretch of the world.
+                              turn = 0.02f * static_cast<float>(++turns % 8);
+                              AimCamera();
+                          },
+                      .finish = ResetTool,
+                      .warmupCalls = 10,
+                      .countedCalls = 20,
+                      .guarded = true});
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace pexaro::bench
