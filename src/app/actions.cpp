@@ -122,12 +122,11 @@ void RunKeyActions(uintptr_t code) {
 }
 
 void RunPadActions() {
-    const uint16_t now = gamepadState.current.Gamepad.wButtons;
-    const uint16_t before = gamepadState.previous.Gamepad.wButtons;
-    for (const ActionRow& row : kActions) {
-        const bool pressed = row.padButton != 0 && (now & row.padButton) != 0 && (before & row.padButton) == 0;
-        if (pressed) RunAction(row.action, ActionSource::Pad);
-    }
+    // Buttons down now and up the poll before; most frames have none, and walk no table.
+    const uint16_t fresh = gamepadState.current.Gamepad.wButtons & ~gamepadState.previous.Gamepad.wButtons;
+    if (fresh == 0) return;
+    for (const ActionRow& row : kActions)
+        if ((fresh & row.padButton) != 0) RunAction(row.action, ActionSource::Pad);
 }
 
 }  // namespace pexaro
