@@ -344,14 +344,16 @@ void ComputeGameView() {
     BuildLookAt(&gameView.m[0][0], eye, target, up);
 }
 
-// The player car drives slowly along +Y.
+// The player car drives slowly along +Y, unless a scenario comparing pictures has parked it
+// where it was on frame carParkedAt.
+int carParkedAt = -1;
 void MoveCar() {
     float* rows = reinterpret_cast<float*>(PlayerCar() + kBuild.carRowsOffset);
     const float r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     std::memcpy(rows, r, sizeof r);
     float* pos = reinterpret_cast<float*>(PlayerCar() + kBuild.carPositionOffset);
     pos[0] = 8;
-    pos[1] = -6 + 0.01f * float(frameNumber % 1200);
+    pos[1] = -6 + 0.01f * float((carParkedAt >= 0 ? carParkedAt : frameNumber) % 1200);
     pos[2] = 0;
 }
 
@@ -1758,7 +1760,9 @@ void ResetFramesSession() {
     DWORD written = 0;
     WriteFile(file, track.data(), DWORD(track.size()), &written, nullptr);
     CloseHandle(file);
-    // The tool camera holds the view still, so pictures of the overlay compare pixel for pixel.
+    // The tool camera holds the view still and the car is parked, so pictures of the overlay
+    // compare pixel for pixel.
+    carParkedAt = frameNumber;
     Key(UINT(Binding("ToggleCamera")));
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
@@ -1782,14 +1786,16 @@ void ResetFramesSession() {
     const Shot before = DrawAndCapture();
     SavePng(before, ShotPath("50-reset-long-track"));
 
-    // Shown and hidden in turn, the overlay shown first: it is shown now.
+    // Shown and hidden in turn, the overlay shown first: it is shown now. The last frames before
+    // each reset tell what a frame costs with no reset about.
     constexpr int kResets = 7;
-    std::vector<double> shown[2], hidden[2], resetMs;
+    std::vector<double> shown[2], hidden[2], settledShown, settledHidden, resetMs;
     bool allReset = true;
     for (int round = 0; round < 2 * kResets; ++round) {
         const bool overlay = round % 2 == 0;
         if (round > 0) Key(UINT(Binding("ToggleUI")));
-        Frames(10);
+        Frames(7);
+        for (int k = 0; k < 3; ++k) (overlay ? settledShown : settledHidden).push_back(GameFrame());
         LARGE_INTEGER frequency, start, end;
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&start);
@@ -1805,15 +1811,13 @@ void ResetFramesSession() {
     Frames(3);
     const Shot after = DrawAndCapture();
     SavePng(after, ShotPath("51-reset-long-track-after"));
-    // The windows, the tab and the Path view are as they were. The game's car drives on below
-    // them, through the picture's bottom rows.
+    // The windows, the tab and the Path view are as they were.
     int differing = 0;
-    const int rows = std::min(before.height, viewBottom + 5);
-    for (int y = 0; y < rows && before.width == after.width && y < after.height; ++y)
-        for (int x = 0; x < before.width; ++x) differing += !Near(before.At(x, y), after.At(x, y));
+    for (size_t i = 0; i < before.pixels.size() && i < after.pixels.size(); ++i)
+        differing += !Near(before.pixels[i], after.pixels[i]);
     Check(!after.pixels.empty() && after.pixels.size() == before.pixels.size() && differing < 50,
           "reset frames: after the resets the overlay looks as it did before them",
-          Fmt("%d resets, %d pixels of the top %d rows differ", 2 * kResets, differing, rows));
+          Fmt("%d resets, %d of %zu pixels differ", 2 * kResets, differing, after.pixels.size()));
 
     // A Reset that fails: the game still holds a texture of its own in the default pool. The
     // device then waits for another Reset; once the game has let go of its texture, that one
@@ -1849,8 +1853,9 @@ void ResetFramesSession() {
           "reset frames: the overlay's share of the first two frames after a Reset is at most half their time "
           "with it hidden",
           Fmt("shown %.1f + %.1f ms, hidden %.1f + %.1f ms, share %.1f ms of at most %.1f (medians of %d resets "
-              "each; the Reset itself %.1f ms)",
-              shown1, shown2, hidden1, hidden2, share, hiddenBoth / 2.0, kResets, Median(resetMs)));
+              "each; the Reset itself %.1f ms; a frame with no reset about %.1f ms shown, %.1f hidden)",
+              shown1, shown2, hidden1, hidden2, share, hiddenBoth / 2.0, kResets, Median(resetMs), Median(settledShown),
+              Median(settledHidden)));
 }
 
 int main(int argc, char** argv) {
