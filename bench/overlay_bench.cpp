@@ -1,6 +1,6 @@
 // Cost of the overlay: one frame of each tab drawn headless (real Dear ImGui, no renderer), Dear
 // ImGui's own demo window in the same context as the yardstick, and the first frame after a
-// device reset, which builds a new context around the fonts.
+// device reset, which keeps the context and its fonts.
 #include <functional>
 #include <string>
 #include <utility>
@@ -112,7 +112,8 @@ const bool registered = [] {
                   .warmupCalls = 2,
                   .countedCalls = 5,
                   .guarded = true});
-    // Reset, then the next EndScene: a new context, fonts, style and backends, and its first frame.
+    // Reset, then the next EndScene: the set-up only measures the window again, and the frame
+    // is drawn by the context from before the reset.
     AddBenchCase({.name = "overlay/first frame after a device reset",
                   .prepare = [] { PrepareOverlay(kCameraTab); },
                   .call =

@@ -98,9 +98,11 @@ void LogSkippedWrites() {
 
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     SetupOverlay(device);
-    // A set-up that could not build the overlay leaves nothing to draw with.
+    // A set-up that could not build the overlay leaves nothing to draw with, and a lost device
+    // (or one whose Reset failed) takes no drawing until the host has reset it.
     // A running recording shows its mark even with the overlay hidden.
-    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady) {
+    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady &&
+        platform::OverlayDeviceReady(device)) {
         // The device is read only for a frame that draws the track into the picture.
         if (overlayFlags.uiVisible && toolSettings.showScenePath && !trackPlayer.playing) {
             // A track in Attach to car mode is drawn about the car as the car-relative modes last
@@ -128,9 +130,10 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
 }
 
 int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
-    // Every device object of the overlay has to be gone before the real Reset, or it fails.
-    if (overlayFlags.overlayReady) ShutdownOverlay();
-    overlayFlags.overlayReady = false;
+    // Nothing of the overlay's may stay in the device's default pool, or the real Reset fails.
+    // The rest of the overlay outlives the reset: rebuilding the GUI context would lose every
+    // window's state but its place, for no gain.
+    ReleaseOverlayDeviceObjects();
     return callHost(device, params, context);
 }
 

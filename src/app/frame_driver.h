@@ -15,7 +15,8 @@ using ResetFn = int32_t (*)(void* device, void* params, void* context);
 // Overlay, camera steps, gamepad poll and pad buttons, then the host's EndScene; returns its result.
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context);
 
-// Releases the overlay's device objects, then runs the host's Reset; returns its result.
+// Releases the overlay's default-pool device objects (the overlay itself stays), then runs
+// the host's Reset; returns its result.
 int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context);
 
 // What the free camera's control steps read, from the tool state: the settings, bindings, keys,

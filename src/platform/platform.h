@@ -103,10 +103,21 @@ using WindowMessageHandler = intptr_t (*)(void* window, uint32_t message, uintpt
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // --- overlay backends (ImGui's Win32 and DX9 backends) --------------------------------------------
+// ImGui_ImplWin32_Init and ImGui_ImplDX9_Init for the current GUI context.
 [[nodiscard]] bool OverlayBackendsInit(void* window, void* device);
-void OverlayBackendsNewFrame();  // ImGui_ImplDX9_NewFrame then ImGui_ImplWin32_NewFrame
-void OverlayBackendsRender();    // ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData())
-void OverlayBackendsShutdown();  // ImGui_ImplDX9_Shutdown then ImGui_ImplWin32_Shutdown
+// The font atlas's texture is made here when the device has none, in the managed pool, so a
+// device reset keeps it; then ImGui_ImplWin32_NewFrame.
+void OverlayBackendsNewFrame();
+void OverlayBackendsRender();  // ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData())
+// Before a device reset: releases every object the overlay holds in the device's default pool
+// (the renderer's vertex and index buffers, ImGui_ImplDX9_InvalidateDeviceObjects). The backends
+// and the font texture stay; the renderer makes its buffers again on its next draw.
+void OverlayReleaseDeviceObjects();
+// Whether the device can be drawn to now: TestCooperativeLevel is D3D_OK (not lost, and no
+// failed Reset waiting for another).
+bool OverlayDeviceReady(void* device);
+// The font texture, then ImGui_ImplDX9_Shutdown (its device reference) and ImGui_ImplWin32_Shutdown.
+void OverlayBackendsShutdown();
 // ImGui_ImplWin32_WndProcHandler: non-zero when the overlay took the message.
 intptr_t OverlayWndProcHandler(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

@@ -36,21 +36,21 @@ constexpr FontSlot kFontSlots[] = {{kBodyFontResource, 10.0f},
 
 constexpr float kMaxUiScale = 4.0f;
 
-// 8x8 oversampling of the larger faces outgrows what a device can take as one texture (a
-// 4096 x 32768 atlas at a scale of 3) and what a 32-bit process can spare; large glyphs gain
+// 8x horizontal oversampling of the larger faces outgrows what a device can take as one texture
+// (a 4096 x 8192 atlas at a scale of 4) and what a 32-bit process can spare; large glyphs gain
 // nothing from it anyway. So the atlas is built here and, while it is too big, built again with
-// half the oversampling. The renderer backend then uses this build as it is.
+// half the oversampling. The renderer then uses this build as it is.
 constexpr int kMaxAtlasSide = 8192;
 constexpr int64_t kMaxAtlasPixels = int64_t{4096} * 4096;
 
 void FitAtlas(ImFontAtlas& atlas, float scale) {
-    // The atlas grows with the square of scale x oversampling: start near where it fits.
+    // The atlas grows with the oversampling and the square of the scale; at 8 and a scale of 1
+    // it is a quarter of the most it may be: start near where it fits.
     int start = 8;
-    while (start > 1 && static_cast<float>(start) * scale > 8.0f) start /= 2;
+    while (start > 1 && static_cast<float>(start) * scale * scale > 32.0f) start /= 2;
     for (int oversample = start;; oversample /= 2) {
         for (ImFontConfig& config : atlas.ConfigData) {
             config.OversampleH = config.OversampleH < oversample ? config.OversampleH : oversample;
-            config.OversampleV = config.OversampleV < oversample ? config.OversampleV : oversample;
         }
         atlas.Build();
         const bool fits = atlas.TexWidth <= kMaxAtlasSide && atlas.TexHeight <= kMaxAtlasSide &&
@@ -73,6 +73,15 @@ void ApplyColours() {
 }
 
 void* HostWindow() { return host.window ? *host.window : nullptr; }
+
+// A failed call leaves an empty rectangle; the mouse look keeps the last good size then.
+void MeasureWindow(void* window) {
+    const platform::WindowRect rect = platform::GetWindowRectangle(window);
+    if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0) {
+        frameInput.windowWidth = rect.right - rect.left;
+        frameInput.windowHeight = rect.bottom - rect.top;
+    }
+}
 
 // Set on every new context: the layout file and the cursor handling.
 void ApplyIoOptions() {
@@ -128,8 +137,12 @@ ImFont* Font(OverlayFont font) {
 void LoadOverlayFonts(ImFontAtlas& atlas, float scale, std::span<const uint8_t> body, std::span<const uint8_t> banner) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;  // the bytes belong to the module's resources
+    // Glyphs land at fractions of a pixel across a line, which the 8x horizontal oversampling
+    // draws finely. Lines themselves start on whole pixels (ImGui snaps text to them), so
+    // oversampling the height as well would only give the texture four times the pixels (4096 x
+    // 4096 instead of 2048 x 2048 at a scale of 1), all uploaded again after every device reset.
     config.OversampleH = 8;
-    config.OversampleV = 8;
+    config.OversampleV = 1;
 
     const bool bodyUsable = IsUsableTrueType(body);
     const bool bannerUsable = IsUsableTrueType(banner);
@@ -241,8 +254,13 @@ bool WholeNameSelectable(const char* name, bool selected) {
 }
 
 void SetupOverlay(void* device) {
-    if (overlayFlags.overlayReady) return;
-    // A context left behind without a shutdown would keep its backends alive; start clean.
+    if (overlayFlags.overlayReady && device == overlayState.device) {
+        // The context outlived the reset; the reset may have come with a new window size.
+        if (overlayFlags.deviceReset) MeasureWindow(HostWindow());
+        overlayFlags.deviceReset = false;
+        return;
+    }
+    // A context left behind, or built on another device, would keep its backends alive there.
     if (ImGui::GetCurrentContext() != nullptr) ShutdownOverlay();
 
     ImGui::CreateContext(OverlayFontAtlas());
@@ -262,13 +280,9 @@ void SetupOverlay(void* device) {
 
     // Kept as before when it fails (the backends draw nothing), but the log says so.
     if (!platform::OverlayBackendsInit(window, device)) Log("overlay: the Win32 or Direct3D 9 backend did not start");
-
-    // A failed call leaves an empty rectangle; the mouse look keeps the last good size then.
-    const platform::WindowRect rect = platform::GetWindowRectangle(window);
-    if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0) {
-        frameInput.windowWidth = rect.right - rect.left;
-        frameInput.windowHeight = rect.bottom - rect.top;
-    }
+    overlayState.device = device;
+    MeasureWindow(window);
+    overlayFlags.deviceReset = false;
     overlayFlags.overlayReady = true;
 }
 
@@ -292,11 +306,17 @@ void DrawOverlayFrame(const ScenePathView& scene) {
     platform::OverlayBackendsRender();
 }
 
+void ReleaseOverlayDeviceObjects() {
+    if (overlayFlags.overlayReady && ImGui::GetCurrentContext() != nullptr) platform::OverlayReleaseDeviceObjects();
+    overlayFlags.deviceReset = true;
+}
+
 void ShutdownOverlay() {
     if (ImGui::GetCurrentContext() != nullptr) {
         platform::OverlayBackendsShutdown();
         ImGui::DestroyContext();
     }
+    overlayState.device = nullptr;
     overlayFlags.overlayReady = false;
 }
 

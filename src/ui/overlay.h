@@ -18,6 +18,7 @@ struct OverlayFlags {
     bool uiVisible = false;
     bool windowHooked = false;  // the window procedure is installed and the folders made
     bool overlayReady = false;  // the GUI context and backends are built for the current device
+    bool deviceReset = false;   // a device reset came since the last set-up: the window is measured again
     bool loadDialogOpen = false;
     bool saveDialogOpen = false;
     bool removeTrackDialogOpen = false;
@@ -56,14 +57,17 @@ struct OverlayState {
     ViewZoomPan planView;          // the track seen from above
     ViewZoomPan sideView;          // height against distance along the path
     uint64_t pathViewSession = 0;  // tells the Path view's sampled path from one of an earlier tool state
+    void* device = nullptr;        // the IDirect3DDevice9 the backends were started on
 };
 
 // The overlay's part of the ToolState, and a name for its flags.
 extern OverlayState& overlayState;
 extern OverlayFlags& overlayFlags;
 
-// Builds the GUI context, fonts, style and backends while overlayFlags.overlayReady is false;
-// on its very first run also installs the window procedure and creates the tool's folders.
+// Builds the GUI context, fonts, style and backends while overlayFlags.overlayReady is false or
+// the device is another than the one they were built for; on its very first run also installs the
+// window procedure and creates the tool's folders. After a device reset it only measures the
+// window again.
 void SetupOverlay(void* device);
 
 // One overlay frame: backends' new frame, DrawMainWindow (only the recording mark while the
@@ -71,7 +75,12 @@ void SetupOverlay(void* device);
 // the game drew, which the track is drawn into (an invalid camera draws none).
 void DrawOverlayFrame(const ScenePathView& scene);
 
-// Releases the backends' device objects and destroys the GUI context (before a device reset).
+// Before a device reset: releases what the overlay holds in the device's default pool. The GUI
+// context with its windows, fonts and style, the backends and the font texture (managed pool)
+// stay, so the frame after the reset draws what the one before it drew.
+void ReleaseOverlayDeviceObjects();
+
+// Shuts the backends down (their device objects and device reference) and destroys the GUI context.
 void ShutdownOverlay();
 
 // The main window with its tabs and dialogs, and the track in the game's picture while the

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "host_fixture.h"
 #include "tracks/track_recording.h"
+#include "imgui.h"
 
 namespace pexaro {
 namespace {
@@ -366,7 +368,9 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
     EXPECT_EQ(NodeCount(), 2u);
 }
 
-TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
+// A device reset takes only the overlay's default-pool objects; the GUI context, its backends
+// and every tool record stay. A device that a failed Reset left waiting is not drawn to.
+TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEverythingElse) {
     EnableCamera();
     overlayFlags.uiVisible = true;
     overlayFlags.currentTab = kMiscTab;
@@ -376,7 +380,8 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     auto& s = platform::Sim();
     ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
-    // Building the fixture's overlay may have released one left by an earlier test.
+    ASSERT_TRUE(s.deviceObjectsHeld);
+    ImGuiContext* const context = ImGui::GetCurrentContext();
     const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls, shutdowns = s.backendsShutdownCalls;
     EXPECT_EQ(drawn, 1);
     const FreeCamera camera = freeCamera;
@@ -384,12 +389,12 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     struct ResetCall {
         void* device;
         void* params;
-        int backendShutdownsSoFar;
+        bool objectsHeld;
     };
     static std::vector<ResetCall> resets;
     resets.clear();
     auto hostReset = [](void* dev, void* p, void*) -> int32_t {
-        resets.push_back({dev, p, platform::Sim().backendsShutdownCalls});
+        resets.push_back({dev, p, platform::Sim().deviceObjectsHeld});
         return static_cast<int32_t>(0x8876086Cu);  // invalid call
     };
     int params = 0;
@@ -398,10 +403,12 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].device, &device);
     EXPECT_EQ(resets[0].params, &params);
-    EXPECT_EQ(resets[0].backendShutdownsSoFar, shutdowns + 1);  // released before the device reset
-    EXPECT_FALSE(overlayFlags.overlayReady);
+    EXPECT_FALSE(resets[0].objectsHeld) << "released before the device reset";
+    EXPECT_EQ(ImGui::GetCurrentContext(), context);
+    EXPECT_EQ(s.backendsShutdownCalls, shutdowns);
 
-    // Everything but the overlay is as it was.
+    // Everything but the overlay's device objects is as it was.
+    EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_TRUE(overlayFlags.uiVisible);
     EXPECT_TRUE(cameraState.enabled);
     EXPECT_TRUE(overlayFlags.windowHooked);
@@ -411,18 +418,59 @@ TEST_F(FrameDriverTest, ResetTearsDownOnlyTheOverlayAndTheNextFrameRebuildsIt) {
     EXPECT_EQ(freeCamera.orientation, camera.orientation);
     EXPECT_EQ(NodeCount(), 2u);
 
-    // A second reset before any frame has nothing to release and still resets the device.
+    // The Reset failed: until the host resets it again the device takes no drawing, and the
+    // overlay makes no new objects on it.
+    s.deviceReady = false;
+    Frame();
+    Frame();
+    EXPECT_EQ(s.backendsRenderCalls, drawn);
+    EXPECT_EQ(s.backendsNewFrameCalls, drawn);
+    EXPECT_FALSE(s.deviceObjectsHeld);
     EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
-    EXPECT_EQ(resets.size(), 2u);
-    EXPECT_EQ(s.backendsShutdownCalls, shutdowns + 1);
+    ASSERT_EQ(resets.size(), 2u);
+    EXPECT_FALSE(resets[1].objectsHeld);
 
-    // The next frame builds the overlay again, without a second window procedure.
+    // Reset at last, in a new window size: the same context draws again on the same backends,
+    // the window is measured again, and it is not subclassed a second time.
+    s.deviceReady = true;
+    s.windowRect = {0, 0, 1600, 900};
+    Frame();
+    EXPECT_EQ(s.backendsRenderCalls, drawn + 1);
+    EXPECT_EQ(ImGui::GetCurrentContext(), context);
+    EXPECT_EQ(s.backendsInitCalls, inits);
+    EXPECT_EQ(s.installWndProcCalls, 1);
+    EXPECT_EQ(frameInput.windowWidth, 1600);
+    EXPECT_EQ(frameInput.windowHeight, 900);
+
+    // Hidden, the overlay still gives its objects back before every reset.
     overlayFlags.uiVisible = false;
     Frame();
-    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_EQ(s.backendsRenderCalls, drawn + 1);
+    ResetStep(&device, &params, hostReset, nullptr);
+    ASSERT_EQ(resets.size(), 3u);
+    EXPECT_FALSE(resets[2].objectsHeld);
+    EXPECT_EQ(s.releaseDeviceObjectsCalls, 3);
+}
+
+// A host that makes a new device instead of resetting the old one gets an overlay built on it;
+// the old device's backends are shut down first (their reference on it given back).
+TEST_F(FrameDriverTest, AnotherDeviceGetsTheOverlayRebuiltOnIt) {
+    overlayFlags.uiVisible = true;
+    Frame();
+    auto& s = platform::Sim();
+    const int inits = s.backendsInitCalls, shutdowns = s.backendsShutdownCalls;
+    int other = 0;
+    overlayFlags.uiVisible = false;  // the fixture's frames prepare the backends' frame for `device` only
+    EndSceneStep(
+        &other, [](void*, void*) { return 0; }, nullptr);
+    EXPECT_EQ(s.backendsShutdownCalls, shutdowns + 1);
     EXPECT_EQ(s.backendsInitCalls, inits + 1);
+    EXPECT_EQ(s.backendsDevice, &other);
     EXPECT_EQ(s.installWndProcCalls, 1);
-    EXPECT_EQ(s.backendsRenderCalls, drawn);  // hidden: not drawn
+    EXPECT_TRUE(overlayFlags.overlayReady);
+    EndSceneStep(
+        &other, [](void*, void*) { return 0; }, nullptr);
+    EXPECT_EQ(s.backendsInitCalls, inits + 1) << "built once for it";
 }
 
 TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {

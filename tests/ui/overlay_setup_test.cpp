@@ -104,8 +104,9 @@ TEST_F(OverlaySetup, FontsUseTheirConfigurationAtNormalScale) {
             EXPECT_EQ(config.OversampleH, 2);
             EXPECT_EQ(config.OversampleV, 1);
         } else {
+            // Across at 8x; text lines start on whole pixels, so not down.
             EXPECT_EQ(config.OversampleH, 8);
-            EXPECT_EQ(config.OversampleV, 8);
+            EXPECT_EQ(config.OversampleV, 1);
         }
     }
     EXPECT_EQ(merged, 4) << "one for each face of the body font";
@@ -211,21 +212,24 @@ TEST_F(OverlaySetup, AWindowProcedureThatCannotBeReplacedIsLoggedOnce) {
     EXPECT_EQ(testing::Logged("overlay: the game window's procedure could not be replaced"), 1);
 }
 
-TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {
+// A new device (the host made one instead of resetting the old) gets a new context on new
+// backends, with the same fonts and style, in the same window.
+TEST_F(OverlaySetup, ANewDeviceRebuildsTheSameOverlayWithoutHookingAgain) {
     Sim().windowRect = {0, 0, 1024, 768};
     StartOverlay();
     const std::vector<float> sizes = FontSizes();
     const std::vector<int> sources = FontSources();
     const std::vector<ImVec4> colours = Colours();
+    ImGuiContext* const first = ImGui::GetCurrentContext();
 
-    ShutdownOverlay();
-    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
-    EXPECT_EQ(Sim().backendsShutdownCalls, 1);
-    EXPECT_FALSE(overlayFlags.overlayReady);
-    EXPECT_TRUE(overlayFlags.windowHooked);
-
+    int newDevice = 0;
     Sim().windowRect = {10, 20, 1930, 1100};
-    SetupOverlay(&device);
+    SetupOverlay(&newDevice);
+    EXPECT_EQ(Sim().backendsShutdownCalls, 1) << "the old device's backends first";
+    EXPECT_NE(ImGui::GetCurrentContext(), first);
+    EXPECT_EQ(Sim().backendsDevice, &newDevice);
+    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_TRUE(overlayFlags.windowHooked);
     ui.Frame();
     EXPECT_EQ(FontSizes(), sizes);
     EXPECT_EQ(FontSources(), sources);
@@ -241,16 +245,53 @@ TEST_F(OverlaySetup, DeviceResetRebuildsTheSameOverlayWithoutHookingAgain) {
 
     // A failing window-rectangle call keeps the last good size.
     ShutdownOverlay();
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_FALSE(overlayFlags.overlayReady);
     Sim().windowRect = {};
     SetupOverlay(&device);
     EXPECT_EQ(frameInput.windowWidth, 1920);
     EXPECT_EQ(frameInput.windowHeight, 1080);
 }
 
-// Rasterising the atlas is nearly all of a set-up's cost: a reset must not do it again. A pixel
-// changed by hand survives only if the atlas is not built again.
-TEST_F(OverlaySetup, DeviceResetKeepsTheRasterisedAtlasUntilTheScaleChanges) {
-    auto hostReset = [](void*, void*, void*) { return 0; };
+// A device reset keeps the GUI context: what ImGui holds beyond the layout file (here the Path
+// view's Side tab) is still there, and nothing is built again. Only the renderer's objects in the
+// device's default pool are gone when the host's Reset runs.
+TEST_F(OverlaySetup, DeviceResetKeepsTheContextAndWhatItShows) {
+    StartOverlay();
+    RecordNodes(2);
+    ui.Click("Side");
+    ui.Frame();
+    ASSERT_TRUE(ui.HasText("Speed, up to"));
+    ImGuiContext* const context = ImGui::GetCurrentContext();
+    const ImRect mainWindow = ui.Get(kMainWindowName).rect;
+    ASSERT_TRUE(Sim().deviceObjectsHeld);
+    static bool heldAtReset;
+    heldAtReset = true;
+    auto hostReset = [](void*, void*, void*) {
+        heldAtReset = Sim().deviceObjectsHeld;
+        return 0;
+    };
+
+    for (int reset = 0; reset < 3; ++reset) {
+        ResetStep(&device, nullptr, hostReset, nullptr);
+        EXPECT_FALSE(heldAtReset);
+        SetupOverlay(&device);
+        ui.Frame();
+        EXPECT_EQ(ImGui::GetCurrentContext(), context);
+        EXPECT_TRUE(ui.HasText("Speed, up to")) << "the Side tab is still the one shown";
+        EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.x, mainWindow.Min.x);
+        EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.y, mainWindow.Min.y);
+        EXPECT_TRUE(Sim().deviceObjectsHeld) << "made again by the frame after the reset";
+    }
+    EXPECT_EQ(Sim().backendsInitCalls, 1);
+    EXPECT_EQ(Sim().backendsShutdownCalls, 0);
+    EXPECT_EQ(Sim().releaseDeviceObjectsCalls, 3);
+}
+
+// Rasterising the atlas is nearly all of a set-up's cost: a new context (a restart of the
+// overlay, or a new device) must not do it again. A pixel changed by hand survives only if the
+// atlas is not built again.
+TEST_F(OverlaySetup, NewContextsShareTheRasterisedAtlasUntilTheScaleChanges) {
     StartOverlay(1.0f);
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     ASSERT_TRUE(atlas->IsBuilt());
@@ -261,9 +302,8 @@ TEST_F(OverlaySetup, DeviceResetKeepsTheRasterisedAtlasUntilTheScaleChanges) {
     const unsigned char marker = static_cast<unsigned char>(pixels[last] ^ 0xFF);
     pixels[last] = marker;
 
-    for (int reset = 0; reset < 2; ++reset) {
-        ResetStep(&device, nullptr, hostReset, nullptr);
-        EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        ShutdownOverlay();
         SetupOverlay(&device);
         ui.Frame();
         ASSERT_EQ(ImGui::GetIO().Fonts, atlas) << "every new context shares the one atlas";
@@ -275,7 +315,7 @@ TEST_F(OverlaySetup, DeviceResetKeepsTheRasterisedAtlasUntilTheScaleChanges) {
 
     // A new scale needs new glyphs.
     toolSettings.uiScale = 1.5f;
-    ResetStep(&device, nullptr, hostReset, nullptr);
+    ShutdownOverlay();
     SetupOverlay(&device);
     ui.Frame();
     EXPECT_EQ(FontSizes(), (std::vector<float>{15, 45, 33, 27, 24}));
@@ -352,7 +392,8 @@ TEST_F(OverlaySetup, MissingOrDamagedFontFallsBackToTheBuiltInFaceForItsSlots) {
     }
 }
 
-TEST_F(OverlaySetup, MovedWindowKeepsItsPlaceAcrossAResetThroughTheLayoutFile) {
+// A restart of the overlay (a new context) finds moved windows where they were left.
+TEST_F(OverlaySetup, MovedWindowKeepsItsPlaceAcrossARestartThroughTheLayoutFile) {
     StartOverlay();
     const ImRect before = ui.Get(kMainWindowName).rect;
     // Any blank spot of the window's background drags it (left of the ENABLE row).

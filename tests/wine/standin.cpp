@@ -422,6 +422,8 @@ void ComputeGameView() {
 // The player car drives slowly along +Y, unless a scenario has parked it.
 bool carParked = false;
 float parkedAt[3] = {};
+// Or parked where it was on frame carParkedAt, by a scenario comparing pictures.
+int carParkedAt = -1;
 void MoveCar() {
     float* rows = reinterpret_cast<float*>(PlayerCar() + kBuild.carRowsOffset);
     const float r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -432,7 +434,7 @@ void MoveCar() {
         return;
     }
     pos[0] = 8;
-    pos[1] = -6 + 0.01f * float(frameNumber % 1200);
+    pos[1] = -6 + 0.01f * float((carParkedAt >= 0 ? carParkedAt : frameNumber) % 1200);
     pos[2] = 0;
 }
 
@@ -451,7 +453,12 @@ void DrawGameFrame() {
     RenderScene();
 }
 
-void GameFrame() {
+// One frame of the game, its messages to its Present; returns how long that took, in ms (the
+// stand-in's own pause after it left out).
+double GameFrame() {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -460,7 +467,9 @@ void GameFrame() {
     DrawGameFrame();
     Device()->Present(nullptr, nullptr, nullptr, nullptr);
     ++frameNumber;
+    QueryPerformanceCounter(&end);
     Sleep(5);
+    return 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
 }
 
 void Frames(int count) {
@@ -2297,6 +2306,134 @@ void ScenePathSession() {
     carParked = false;
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+// The first two frames after a device reset, with the overlay shown over a 100,000-node track
+// on the TRACKS tab (the Path view beside it) and with the overlay hidden, timed in turn over
+// several resets; the medians are compared, as this machine's load moves single figures a lot.
+void ResetFramesSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    constexpr int kNodes = 100000;
+    std::vector<uint8_t> track;
+    PutLe32(track, uint32_t(kNodes));
+    PutLe32(track, uint32_t(-1));  // not bound to a camera mode
+    for (int i = 0; i < kNodes; ++i) {
+        const float a = float(i) * 0.001f, r = 20.0f + float(i) * 0.0004f;
+        PutLe32(track, uint32_t(i + 1));
+        for (float v :
+             {r * std::cos(a), r * std::sin(a), 3.0f + std::sin(a * 7.0f), 0.0f, 0.0f, 0.0f, 1.0f, 45.0f, 0.1f, 1.0f})
+            PutLeFloat(track, v);
+        PutLe32(track, 0);
+    }
+    HANDLE file =
+        CreateFileW(L"scripts\\Pexaro\\Tracks\\long.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, track.data(), DWORD(track.size()), &written, nullptr);
+    CloseHandle(file);
+    // The tool camera holds the view still and the car is parked, so pictures of the overlay
+    // compare pixel for pixel.
+    carParkedAt = frameNumber;
+    Key(UINT(Binding("ToggleCamera")));
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    Click(680, 313);  // LOAD: the one entry, then Load
+    Click(110, 121);
+    Click(127, 323);
+    Click(kSave.x, kSave.y);  // SAVE: the loaded track writes back as long.bin, whole
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    Check(written == track.size() && ReadFileBytes("scripts\\Pexaro\\Tracks\\long.bin") == track,
+          "reset frames: the 100,000-node track is loaded as the current one");
+    // The Path view out of the strip it opens in and widened, as in the autosave run: its whole
+    // path is in the picture, over the main window.
+    RECT client;
+    GetClientRect(GameWindow(), &client);
+    Drag({26, 67}, {26 + kPathViewDrag, 67});
+    const int viewBottom = client.bottom < 60 + 520 ? int(client.bottom) : 60 + 520;
+    const POINT corner = {kPathViewDrag + 440 - 3, viewBottom - 3};
+    Drag({kPathViewDrag + 50, viewBottom - 3}, corner);
+    Frames(10);
+    const Shot before = DrawAndCapture();
+    SavePng(before, ShotPath("50-reset-long-track"));
+
+    // Shown and hidden in turn, the overlay shown first: it is shown now. The last frames before
+    // each reset tell what a frame costs with no reset about.
+    constexpr int kResets = 7;
+    std::vector<double> shown[2], hidden[2], settledShown, settledHidden, resetMs;
+    bool allReset = true;
+    for (int round = 0; round < 2 * kResets; ++round) {
+        const bool overlay = round % 2 == 0;
+        if (round > 0) Key(UINT(Binding("ToggleUI")));
+        Frames(7);
+        for (int k = 0; k < 3; ++k) (overlay ? settledShown : settledHidden).push_back(GameFrame());
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        allReset = Device()->Reset(&presentParams) == D3D_OK && allReset;
+        QueryPerformanceCounter(&end);
+        resetMs.push_back(1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart));
+        for (int k = 0; k < 2; ++k) (overlay ? shown : hidden)[k].push_back(GameFrame());
+    }
+    Check(allReset, "reset frames: every Reset succeeds, with the overlay shown and hidden");
+    Key(UINT(Binding("ToggleUI")));
+    // The mouse look centred the cursor while the overlay was hidden: back to where it was.
+    SendMessageW(GameWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(corner.x, corner.y));
+    Frames(3);
+    const Shot after = DrawAndCapture();
+    SavePng(after, ShotPath("51-reset-long-track-after"));
+    // The windows, the tab and the Path view are as they were.
+    int differing = 0;
+    for (size_t i = 0; i < before.pixels.size() && i < after.pixels.size(); ++i)
+        differing += !Near(before.pixels[i], after.pixels[i]);
+    Check(!after.pixels.empty() && after.pixels.size() == before.pixels.size() && differing < 50,
+          "reset frames: after the resets the overlay looks as it did before them",
+          Fmt("%d resets, %d of %zu pixels differ", 2 * kResets, differing, after.pixels.size()));
+
+    // A Reset that fails: the game still holds a texture of its own in the default pool. The
+    // device then waits for another Reset; once the game has let go of its texture, that one
+    // succeeds (the overlay holds nothing in the default pool) and the overlay is back. (That the
+    // overlay draws nothing on the waiting device, the native tests show: a capture of it here
+    // would only give back the last frame.)
+    IDirect3DTexture9* held = nullptr;
+    Device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &held, nullptr);
+    const HRESULT refused = Device()->Reset(&presentParams);
+    const HRESULT waiting = Device()->TestCooperativeLevel();
+    // A game draws nothing on a device that waits for its Reset (nor can it here: Wine's
+    // device is half torn down then); it may still end its scenes.
+    for (int frame = 0; frame < 3; ++frame) {
+        Device()->BeginScene();
+        Device()->EndScene();
+    }
+    if (held) held->Release();
+    const HRESULT again = Device()->Reset(&presentParams);
+    Frames(3);
+    const Shot back = DrawAndCapture();
+    const int whenBack = CountPixels(back, 0xFFFFFF, 0, 0, back.width, back.height);
+    Check(held && FAILED(refused) && waiting == D3DERR_DEVICENOTRESET,
+          "reset frames: a Reset refused for the game's own texture leaves the device waiting for another",
+          Fmt("Reset 0x%08lx, TestCooperativeLevel 0x%08lx", refused, waiting));
+    Check(again == D3D_OK && whenBack > 2000,
+          "reset frames: the next Reset succeeds, and the overlay is back on the device",
+          Fmt("Reset 0x%08lx; %d white pixels after it", again, whenBack));
+
+    const double shown1 = Median(shown[0]), shown2 = Median(shown[1]);
+    const double hidden1 = Median(hidden[0]), hidden2 = Median(hidden[1]);
+    const double share = shown1 + shown2 - hidden1 - hidden2, hiddenBoth = hidden1 + hidden2;
+    Check(share <= hiddenBoth / 2.0,
+          "reset frames: the overlay's share of the first two frames after a Reset is at most half their time "
+          "with it hidden",
+          Fmt("shown %.1f + %.1f ms, hidden %.1f + %.1f ms, share %.1f ms of at most %.1f (medians of %d resets "
+              "each; the Reset itself %.1f ms; a frame with no reset about %.1f ms shown, %.1f hidden)",
+              shown1, shown2, hidden1, hidden2, share, hiddenBoth / 2.0, kResets, Median(resetMs), Median(settledShown),
+              Median(settledHidden)));
+}
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (uintptr_t(hostMemoryStart) > kLowestAddress || uintptr_t(hostMemoryEnd) <= kHighestAddress + 3) {
@@ -2334,6 +2471,8 @@ int main(int argc, char** argv) {
         RecordingSession();
     } else if (scenario == "scene-path") {
         ScenePathSession();
+    } else if (scenario == "reset-frames") {
+        ResetFramesSession();
     } else {
         std::printf("unknown scenario %s\n", scenario.c_str());
         return 2;

@@ -149,8 +149,19 @@ bool OverlayBackendsInit(void*, void* device) {
     return true;
 }
 void OverlayBackendsNewFrame() { ++State().backendsNewFrameCalls; }
-void OverlayBackendsRender() { ++State().backendsRenderCalls; }
-void OverlayBackendsShutdown() { ++State().backendsShutdownCalls; }
+void OverlayBackendsRender() {
+    ++State().backendsRenderCalls;
+    State().deviceObjectsHeld = true;  // the renderer's buffers, made on its first draw
+}
+void OverlayReleaseDeviceObjects() {
+    ++State().releaseDeviceObjectsCalls;
+    State().deviceObjectsHeld = false;
+}
+bool OverlayDeviceReady(void*) { return State().deviceReady; }
+void OverlayBackendsShutdown() {
+    ++State().backendsShutdownCalls;
+    State().deviceObjectsHeld = false;
+}
 
 intptr_t OverlayWndProcHandler(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ++State().overlayHandlerCalls;

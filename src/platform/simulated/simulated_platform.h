@@ -65,6 +65,11 @@ struct SimState {
     int backendsNewFrameCalls = 0;
     int backendsRenderCalls = 0;
     int backendsShutdownCalls = 0;
+    int releaseDeviceObjectsCalls = 0;
+    // Whether the renderer holds objects in the device's default pool: from its first draw until
+    // they are released or the backends shut down. A real Reset fails while it does.
+    bool deviceObjectsHeld = false;
+    bool deviceReady = true;  // what TestCooperativeLevel would say (false: lost, or a Reset failed)
     void* backendsDevice = nullptr;
     // The overlay's message handler; by default it takes nothing.
     std::function<intptr_t(void*, uint32_t, uintptr_t, intptr_t)> overlayHandler;
