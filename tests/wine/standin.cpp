@@ -2350,6 +2350,10 @@ void ResetFramesSession() {
     Click(kSaveDialogSave.x, kSaveDialogSave.y);
     Check(written == track.size() && ReadFileBytes("scripts\\Pexaro\\Tracks\\long.bin") == track,
           "reset frames: the 100,000-node track is loaded as the current one");
+    // What is timed is the overlay's windows: the same track drawn into the picture, 100,000
+    // nodes of it through Wine's software renderer, would be timed instead, and it has cost
+    // checks of its own.
+    Key(UINT(Binding("ToggleScenePath")));
     // The Path view out of the strip it opens in and widened, as in the autosave run: its whole
     // path is in the picture, over the main window.
     RECT client;
