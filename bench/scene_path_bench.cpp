@@ -12,6 +12,7 @@
 #include "camera/free_camera.h"
 #include "camera/scene_projection.h"
 #include "camera/view_output.h"
+#include "host_views.h"
 #include "imgui.h"
 #include "platform/platform.h"
 #include "platform/simulated/simulated_platform.h"
@@ -41,15 +42,7 @@ Matrix4 LookAt(Float3 eye, Float3 target) {
     const Float3 f = normal({target.x - eye.x, target.y - eye.y, target.z - eye.z});
     const Float3 r = normal(cross(f, {0, 0, 1}));
     const Float3 d = cross(f, r);
-    const Float3 axes[3] = {r, d, f};
-    Matrix4 v = IdentityMatrix();
-    for (int c = 0; c < 3; ++c) {
-        v.m[0][c] = axes[c].x;
-        v.m[1][c] = axes[c].y;
-        v.m[2][c] = axes[c].z;
-        v.m[3][c] = -(eye.x * axes[c].x + eye.y * axes[c].y + eye.z * axes[c].z);
-    }
-    return v;
+    return HostViewFromAxes(eye, {r, d, f});
 }
 
 void AimCamera() {

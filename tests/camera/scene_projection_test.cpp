@@ -9,6 +9,7 @@
 #include "camera/camera_math.h"
 #include "camera/scene_polyline.h"
 #include "camera/scene_projection.h"
+#include "host_views.h"
 
 namespace pexaro::testing {
 namespace {
@@ -18,19 +19,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 float Tan(float fovDegrees) { return std::tan(fovDegrees * 3.14159265358979f / 360.0f); }
 
-// The host's camera at `eye` looking along world +X with +Z up: camera X is world -Y, camera Y
-// (down) world -Z.
-Matrix4 LookAlongX(Float3 eye) {
-    const Float3 axes[3] = {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}};
-    Matrix4 v = IdentityMatrix();
-    for (int c = 0; c < 3; ++c) {
-        v.m[0][c] = axes[c].x;
-        v.m[1][c] = axes[c].y;
-        v.m[2][c] = axes[c].z;
-        v.m[3][c] = -(eye.x * axes[c].x + eye.y * axes[c].y + eye.z * axes[c].z);
-    }
-    return v;
-}
+Matrix4 LookAlongX(Float3 eye) { return HostViewAlongX(eye); }
 
 // A projection as a game would set it: the stand-in game's own form, near and far its own.
 Matrix4 GameProjection(float fovDegrees, float aspect, float nearZ, float farZ) {

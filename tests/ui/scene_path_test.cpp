@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/scene_projection.h"
+#include "host_views.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -18,18 +19,7 @@ namespace {
 
 constexpr float kW = 1280.0f, kH = 720.0f;
 
-// The host's camera at `eye` looking along world +X with +Z up.
-Matrix4 LookAlongX(Float3 eye) {
-    const Float3 axes[3] = {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}};
-    Matrix4 v = IdentityMatrix();
-    for (int c = 0; c < 3; ++c) {
-        v.m[0][c] = axes[c].x;
-        v.m[1][c] = axes[c].y;
-        v.m[2][c] = axes[c].z;
-        v.m[3][c] = -(eye.x * axes[c].x + eye.y * axes[c].y + eye.z * axes[c].z);
-    }
-    return v;
-}
+Matrix4 LookAlongX(Float3 eye) { return HostViewAlongX(eye); }
 
 // Right of the main window (which the CAMERA tab keeps at x 60 to 760, y 60 to 440).
 const Float3 kNodes[3] = {{10, -8, 0}, {10, -11, -1}, {16, -14, 1}};
