@@ -1,6 +1,8 @@
 // Playback along the current track: by default a uniform Catmull-Rom spline through the nodes,
 // advanced by the host's frame time; a track's motion settings play from the tables built when it
 // changed (track_motion.cpp). Runs inside the host's frame, so nothing here allocates.
+#include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "camera/free_camera.h"
@@ -114,6 +116,46 @@ void CameraTrack::computeStartTimes() {
         nodes[i]->startTime = sum;
     }
     PrepareMotion(*this);
+    tables.mark = edits.mark();
+}
+
+void CameraTrack::updateStartTimes() {
+    const size_t n = nodes.size();
+    const NodeChange change = edits.since(tables.mark);
+    if (!change.any && tables.motion == motion && tables.nodeCount == n) return;
+    // Tables in use, or settings that share the time out over the whole track, are built whole.
+    if (!change.any || tables.active || motion != TrackMotion{} || tables.motion != motion) {
+        computeStartTimes();
+        return;
+    }
+    const size_t front = change.front < n ? change.front : n;
+    const size_t back = change.back < n - front ? change.back : n - front;
+    // No node was eased when the start times were last made: only one an edit touched can be.
+    for (size_t i = front; i < n - back; ++i) {
+        if (nodes[i]->ease != NodeEase::None) {
+            computeStartTimes();
+            return;
+        }
+    }
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    float sum = front > 0 ? nodes[front - 1]->startTime : 0.0f;
+    for (size_t i = front; i < n; ++i) {
+        if (i > 0) sum += nodes[i]->time;
+        // Among the nodes no edit touched, one whose sum comes out as it was ends the walk: every
+        // node after it adds its own unchanged time to the same sum.
+        if (i >= n - back && same(nodes[i]->startTime, sum)) break;
+        nodes[i]->startTime = sum;
+    }
+    tables.nodeCount = n;
+    tables.mark = edits.mark();
+#ifndef NDEBUG
+    // An edit that wrote to a node without reporting it shows here, in every debug run.
+    float check = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) check += nodes[i]->time;
+        assert(same(nodes[i]->startTime, check) && "a node's time changed without CameraTrack::noteNodes");
+    }
+#endif
 }
 
 namespace {

@@ -81,6 +81,7 @@ struct SegmentTurn {
 struct MotionTables {
     bool active = false;
     size_t nodeCount = 0;  // nodes the tables were built for; any other count plays by default
+    uint64_t mark = 0;     // the nodes' mark (NodeEdits) they and the start times were made for
     TrackMotion motion;
     std::vector<SegmentMotion> segments;
     std::vector<SegmentTurn> turns;  // smooth turning only

@@ -37,6 +37,7 @@ void BuildTrack() {
         track.nodes.push_back(std::move(node));
     }
     track.nodeCounter = 4;
+    track.noteNodes(0, 0);
 }
 
 // What a fresh playback shows `time` seconds in, from one frame of that length.
@@ -159,7 +160,7 @@ TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
         SCOPED_TRACE(nodes);
         CameraTrack& track = *trackPlayer.current();
         track.nodes.resize(static_cast<size_t>(nodes));
-        if (nodes == 2) track.nodes[1]->time = 0.0f;
+        if (nodes == 2) track.editNode(1).time = 0.0f;
         ui.Frame();
         EXPECT_TRUE(ui.Get("##timeline", kTrackViewWindowName).disabled);
     }
@@ -308,7 +309,7 @@ TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
                           Case{"a negative time", {5, 2, -1, 5}}}) {
         SCOPED_TRACE(c.name);
         CameraTrack& track = *trackPlayer.current();
-        for (size_t i = 0; i < 4; ++i) track.nodes[i]->time = c.times[i];
+        for (size_t i = 0; i < 4; ++i) track.editNode(i).time = c.times[i];
         ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         selectedNodeIndex = -1;
         ui.Frame();
@@ -338,8 +339,8 @@ TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
 TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
     Open();
     ui.MoveMouseAway();
-    for (const auto& edit :
-         {+[](CameraTrack& t) { t.nodes[2]->position.x += 25.0f; }, +[](CameraTrack& t) { t.nodes[1]->time = 7.5f; }}) {
+    for (const auto& edit : {+[](CameraTrack& t) { t.editNode(2).position.x += 25.0f; },
+                             +[](CameraTrack& t) { t.editNode(1).time = 7.5f; }}) {
         edit(*trackPlayer.current());
         ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         ui.Frame();
@@ -364,6 +365,7 @@ TEST_F(PathView, ALongTrackDrawsWhatThePictureHolds) {
         node->time = 0.5f;
         track.nodes.push_back(std::move(node));
     }
+    track.noteNodes(0, 0);
     selectedNodeIndex = 500;
     ui.Click("TRACKS");
     ui.MoveMouseAway();
