@@ -52,9 +52,14 @@ NodeEdits& NodeEdits::operator=(NodeEdits&& other) noexcept {
 
 uint64_t NodeEdits::mark() const {
     if (!taken) {
-        // Full: the newest entry goes, most likely one a reader that looks every frame has
-        // already left behind, rather than the oldest, which a step in the history may hold.
-        if (used == kCheckpoints) --used;
+        // Full: the one before the newest goes. The newest is what the readers that look every
+        // frame (the Path view, the start times) hold until they look again, the oldest what a
+        // step in the history may hold while a field is being dragged; the ones between were
+        // left behind by the readers that look every frame.
+        if (used == kCheckpoints) {
+            points[used - 2] = points[used - 1];
+            --used;
+        }
         points[used++] = Checkpoint{current, NodeChange{false, 0, 0}};
         taken = true;
     }

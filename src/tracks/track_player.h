@@ -58,7 +58,7 @@ class NodeEdits {
     // of another track's nodes (or of a track since destroyed) tells nothing.
     uint64_t mark() const;
     // What changed since `mark`; everything when it is no mark of these nodes, or one the log
-    // has let go (it keeps a few: the oldest, which the history holds longest, and the newest).
+    // has let go (it keeps a few: the oldest, which the history holds longest, and the two newest).
     NodeChange since(uint64_t mark) const;
     // An edit that left the first `front` and the last `back` nodes as they were (together no
     // more than the list held before it, nor after).
@@ -150,6 +150,11 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
 // The same, with the track's motion settings as its tables hold them: tables built for another
 // node count, or a track of default settings, play by the evaluation above.
 PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment);
+
+// What the same evaluation shows a fraction `t` (0 to 1) of segment `segment`'s time in, from
+// its first node to the next: the Path view samples the curve by it. Needs the motion tables
+// (computeStartTimes).
+CameraNode PoseInSegment(const CameraTrack& track, size_t segment, float t);
 
 // Builds `track.tables` (and, in even timing, the start times) from the nodes and the settings;
 // the start times must hold the node-time sums. Called by computeStartTimes.

@@ -160,6 +160,7 @@ TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
         SCOPED_TRACE(nodes);
         CameraTrack& track = *trackPlayer.current();
         track.nodes.resize(static_cast<size_t>(nodes));
+        track.noteNodes(track.nodes.size(), 0);
         if (nodes == 2) track.editNode(1).time = 0.0f;
         ui.Frame();
         EXPECT_TRUE(ui.Get("##timeline", kTrackViewWindowName).disabled);
