@@ -113,12 +113,19 @@ void SceneFrame() {
     DrawOverlayFrame(scene);
 }
 
-// An edit frame case: the track is as PrepareScene makes it, the first step recorded.
-void AddEditCase(std::string name, int nodes, std::function<void()> edit, std::function<void()> beforeCall = {}) {
+// An edit frame case: the track is as PrepareScene makes it (`eased`: starting from rest and
+// arriving at rest, so that it plays by its motion tables), the first step recorded.
+void AddEditCase(std::string name, int nodes, std::function<void()> edit, std::function<void()> beforeCall = {},
+                 bool eased = false) {
     AddBenchCase({.name = "edit frame/" + std::move(name),
                   .prepare =
-                      [nodes] {
+                      [nodes, eased] {
                           PrepareScene(nodes, true);
+                          CameraTrack& track = *trackPlayer.current();
+                          if (eased) {
+                              track.editNode(0).ease = NodeEase::Out;
+                              track.editNode(track.nodes.size() - 1).ease = NodeEase::In;
+                          }
                           RecordTrackEdit(trackHistory, trackPlayer);
                       },
                   .call =
@@ -151,10 +158,13 @@ const bool registered = [] {
             freeCamera.position = {100.0f + 0.01f * static_cast<float>(++edits % 500), 0.0f, 2.0f};
         });
     // The middle node's time, as its field sets it once left: every later start time moves.
-    AddEditCase("time of node 50000 of a 100000-node track", kMaxTrackNodes, [] {
+    const auto middleTime = [] {
         trackPlayer.current()->editNode(50000).time = 1.0f + 0.25f * static_cast<float>(++edits % 4);
         RecordTrackEdit(trackHistory, trackPlayer);
-    });
+    };
+    AddEditCase("time of node 50000 of a 100000-node track", kMaxTrackNodes, middleTime);
+    // The same on a track eased at its ends: the motion tables follow the edit too.
+    AddEditCase("time of node 50000 of a 100000-node eased track", kMaxTrackNodes, middleTime, {}, true);
     // EDIT: the middle node takes the camera's pose, so the path moves there.
     AddEditCase(
         "EDIT of node 50000 of a 100000-node track", kMaxTrackNodes,

@@ -123,19 +123,14 @@ void CameraTrack::updateStartTimes() {
     const size_t n = nodes.size();
     const NodeChange change = edits.since(tables.mark);
     if (!change.any && tables.motion == motion && tables.nodeCount == n) return;
-    // Tables in use, or settings that share the time out over the whole track, are built whole.
-    if (!change.any || tables.active || motion != TrackMotion{} || tables.motion != motion) {
+    // Even timing shares the time out by length over the whole track, smooth turning carries
+    // each node's turn to the next: built whole.
+    const size_t had = tables.nodeCount, most = n < had ? n : had;
+    const size_t front = change.front < most ? change.front : most;
+    const size_t back = change.back < most - front ? change.back : most - front;
+    if (!change.any || !UpdateMotion(*this, front, back)) {
         computeStartTimes();
         return;
-    }
-    const size_t front = change.front < n ? change.front : n;
-    const size_t back = change.back < n - front ? change.back : n - front;
-    // No node was eased when the start times were last made: only one an edit touched can be.
-    for (size_t i = front; i < n - back; ++i) {
-        if (nodes[i]->ease != NodeEase::None) {
-            computeStartTimes();
-            return;
-        }
     }
     const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
     float sum = front > 0 ? nodes[front - 1]->startTime : 0.0f;
@@ -150,15 +145,24 @@ void CameraTrack::updateStartTimes() {
         if (same(nodes[i]->startTime, sum)) break;
         nodes[i]->startTime = sum;
     }
-    tables.nodeCount = n;
     tables.mark = edits.mark();
 #ifndef NDEBUG
     // An edit that wrote to a node without reporting it shows here, in every debug run.
-    float check = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) check += nodes[i]->time;
-        assert(same(nodes[i]->startTime, check) && "a node's time changed without CameraTrack::noteNodes");
-    }
+    CameraTrack whole;
+    whole.motion = motion;
+    for (const auto& node : nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));
+    whole.computeStartTimes();
+    const auto sameSegment = [&same](const SegmentMotion& a, const SegmentMotion& b) {
+        return same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) && same(a.b.x, b.b.x) &&
+               same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) && same(a.c.y, b.c.y) &&
+               same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease;
+    };
+    assert(tables.active == whole.tables.active && tables.eased == whole.tables.eased &&
+           tables.segments.size() == whole.tables.segments.size() && "a node changed without noteNodes");
+    for (size_t i = 0; i < n; ++i)
+        assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) && "a node changed without noteNodes");
+    for (size_t i = 0; i < tables.segments.size(); ++i)
+        assert(sameSegment(tables.segments[i], whole.tables.segments[i]) && "the tables differ from whole ones");
 #endif
 }
 

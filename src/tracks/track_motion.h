@@ -88,6 +88,10 @@ struct MotionTables {
     // Even speed only: per segment kArcSamples + 1 pairs of the curve parameter at equal steps
     // of length and its rate of change per unit of length.
     std::vector<float> arc;
+    // Each node's easing as the tables were made for, and how many nodes were eased: what an
+    // edit replaced, so that the tables follow it without a walk over the track.
+    std::vector<NodeEase> eases;
+    size_t eased = 0;
 };
 
 struct CameraNode;

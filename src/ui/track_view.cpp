@@ -208,6 +208,7 @@ struct PathCache {
     std::vector<SampledNode> sampledNodes;
     uint64_t mark = 0;
     uint64_t session = 0;
+    bool tablesActive = false;  // whether the track played by its motion tables when sampled
     bool valid = false;
 };
 
@@ -425,7 +426,11 @@ const PathCache& CachedPath(CameraTrack* track) {
     const size_t had = cache.sampledNodes.size();
     // Even timing shares the time out by length over the whole track, and smooth turning and
     // the centripetal curve are fitted through all the nodes: a change there moves everything.
-    const bool local = sameMotion && track->motion == TrackMotion{};
+    // So does the first eased node, or the last one's easing taken off: every segment is then
+    // evaluated from the motion tables, or no longer, which rounds differently.
+    const bool tablesActive = track->tables.active;
+    const bool local = sameMotion && track->motion == TrackMotion{} && cache.tablesActive == tablesActive;
+    cache.tablesActive = tablesActive;
     const NodeChange change = local ? track->edits.since(cache.mark) : NodeChange{};
     size_t front = change.front < n ? change.front : n;
     const size_t back = change.back < n - front ? change.back : n - front;
