@@ -401,7 +401,7 @@ void SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment
 // again only where the track changed: the track's edits tell which nodes they touched
 // (NodeEdits), and of those only the ones whose position, time, orientation or easing differ
 // from what was sampled move the path. A frame with nothing touched costs the same whatever the
-// track's length, and so, with the default settings, does an edit of one node anywhere.
+// track's length, and so, in node timing, does an edit of one node anywhere.
 const PathCache& CachedPath(CameraTrack* track) {
     PathCache& cache = Cache();
     if (!track) {
@@ -424,12 +424,13 @@ const PathCache& CachedPath(CameraTrack* track) {
     track->updateStartTimes();
     const size_t n = track->nodes.size();
     const size_t had = cache.sampledNodes.size();
-    // Even timing shares the time out by length over the whole track, and smooth turning and
-    // the centripetal curve are fitted through all the nodes: a change there moves everything.
-    // So does the first eased node, or the last one's easing taken off: every segment is then
-    // evaluated from the motion tables, or no longer, which rounds differently.
+    // A sample's position comes from its segment's four nodes whatever the settings, but even
+    // timing shares the time out by length over the whole track: a change there moves every
+    // start time, and is sampled whole. So is the first eased node, or the last one's easing
+    // taken off: every segment is then evaluated from the motion tables, or no longer, which
+    // rounds differently.
     const bool tablesActive = track->tables.active;
-    const bool local = sameMotion && track->motion == TrackMotion{} && cache.tablesActive == tablesActive;
+    const bool local = sameMotion && track->motion.timing == TrackTiming::Node && cache.tablesActive == tablesActive;
     cache.tablesActive = tablesActive;
     const NodeChange change = local ? track->edits.since(cache.mark) : NodeChange{};
     size_t front = change.front < n ? change.front : n;

@@ -393,9 +393,11 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
             }
         }
     };
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 80; ++round) {
+        // Halfway, the curve and the turning of the settings, which the tables carry.
+        if (round == 40) track.motion = {TrackTiming::Node, TrackCurve::Centripetal, TrackTurn::Smooth};
         const size_t k = pick(track.nodes.size());
-        switch (round == 7 ? 9 : pick(7)) {
+        switch (round == 7 ? 9 : pick(8)) {
             case 0:
                 track.editNode(k).position.y += 3.0f;
                 break;
@@ -414,6 +416,9 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
                 break;
             case 5:
                 track.moveNodeUp(static_cast<uint32_t>(k));
+                break;
+            case 6:
+                track.editNode(k).ease = static_cast<NodeEase>(pick(kNodeEaseCount));
                 break;
             case 9:
                 track.editNode(10).time = -100.0f;  // node 4100's segment takes time again
