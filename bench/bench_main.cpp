@@ -284,6 +284,15 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
         noAllocations(few);
         noAllocations(many);
     }
+    // The frame an edit of a long track happens in (the edit, its step in the history, the start
+    // times, the Path view and the scene path brought up to date): an edit of one node costs about
+    // what the picture holds, whatever the track's length.
+    for (const auto& [name, ir] : m.instructions)
+        if (name.rfind("edit frame/", 0) == 0) limit(name, 5000000);
+    for (const auto& [name, ns] : m.nanoseconds) {
+        if (name.rfind("edit frame/", 0) == 0)
+            out.push_back({ns <= 1e6, name + Fmt(": %.3f ms (at most 1 ms)", ns / 1e6)});
+    }
     // Autosave's share of a frame: the copy handed to the writer.
     limit("autosave/hand 1000 nodes to the writer", 30000);
     for (const auto& [name, ns] : m.nanoseconds) {

@@ -23,6 +23,16 @@ void PrepareLongTrack() {
     RecordTrackEdit(trackHistory, trackPlayer);
 }
 
+// Back below the node limit once the timing's many calls have filled the track, so that every
+// ADD NODE adds one (the nodes go from the end and the step is recorded, unmeasured).
+void KeepRoomForOneMore() {
+    CameraTrack& track = *trackPlayer.current();
+    if (!IsFull(track)) return;
+    while (track.nodes.size() > static_cast<size_t>(kLongTrack))
+        track.removeNode(static_cast<uint32_t>(track.nodes.size() - 1));
+    RecordTrackEdit(trackHistory, trackPlayer);
+}
+
 void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nullptr) {
     AddBenchCase({.name = name,
                   .prepare = PrepareLongTrack,
@@ -35,16 +45,20 @@ void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nul
 }
 
 const bool registered = [] {
-    AddHistoryCase("history/ADD NODE on a 99000-node track",
-                   [] { RunAction(Action::AddCameraNode, ActionSource::Button); });
+    AddHistoryCase(
+        "history/ADD NODE on a 99000-node track", [] { RunAction(Action::AddCameraNode, ActionSource::Button); },
+        KeepRoomForOneMore);
     // A node in the middle moved, as EDIT or a typed value does, then recorded.
     AddHistoryCase("history/edit of node 49500 of a 99000-node track", [] {
-        trackPlayer.current()->nodes[49500]->position.z += 1.0f;
+        trackPlayer.current()->editNode(49500).position.z += 1.0f;
         RecordTrackEdit(trackHistory, trackPlayer);
     });
     AddHistoryCase(
         "history/UNDO of an ADD NODE on a 99000-node track", [] { UndoTrackEdit(trackHistory, trackPlayer); },
-        [] { RunAction(Action::AddCameraNode, ActionSource::Button); });
+        [] {
+            KeepRoomForOneMore();
+            RunAction(Action::AddCameraNode, ActionSource::Button);
+        });
     return true;
 }();
 

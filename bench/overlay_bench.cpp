@@ -11,7 +11,6 @@
 #include "host/input_types.h"
 #include "imgui.h"
 #include "settings/tool_settings.h"
-#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -98,20 +97,6 @@ const bool registered = [] {
         "overlay/path view, plan of 1000 nodes", [] { PrepareTracksTab(1000); }, PathViewFrame);
     AddOverlayCase(
         "overlay/Dear ImGui demo window", [] { PrepareOverlay(kCameraTab); }, DemoFrame);
-    // ADD NODE on a long track with the TRACKS tab shown: the frame after it brings the Path
-    // view's sampled path up to date (the step in the history is the history cases' part).
-    AddBenchCase({.name = "overlay/frame after ADD NODE with the Path view, 99000 nodes",
-                  .prepare = [] { PrepareTracksTab(99000); },
-                  .call = OverlayFrame,
-                  .beforeCall =
-                      [] {
-                          trackPlayer.addNode(cameraState);
-                          RecordTrackEdit(trackHistory, trackPlayer);
-                      },
-                  .finish = ResetTool,
-                  .warmupCalls = 2,
-                  .countedCalls = 5,
-                  .guarded = true});
     // Reset, then the next EndScene: the set-up only measures the window again, and the frame
     // is drawn by the context from before the reset.
     AddBenchCase({.name = "overlay/first frame after a device reset",

@@ -2,11 +2,16 @@
 // its Path view open, the scene path off and on, for a track of 1,000 and of 100,000 nodes on the
 // same winding course in full view, with the camera still (the overlay's usual case: the free
 // camera waits while the overlay is open) and with it turning a little every frame (the game's
-// own camera, or the pad), which projects the path afresh each time.
+// own camera, or the pad), which projects the path afresh each time. Then the frames in which a
+// long track is edited, in that same picture: the edit, its step in the history, the start times
+// and motion tables, the Path view's samples and the scene path brought up to date, all in the
+// measured call.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/actions.h"
 #include "app/camera_update.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
@@ -17,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -74,6 +80,7 @@ void PrepareScene(int nodes, bool on) {
         node->time = 1.0f;
         track.nodes.push_back(std::move(node));
     }
+    track.noteNodes(0, 0);
     selectedNodeIndex = nodes / 2;
     turns = 0;
     turn = 0.0f;
@@ -99,7 +106,69 @@ void SceneFrame() {
     DrawOverlayFrame(scene);
 }
 
+// An edit frame case: the track is as PrepareScene makes it (`eased`: starting from rest and
+// arriving at rest, so that it plays by its motion tables), the first step recorded.
+void AddEditCase(std::string name, int nodes, std::function<void()> edit, std::function<void()> beforeCall = {},
+                 bool eased = false) {
+    AddBenchCase({.name = "edit frame/" + std::move(name),
+                  .prepare =
+                      [nodes, eased] {
+                          PrepareScene(nodes, true);
+                          CameraTrack& track = *trackPlayer.current();
+                          if (eased) {
+                              track.editNode(0).ease = NodeEase::Out;
+                              track.editNode(track.nodes.size() - 1).ease = NodeEase::In;
+                          }
+                          RecordTrackEdit(trackHistory, trackPlayer);
+                      },
+                  .call =
+                      [edit] {
+                          edit();
+                          SceneFrame();
+                      },
+                  .beforeCall = std::move(beforeCall),
+                  .finish = ResetTool,
+                  .warmupCalls = 4,
+                  .countedCalls = 10,
+                  .guarded = true});
+}
+
+int edits = 0;
+
 const bool registered = [] {
+    // ADD NODE, as its button runs it, at the end of the course; below the node limit however
+    // many calls the timing takes.
+    AddEditCase(
+        "ADD NODE on a 99000-node track", 99000, [] { RunAction(Action::AddCameraNode, ActionSource::Button); },
+        [] {
+            // Back to 99,000 nodes once the timing's many calls have filled the track.
+            CameraTrack& track = *trackPlayer.current();
+            if (IsFull(track)) {
+                while (track.nodes.size() > 99000) track.removeNode(static_cast<uint32_t>(track.nodes.size() - 1));
+                RecordTrackEdit(trackHistory, trackPlayer);
+                SceneFrame();
+            }
+            freeCamera.position = {100.0f + 0.01f * static_cast<float>(++edits % 500), 0.0f, 2.0f};
+        });
+    // The middle node's time, as its field sets it once left: every later start time moves.
+    const auto middleTime = [] {
+        trackPlayer.current()->editNode(50000).time = 1.0f + 0.25f * static_cast<float>(++edits % 4);
+        RecordTrackEdit(trackHistory, trackPlayer);
+    };
+    AddEditCase("time of node 50000 of a 100000-node track", kMaxTrackNodes, middleTime);
+    // The same on a track eased at its ends: the motion tables follow the edit too.
+    AddEditCase("time of node 50000 of a 100000-node eased track", kMaxTrackNodes, middleTime, {}, true);
+    // EDIT: the middle node takes the camera's pose, so the path moves there.
+    AddEditCase(
+        "EDIT of node 50000 of a 100000-node track", kMaxTrackNodes,
+        [] {
+            trackPlayer.current()->updateNodeFromCamera(50000, freeCamera);
+            RecordTrackEdit(trackHistory, trackPlayer);
+        },
+        [] {
+            freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
+        });
+
     for (int nodes : {1000, kMaxTrackNodes}) {
         for (bool on : {false, true}) {
             AddBenchCase({.name = std::string("overlay/scene path ") + (on ? "on" : "off") + ", " +

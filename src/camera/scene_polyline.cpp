@@ -237,6 +237,31 @@ struct Walk {
 
 }  // namespace
 
+namespace {
+
+// Box i of the first level: points i * kBoundsRun to (i + 1) * kBoundsRun of the n there are.
+PolylineBounds::Box RunBox(const StridedPoints& points, size_t i) {
+    const size_t n = points.count;
+    const size_t a = i * kBoundsRun, end = a + kBoundsRun < n - 1 ? a + kBoundsRun : n - 1;
+    PolylineBounds::Box box{points[a], points[a]};
+    for (size_t k = a + 1; k <= end; ++k) Grow(box, points[k]);
+    return box;
+}
+
+// Box j of the level above `below`.
+PolylineBounds::Box ParentBox(const std::vector<PolylineBounds::Box>& below, size_t j) {
+    const size_t size = below.size();
+    const size_t a = j * kBoundsFanout, end = a + kBoundsFanout < size ? a + kBoundsFanout : size;
+    PolylineBounds::Box box = below[a];
+    for (size_t k = a + 1; k < end; ++k) {
+        Grow(box, below[k].min);
+        Grow(box, below[k].max);
+    }
+    return box;
+}
+
+}  // namespace
+
 void PolylineBounds::Update(const StridedPoints& points, size_t from) {
     const size_t n = points.count;
     if (levels.empty()) from = 0;
@@ -252,12 +277,7 @@ void PolylineBounds::Update(const StridedPoints& points, size_t from) {
     size_t dirty = from == 0 ? 0 : (from - 1) / kBoundsRun;
     if (dirty > levels[0].size()) dirty = levels[0].size();
     levels[0].resize(dirty);
-    for (size_t i = dirty; i < runs; ++i) {
-        const size_t a = i * kBoundsRun, end = a + kBoundsRun < n - 1 ? a + kBoundsRun : n - 1;
-        Box box{points[a], points[a]};
-        for (size_t k = a + 1; k <= end; ++k) Grow(box, points[k]);
-        levels[0].push_back(box);
-    }
+    for (size_t i = dirty; i < runs; ++i) levels[0].push_back(RunBox(points, i));
     size_t level = 0;
     while (levels[level].size() > 1) {
         const size_t size = levels[level].size(), parents = (size + kBoundsFanout - 1) / kBoundsFanout;
@@ -267,18 +287,27 @@ void PolylineBounds::Update(const StridedPoints& points, size_t from) {
         dirty /= kBoundsFanout;
         if (dirty > above.size()) dirty = above.size();
         above.resize(dirty);
-        for (size_t j = dirty; j < parents; ++j) {
-            const size_t a = j * kBoundsFanout, end = a + kBoundsFanout < size ? a + kBoundsFanout : size;
-            Box box = below[a];
-            for (size_t k = a + 1; k < end; ++k) {
-                Grow(box, below[k].min);
-                Grow(box, below[k].max);
-            }
-            above.push_back(box);
-        }
+        for (size_t j = dirty; j < parents; ++j) above.push_back(ParentBox(below, j));
         ++level;
     }
     levels.resize(level + 1);
+}
+
+void PolylineBounds::UpdateRange(const StridedPoints& points, size_t from, size_t to) {
+    if (points.count != count || levels.empty()) {
+        Update(points, from < count ? from : count);
+        return;
+    }
+    if (to > count) to = count;
+    if (from >= to) return;
+    size_t low = from == 0 ? 0 : (from - 1) / kBoundsRun, high = (to - 1) / kBoundsRun;
+    if (high >= levels[0].size()) high = levels[0].size() - 1;
+    for (size_t i = low; i <= high; ++i) levels[0][i] = RunBox(points, i);
+    for (size_t level = 0; level + 1 < levels.size(); ++level) {
+        low /= kBoundsFanout;
+        high /= kBoundsFanout;
+        for (size_t j = low; j <= high; ++j) levels[level + 1][j] = ParentBox(levels[level], j);
+    }
 }
 
 void ProjectPolyline(const StridedPoints& points, const PolylineBounds& bounds, const SceneCamera& camera,

@@ -44,6 +44,9 @@ struct PolylineBounds {
     // Brings the bounds up to date with `points`, of which those before `from` are as they were
     // at the last update: only the runs from there on are worked out again.
     void Update(const StridedPoints& points, size_t from);
+    // The same for points [from, to) moved, the number of points as it was: only the runs that
+    // hold them and the boxes above those are worked out again.
+    void UpdateRange(const StridedPoints& points, size_t from, size_t to);
 };
 
 struct ScenePathOptions {

@@ -1,6 +1,8 @@
 // Playback along the current track: by default a uniform Catmull-Rom spline through the nodes,
 // advanced by the host's frame time; a track's motion settings play from the tables built when it
 // changed (track_motion.cpp). Runs inside the host's frame, so nothing here allocates.
+#include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "camera/free_camera.h"
@@ -114,6 +116,54 @@ void CameraTrack::computeStartTimes() {
         nodes[i]->startTime = sum;
     }
     PrepareMotion(*this);
+    tables.mark = edits.mark();
+}
+
+void CameraTrack::updateStartTimes() {
+    const size_t n = nodes.size();
+    const NodeChange change = edits.since(tables.mark);
+    if (!change.any && tables.motion == motion && tables.nodeCount == n) return;
+    // Even timing shares the time out by length over the whole track, smooth turning carries
+    // each node's turn to the next: built whole.
+    const size_t had = tables.nodeCount, most = n < had ? n : had;
+    const size_t front = change.front < most ? change.front : most;
+    const size_t back = change.back < most - front ? change.back : most - front;
+    if (!change.any || !UpdateMotion(*this, front, back)) {
+        computeStartTimes();
+        return;
+    }
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    float sum = front > 0 ? nodes[front - 1]->startTime : 0.0f;
+    for (size_t i = front; i < n - back; ++i) {
+        if (i > 0) sum += nodes[i]->time;
+        nodes[i]->startTime = sum;
+    }
+    // Among the nodes no edit touched, one whose sum comes out as it was ends the walk: every node
+    // after it adds its own unchanged time to the same sum.
+    for (size_t i = n - back; i < n; ++i) {
+        if (i > 0) sum += nodes[i]->time;
+        if (same(nodes[i]->startTime, sum)) break;
+        nodes[i]->startTime = sum;
+    }
+    tables.mark = edits.mark();
+#ifndef NDEBUG
+    // An edit that wrote to a node without reporting it shows here, in every debug run.
+    CameraTrack whole;
+    whole.motion = motion;
+    for (const auto& node : nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));
+    whole.computeStartTimes();
+    const auto sameSegment = [&same](const SegmentMotion& a, const SegmentMotion& b) {
+        return same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) && same(a.b.x, b.b.x) &&
+               same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) && same(a.c.y, b.c.y) &&
+               same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease;
+    };
+    assert(tables.active == whole.tables.active && tables.eased == whole.tables.eased &&
+           tables.segments.size() == whole.tables.segments.size() && "a node changed without noteNodes");
+    for (size_t i = 0; i < n; ++i)
+        assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) && "a node changed without noteNodes");
+    for (size_t i = 0; i < tables.segments.size(); ++i)
+        assert(sameSegment(tables.segments[i], whole.tables.segments[i]) && "the tables differ from whole ones");
+#endif
 }
 
 namespace {
@@ -211,6 +261,36 @@ void MotionPose(const MotionTables& tables, const CameraNode& p0, const CameraNo
                                                        0.5f * (4.0f * p2w - 3.0f * p3w + p), 0.5f * (p3w - p2w)));
 }
 
+// The pose a fraction `t` of segment i's time in (nodes i and i + 1 of two or more).
+void SegmentPose(const std::vector<std::unique_ptr<CameraNode>>& nodes, const MotionTables* tables, size_t i, float t,
+                 CameraNode& result) {
+    const size_t last = nodes.size() - 1;
+    const CameraNode& p0 = *nodes[i == 0 ? 0 : i - 1];
+    const CameraNode& p1 = *nodes[i];
+    const CameraNode& p2 = *nodes[i + 1];
+    const CameraNode& p3 = *nodes[i + 1 == last ? last : i + 2];
+
+    if (tables) {
+        MotionPose(*tables, p0, p1, p2, p3, i, t, result);
+        return;
+    }
+
+    result.fov = CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, t);
+    result.gameSpeed = CatmullRom(p0.gameSpeed, p1.gameSpeed, p2.gameSpeed, p3.gameSpeed, t);
+
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float w0 = 0.5f * (2.0f * t2 - t3 - t);
+    const float w1 = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
+    const float w2 = 0.5f * (4.0f * t2 - 3.0f * t3 + t);
+    const float w3 = 0.5f * (t3 - t2);
+
+    result.position.x = (w0 * p0.position.x + w1 * p1.position.x) + (w3 * p3.position.x + w2 * p2.position.x);
+    result.position.y = (w0 * p0.position.y + w1 * p1.position.y) + (w3 * p3.position.y + w2 * p2.position.y);
+    result.position.z = (w0 * p0.position.z + w1 * p1.position.z) + (w3 * p3.position.z + w2 * p2.position.z);
+    result.orientation = PoseRotation(BlendOrientation(p0, p1, p2, p3, w0, w1, w2, w3));
+}
+
 PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, const MotionTables* tables, float elapsed,
                        uint32_t& segment) {
     PlaybackFrame frame;
@@ -242,38 +322,21 @@ PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, co
         segment = static_cast<uint32_t>(i);
     }
 
-    const CameraNode& p0 = *nodes[i == 0 ? 0 : i - 1];
-    const CameraNode& p1 = *nodes[i];
-    const CameraNode& p2 = *nodes[i + 1];
-    const CameraNode& p3 = *nodes[i + 1 == last ? last : i + 2];
-
     // A zero-length first segment with no time elapsed yet would divide 0 by 0.
-    const float span = p2.startTime - p1.startTime;
-    float t = span != 0.0f ? (elapsed - p1.startTime) / span : 0.0f;
+    const float span = nodes[i + 1]->startTime - nodes[i]->startTime;
+    float t = span != 0.0f ? (elapsed - nodes[i]->startTime) / span : 0.0f;
     if (!std::isfinite(t)) t = 0.0f;
-
-    if (tables) {
-        MotionPose(*tables, p0, p1, p2, p3, i, t, result);
-        frame.gameSpeed = result.gameSpeed;
-        return frame;
-    }
-
-    result.fov = CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, t);
-    result.gameSpeed = CatmullRom(p0.gameSpeed, p1.gameSpeed, p2.gameSpeed, p3.gameSpeed, t);
-
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const float w0 = 0.5f * (2.0f * t2 - t3 - t);
-    const float w1 = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
-    const float w2 = 0.5f * (4.0f * t2 - 3.0f * t3 + t);
-    const float w3 = 0.5f * (t3 - t2);
-
-    result.position.x = (w0 * p0.position.x + w1 * p1.position.x) + (w3 * p3.position.x + w2 * p2.position.x);
-    result.position.y = (w0 * p0.position.y + w1 * p1.position.y) + (w3 * p3.position.y + w2 * p2.position.y);
-    result.position.z = (w0 * p0.position.z + w1 * p1.position.z) + (w3 * p3.position.z + w2 * p2.position.z);
-    result.orientation = PoseRotation(BlendOrientation(p0, p1, p2, p3, w0, w1, w2, w3));
+    SegmentPose(nodes, tables, i, t, result);
     frame.gameSpeed = result.gameSpeed;
     return frame;
+}
+
+// The tables a track plays by: none for one of default settings, or one whose tables were built
+// for another node count.
+const MotionTables* TablesOf(const CameraTrack& track) {
+    const MotionTables& tables = track.tables;
+    const bool motion = tables.active && tables.nodeCount == track.nodes.size() && track.nodes.size() >= 2;
+    return motion ? &tables : nullptr;
 }
 
 }  // namespace
@@ -283,9 +346,13 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
 }
 
 PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment) {
-    const MotionTables& tables = track.tables;
-    const bool motion = tables.active && tables.nodeCount == track.nodes.size() && track.nodes.size() >= 2;
-    return Evaluate(track.nodes, motion ? &tables : nullptr, elapsed, segment);
+    return Evaluate(track.nodes, TablesOf(track), elapsed, segment);
+}
+
+CameraNode PoseInSegment(const CameraTrack& track, size_t segment, float t) {
+    CameraNode pose = ZeroPose();
+    if (segment + 1 < track.nodes.size()) SegmentPose(track.nodes, TablesOf(track), segment, t, pose);
+    return pose;
 }
 
 }  // namespace pexaro

@@ -78,6 +78,7 @@ bool RetimeEven(CameraTrack& track, std::string& error) {
     // Rounding is settled on the last segment so that the total stays what it was.
     times[n - 1] += track.nodes[n - 1]->startTime - sum;
     for (size_t i = 1; i < n; ++i) track.nodes[i]->time = times[i];
+    track.noteNodes(0, 0);
     track.computeStartTimes();
     return true;
 }
@@ -148,6 +149,7 @@ bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
     }
     times = landed;
     for (size_t i = 0; i < times.size(); ++i) track.nodes[i]->time = times[i];
+    track.noteNodes(0, 0);
     return true;
 }
 
@@ -169,6 +171,7 @@ void ReverseTrack(CameraTrack& track) {
         nodes[j]->ease = static_cast<NodeEase>(((ease & 1) << 1) | ((ease & 2) >> 1));
     }
     track.nodeCounter = static_cast<int32_t>(n);
+    track.noteNodes(0, 0);
 }
 
 }  // namespace pexaro

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cstdint>
 #include <memory>
 
 namespace pexaro {
@@ -114,6 +116,7 @@ void RestoreTrack(CameraTrack& track, const TrackCopy& has, const TrackCopy& wan
                 nodes.end() - static_cast<std::ptrdiff_t>(common.back));
     nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(common.front), std::make_move_iterator(middle.begin()),
                  std::make_move_iterator(middle.end()));
+    if (!middle.empty() || common.front + common.back != has.nodes.size()) track.noteNodes(common.front, common.back);
 }
 
 }  // namespace
@@ -145,24 +148,52 @@ SharedNodes::Iterator SharedNodes::end() const {
     return Iterator(parts.data() + parts.size(), parts.data() + parts.size(), 0);
 }
 
-SharedNodes::Common SharedNodes::CommonWith(const std::vector<std::unique_ptr<CameraNode>>& nodes) const {
+SharedNodes::Common SharedNodes::CommonWith(const std::vector<std::unique_ptr<CameraNode>>& nodes, Common known) const {
+    const size_t n = nodes.size(), most = std::min(count, n);
     Common common;
-    const size_t n = nodes.size();
+    common.front = std::min(known.front, most);
+    const size_t knownBack = std::min(known.back, most - common.front);
+    // In lists of one length the known back agrees too: reaching it, the front is all of them.
+    const size_t agreedFrom = count == n ? n - knownBack : SIZE_MAX;
+    size_t at = 0;  // nodes in the runs before this one
     bool differs = false;
     for (const Run& run : parts) {
-        const CameraNode* node = run.block->data() + run.begin;
-        for (size_t k = 0; k < run.size() && !differs; ++k) {
-            differs = common.front == n || !SameNode(node[k], *nodes[common.front]);
-            if (!differs) ++common.front;
-        }
         if (differs) break;
+        if (at + run.size() <= common.front) {
+            at += run.size();
+            continue;
+        }
+        const CameraNode* node = run.block->data() + run.begin;
+        for (size_t k = common.front - at; k < run.size(); ++k) {
+            if (common.front == agreedFrom) {
+                common.front = n;
+                differs = true;
+                break;
+            }
+            differs = common.front == n || !SameNode(node[k], *nodes[common.front]);
+            if (differs) break;
+            ++common.front;
+        }
+        at += run.size();
     }
-    const size_t most = std::min(count, n) - common.front;
-    for (auto run = parts.rbegin(); run != parts.rend() && common.back < most; ++run) {
-        for (uint32_t k = run->end; k-- > run->begin && common.back < most; ++common.back)
+    const size_t mostBack = most - std::min(common.front, most);
+    common.back = std::min(knownBack, mostBack);
+    size_t skip = common.back;  // nodes from the end already known
+    for (auto run = parts.rbegin(); run != parts.rend() && common.back < mostBack; ++run) {
+        if (skip >= run->size()) {
+            skip -= run->size();
+            continue;
+        }
+        for (uint32_t k = run->end - static_cast<uint32_t>(skip); k-- > run->begin && common.back < mostBack;
+             ++common.back)
             if (!SameNode((*run->block)[k], *nodes[n - 1 - common.back])) return common;
+        skip = 0;
     }
     return common;
+}
+
+SharedNodes::Common SharedNodes::CommonWith(const std::vector<std::unique_ptr<CameraNode>>& nodes) const {
+    return CommonWith(nodes, Common{});
 }
 
 SharedNodes::Common SharedNodes::SharedWith(const SharedNodes& other) const {
@@ -215,6 +246,7 @@ TrackCopy CopyTrack(const CameraTrack& track) {
     out.nodeCounter = track.nodeCounter;
     out.motion = track.motion;
     out.nodes = SharedNodes(track.nodes);
+    out.mark = track.edits.mark();
     return out;
 }
 
@@ -257,7 +289,16 @@ bool RecordTrackEdit(TrackHistory& history, const TrackPlayer& player) {
     for (size_t i = 0; i < tracks.size() && i < latest.tracks.size(); ++i) {
         const TrackCopy& was = latest.tracks[i];
         const CameraTrack& now = *tracks[i];
-        common.push_back(was.nodes.CommonWith(now.nodes));
+        // Only the nodes the edits since the copy touched are compared.
+        const NodeChange change = now.edits.since(was.mark);
+        common.push_back(change.any ? was.nodes.CommonWith(now.nodes, {change.front, change.back})
+                                    : SharedNodes::Common{now.nodes.size(), 0});
+#ifndef NDEBUG
+        // An edit that wrote to a node without reporting it shows here, in every debug run.
+        const SharedNodes::Common full = was.nodes.CommonWith(now.nodes);
+        assert(full.front == common.back().front && full.back == common.back().back &&
+               "a node changed without CameraTrack::noteNodes");
+#endif
         changed = changed || was.name != now.name || was.mode != now.mode || was.nodeCounter != now.nodeCounter ||
                   was.motion != now.motion || was.nodes.size() != now.nodes.size() ||
                   common.back().front != now.nodes.size();
@@ -265,6 +306,8 @@ bool RecordTrackEdit(TrackHistory& history, const TrackPlayer& player) {
     if (!changed) {
         // Choosing another track is no step, but an undo returns to the one then current.
         history.latest.currentTrack = player.currentTrack;
+        // The nodes are as copied: the next look starts from their present mark.
+        for (size_t i = 0; i < tracks.size(); ++i) history.latest.tracks[i].mark = tracks[i]->edits.mark();
         return false;
     }
     TracksCopy next;
@@ -279,6 +322,7 @@ bool RecordTrackEdit(TrackHistory& history, const TrackPlayer& player) {
         copy.nodeCounter = now.nodeCounter;
         copy.motion = now.motion;
         copy.nodes = i < common.size() ? latest.tracks[i].nodes.Edited(now.nodes, common[i]) : SharedNodes(now.nodes);
+        copy.mark = now.edits.mark();
     }
     Hold(history, history.latest);
     history.undo.push_back(std::move(history.latest));
@@ -322,6 +366,7 @@ bool StepHistory(TrackHistory& history, TrackPlayer& player, std::deque<TracksCo
         }
     }
     while (tracks.size() > step.tracks.size()) tracks.pop_back();
+    for (size_t i = 0; i < tracks.size(); ++i) step.tracks[i].mark = tracks[i]->edits.mark();
     player.nameCounter = step.nameCounter;
     player.currentTrack = step.currentTrack;
     if (player.currentTrack >= static_cast<int32_t>(tracks.size()))

@@ -2,8 +2,9 @@
 // track's name, mode, node counter and nodes) and records a step only when that differs from the
 // copy taken at the last step, so an edit that changed nothing leaves no entry, and callers need
 // not know which operation ran: they call RecordTrackEdit once the edit is complete (a typed value
-// once its field is left). Steps share the nodes they hold unchanged (SharedNodes), so an edit of
-// a long track costs a walk over its nodes and a copy of the ones it changed, not a copy of it.
+// once its field is left). Steps share the nodes they hold unchanged (SharedNodes), and the
+// copy's mark of its track's edits (NodeEdits) tells which nodes may differ, so an edit of a long
+// track costs a comparison and a copy of the nodes it touched, not a walk over the track.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +84,9 @@ class SharedNodes {
     struct Common {
         size_t front = 0, back = 0;
     };
-    // With a track's nodes, compared by value.
+    // With a track's nodes, compared by value; `known` are the nodes known to be in common
+    // already (NodeChange), which are not read.
+    Common CommonWith(const std::vector<std::unique_ptr<CameraNode>>& nodes, Common known) const;
     Common CommonWith(const std::vector<std::unique_ptr<CameraNode>>& nodes) const;
     // With another copy, by the blocks both share (no node is read).
     Common SharedWith(const SharedNodes& other) const;
@@ -102,6 +105,7 @@ struct TrackCopy {
     int32_t nodeCounter = 0;
     TrackMotion motion;
     SharedNodes nodes;
+    uint64_t mark = 0;  // the track's nodes (NodeEdits) these are a copy of
 };
 
 // The edited part of a TrackPlayer. The current track is restored with it but is not an edit:

@@ -281,13 +281,75 @@ SegmentShape MeasureSegment(const std::vector<std::unique_ptr<CameraNode>>& node
     return shape;
 }
 
+namespace {
+
+// Segment i's curve and easing, as every timing and turning plays them.
+void BuildSegment(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t i, TrackCurve curve,
+                  SegmentMotion& segment, Cubic& cubic) {
+    cubic = SegmentCubic(nodes, i, curve);
+    segment.a = ToFloat3(cubic.a);
+    segment.b = ToFloat3(cubic.b);
+    segment.c = ToFloat3(cubic.c);
+    segment.ease = static_cast<uint8_t>((EasesOut(nodes[i]->ease) ? 1 : 0) | (EasesIn(nodes[i + 1]->ease) ? 2 : 0));
+}
+
+// `v` held `had` entries up to some place and is to hold `now` there (the caller writes them):
+// the entries after it move only when the two differ.
+template <typename T>
+void Replace(std::vector<T>& v, size_t had, size_t now) {
+    if (had > now) v.erase(v.begin() + static_cast<std::ptrdiff_t>(now), v.begin() + static_cast<std::ptrdiff_t>(had));
+    if (now > had) v.insert(v.begin() + static_cast<std::ptrdiff_t>(had), now - had, T{});
+}
+
+}  // namespace
+
+bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
+    MotionTables& tables = track.tables;
+    if (tables.motion != track.motion || track.motion.timing != TrackTiming::Node ||
+        track.motion.turn != TrackTurn::Blend || tables.eases.size() != tables.nodeCount)
+        return false;
+    const auto& nodes = track.nodes;
+    const size_t n = nodes.size(), had = tables.nodeCount;
+    const size_t endHad = had - back, endNow = n - back;  // the nodes the edit replaced, and its own
+    for (size_t i = front; i < endHad; ++i) tables.eased -= tables.eases[i] != NodeEase::None ? 1 : 0;
+    Replace(tables.eases, endHad, endNow);
+    for (size_t i = front; i < endNow; ++i) {
+        tables.eases[i] = nodes[i]->ease;
+        tables.eased += nodes[i]->ease != NodeEase::None ? 1 : 0;
+    }
+    const bool wasActive = tables.active && had >= 2 && tables.segments.size() == had - 1;
+    tables.active = tables.eased > 0 || track.motion != TrackMotion{};
+    tables.nodeCount = n;
+    if (!tables.active || n < 2) {
+        tables.segments.clear();
+        return true;
+    }
+    Cubic cubic;
+    if (!wasActive) {
+        tables.segments.assign(n - 1, SegmentMotion{});
+        for (size_t i = 0; i + 1 < n; ++i) BuildSegment(nodes, i, track.motion.curve, tables.segments[i], cubic);
+        return true;
+    }
+    // A node's curve reaches the two segments before it and the one after it.
+    const size_t from = front >= 2 ? front - 2 : 0;
+    const size_t toHad = std::max(from, std::min(endHad + 1, had - 1)),
+                 toNow = std::max(from, std::min(endNow + 1, n - 1));
+    Replace(tables.segments, toHad, toNow);
+    for (size_t i = from; i < toNow; ++i) BuildSegment(nodes, i, track.motion.curve, tables.segments[i], cubic);
+    return true;
+}
+
 void PrepareMotion(CameraTrack& track) {
     MotionTables& tables = track.tables;
     const auto& nodes = track.nodes;
     const size_t n = nodes.size();
-    bool eased = false;
-    for (const auto& node : nodes) eased = eased || node->ease != NodeEase::None;
-    tables.active = eased || track.motion != TrackMotion{};
+    tables.eases.resize(n);
+    tables.eased = 0;
+    for (size_t i = 0; i < n; ++i) {
+        tables.eases[i] = nodes[i]->ease;
+        tables.eased += nodes[i]->ease != NodeEase::None ? 1 : 0;
+    }
+    tables.active = tables.eased > 0 || track.motion != TrackMotion{};
     tables.nodeCount = n;
     tables.motion = track.motion;
     tables.segments.clear();
@@ -304,12 +366,9 @@ void PrepareMotion(CameraTrack& track) {
         return std::isfinite(segment.length) ? double(segment.length) * EasePeakSpeed(segment.ease) : 0.0;
     };
     for (size_t i = 0; i + 1 < n; ++i) {
-        const Cubic cubic = SegmentCubic(nodes, i, track.motion.curve);
+        Cubic cubic;
         SegmentMotion& segment = tables.segments[i];
-        segment.a = ToFloat3(cubic.a);
-        segment.b = ToFloat3(cubic.b);
-        segment.c = ToFloat3(cubic.c);
-        segment.ease = static_cast<uint8_t>((EasesOut(nodes[i]->ease) ? 1 : 0) | (EasesIn(nodes[i + 1]->ease) ? 2 : 0));
+        BuildSegment(nodes, i, track.motion.curve, segment, cubic);
         if (even) {
             const double length = BuildArcTable(cubic, &tables.arc[i * (kArcSamples + 1) * 2]);
             segment.length = static_cast<float>(length);

@@ -81,12 +81,17 @@ struct SegmentTurn {
 struct MotionTables {
     bool active = false;
     size_t nodeCount = 0;  // nodes the tables were built for; any other count plays by default
+    uint64_t mark = 0;     // the nodes' mark (NodeEdits) they and the start times were made for
     TrackMotion motion;
     std::vector<SegmentMotion> segments;
     std::vector<SegmentTurn> turns;  // smooth turning only
     // Even speed only: per segment kArcSamples + 1 pairs of the curve parameter at equal steps
     // of length and its rate of change per unit of length.
     std::vector<float> arc;
+    // Each node's easing as the tables were made for, and how many nodes were eased: what an
+    // edit replaced, so that the tables follow it without a walk over the track.
+    std::vector<NodeEase> eases;
+    size_t eased = 0;
 };
 
 struct CameraNode;

@@ -1,5 +1,7 @@
 #include "tracks/track_player.h"
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -15,6 +17,76 @@ bool CutTrackName(std::string& name) {
     name.resize(end);
     name.shrink_to_fit();
     return true;
+}
+
+namespace {
+
+// Every mark any track gives; tracks are made on the worker threads too (a recording's).
+uint64_t NextMark() {
+    static std::atomic<uint64_t> marks{0};
+    return ++marks;
+}
+
+}  // namespace
+
+NodeEdits::NodeEdits() : current(NextMark()) {}
+
+NodeEdits::NodeEdits(NodeEdits&& other) noexcept
+    : current(other.current), points(other.points), used(other.used), taken(other.taken) {
+    other.current = NextMark();
+    other.used = 0;
+    other.taken = false;
+}
+
+NodeEdits& NodeEdits::operator=(NodeEdits&& other) noexcept {
+    if (this == &other) return *this;
+    current = other.current;
+    points = other.points;
+    used = other.used;
+    taken = other.taken;
+    other.current = NextMark();
+    other.used = 0;
+    other.taken = false;
+    return *this;
+}
+
+uint64_t NodeEdits::mark() const {
+    if (!taken) {
+        // Full: the one before the newest goes. The newest is what the readers that look every
+        // frame (the Path view, the start times) hold until they look again, the oldest what a
+        // step in the history may hold while a field is being dragged; the ones between were
+        // left behind by the readers that look every frame.
+        if (used == kCheckpoints) {
+            points[used - 2] = points[used - 1];
+            --used;
+        }
+        points[used++] = Checkpoint{current, NodeChange{false, 0, 0}};
+        taken = true;
+    }
+    return current;
+}
+
+NodeChange NodeEdits::since(uint64_t mark) const {
+    if (mark == current) return NodeChange{false, 0, 0};
+    for (size_t i = 0; i < used; ++i)
+        if (points[i].mark == mark) return points[i].change;
+    return NodeChange{};
+}
+
+void NodeEdits::note(size_t front, size_t back) {
+    for (size_t i = 0; i < used; ++i) {
+        NodeChange& change = points[i].change;
+        change.front = change.any ? std::min(change.front, front) : front;
+        change.back = change.any ? std::min(change.back, back) : back;
+        change.any = true;
+    }
+    current = NextMark();
+    taken = false;
+}
+
+CameraNode& CameraTrack::editNode(size_t index) {
+    noteNodes(index, nodes.size() - index - 1);
+    return *nodes[index];
 }
 
 TrackPlayer::TrackPlayer() { addTrack(); }
@@ -68,6 +140,7 @@ void TrackPlayer::addNode(const CameraState& camera) {
     node->orientation = freeCamera.orientation;
     node->fov = freeCamera.fov;
     track->nodes.push_back(std::move(node));
+    track->noteNodes(track->nodes.size() - 1, 0);
 }
 
 void TrackPlayer::removeCurrentTrack() {
@@ -79,17 +152,20 @@ void TrackPlayer::removeCurrentTrack() {
 void CameraTrack::removeNode(uint32_t index) {
     if (index >= nodes.size()) return;
     nodes.erase(nodes.begin() + index);
+    noteNodes(index, nodes.size() - index);
 }
 
 void CameraTrack::moveNodeUp(uint32_t index) {
     if (index < 1 || index >= nodes.size()) return;
     std::swap(nodes[index - 1], nodes[index]);
+    noteNodes(index - 1, nodes.size() - index - 1);
 }
 
 void CameraTrack::moveNodeDown(uint32_t index) {
     // Written as a subtraction so that index -1 (nothing selected) cannot wrap into range.
     if (nodes.size() < 2 || index > nodes.size() - 2) return;
     std::swap(nodes[index], nodes[index + 1]);
+    noteNodes(index, nodes.size() - index - 2);
 }
 
 void CameraTrack::previewNode(uint32_t index, FreeCamera& camera) const {
@@ -100,7 +176,7 @@ void CameraTrack::previewNode(uint32_t index, FreeCamera& camera) const {
 
 void CameraTrack::updateNodeFromCamera(uint32_t index, const FreeCamera& camera) {
     if (index >= nodes.size()) return;
-    CameraNode& node = *nodes[index];
+    CameraNode& node = editNode(index);
     node.position = camera.position;
     node.orientation = camera.orientation;
     node.fov = camera.fov;

@@ -1,5 +1,7 @@
 // Camera tracks: the track list, its nodes, the editing operations and playback.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,52 @@ struct alignas(16) CameraNode {
     NodeEase ease = NodeEase::None;  // how the camera arrives at and leaves this node
     char label[32] = {};
     float startTime = 0.0f;
+};
+
+// What changed in a track's nodes since a mark was taken: nothing, or everything but the first
+// `front` and the last `back` nodes, which are as they were, in the same order.
+struct NodeChange {
+    bool any = true;
+    size_t front = 0, back = 0;
+};
+
+// Where a track's nodes changed, as each edit reports it, for whoever keeps something made from
+// them (the history's copy, the Path view's samples, the start times): with a mark taken when it
+// last looked it learns which nodes may differ, instead of comparing every node of a long track.
+// Every change of a node's own fields or of the list is reported: CameraTrack's edits do it, and
+// code that writes to `nodes` itself calls CameraTrack::noteNodes. What is worked out from the
+// nodes (their start times and labels) is not, nor the making of a new track that nobody has
+// taken a mark of yet (a file being read). Debug builds check the history's copies and the start
+// times against the nodes, so an edit that forgets shows in the tests.
+class NodeEdits {
+  public:
+    NodeEdits();
+    // The log moves with the nodes it tells of; the track moved from starts afresh.
+    NodeEdits(NodeEdits&& other) noexcept;
+    NodeEdits& operator=(NodeEdits&& other) noexcept;
+
+    // A mark of the nodes as they are now. Marks are never given twice, by any track, so a mark
+    // of another track's nodes (or of a track since destroyed) tells nothing.
+    uint64_t mark() const;
+    // What changed since `mark`; everything when it is no mark of these nodes, or one the log
+    // has let go (it keeps a few: the oldest, which the history holds longest, and the two newest).
+    NodeChange since(uint64_t mark) const;
+    // An edit that left the first `front` and the last `back` nodes as they were (together no
+    // more than the list held before it, nor after).
+    void note(size_t front, size_t back);
+
+  private:
+    struct Checkpoint {
+        uint64_t mark = 0;
+        NodeChange change{false, 0, 0};
+    };
+    static constexpr size_t kCheckpoints = 8;
+    uint64_t current;
+    // Marks handed out, oldest first, each with what changed since; taken marks only, so a run
+    // of edits nobody looked at in between costs one entry.
+    mutable std::array<Checkpoint, kCheckpoints> points{};
+    mutable size_t used = 0;
+    mutable bool taken = false;
 };
 
 struct TrackCamera {
@@ -61,6 +109,13 @@ struct CameraTrack {
     int32_t nodeCounter = 0;
     TrackMotion motion;   // timing, curve and turning; the defaults play as tracks always did
     MotionTables tables;  // built from the nodes and `motion` by computeStartTimes
+    NodeEdits edits;      // where the nodes changed, for those who keep what they were
+
+    // Node `index`, to change its fields: reported as changed.
+    CameraNode& editNode(size_t index);
+    // Reports a change made to `nodes` directly that left the first `front` and the last `back`
+    // nodes as they were (noteNodes(0, 0): any node may have changed).
+    void noteNodes(size_t front, size_t back) { edits.note(front, back); }
 
     void removeNode(uint32_t index);
     void moveNodeUp(uint32_t index);
@@ -79,6 +134,12 @@ struct CameraTrack {
     // even timing, the same total shared out by length along the curve), and the motion tables.
     // Runs when the track changed (play, the Path view's rebuild), never per frame.
     void computeStartTimes();
+    // The same, for the edits reported since the start times were last worked out (edits): in
+    // node timing with blended turning, only from the first node an edit touched, and not past
+    // the unchanged nodes where the sum comes out as it was, the tables only about the edit
+    // (UpdateMotion); otherwise computeStartTimes. An edit of the middle node's time of a long
+    // track walks the nodes after it, a node added at the end only that node.
+    void updateStartTimes();
     // The last node's start time: how long the track plays.
     float totalTime() const;
 };
@@ -90,9 +151,21 @@ PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, 
 // node count, or a track of default settings, play by the evaluation above.
 PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment);
 
+// What the same evaluation shows a fraction `t` (0 to 1) of segment `segment`'s time in, from
+// its first node to the next: the Path view samples the curve by it. Needs the motion tables
+// (computeStartTimes).
+CameraNode PoseInSegment(const CameraTrack& track, size_t segment, float t);
+
 // Builds `track.tables` (and, in even timing, the start times) from the nodes and the settings;
 // the start times must hold the node-time sums. Called by computeStartTimes.
 void PrepareMotion(CameraTrack& track);
+// Brings `track.tables`, made for `tables.nodeCount` nodes, up to date after an edit that left
+// the first `front` and the last `back` nodes as they were: in node timing with blended turning
+// a segment's curve and easing come from its own four nodes, so only the segments about the
+// edit are made again (all of them when the tables come into use). False, with nothing
+// changed, for settings that share out over the whole track (even timing, smooth turning):
+// those are built whole.
+bool UpdateMotion(CameraTrack& track, size_t front, size_t back);
 
 // The rule for adding a node, in one place: the track is bound to `mode` or to none yet
 // (ModeMatches), it has room (IsFull), the tool camera is on and no track plays. addNode (and so

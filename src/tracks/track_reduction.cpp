@@ -309,6 +309,7 @@ class Reducer {
         kept_ = kept;
         track_.nodes.clear();
         for (size_t k : kept_) track_.nodes.push_back(NodeFor(poses_[k]));
+        track_.noteNodes(0, 0);
     }
 
     ReductionResult Finish(ReductionResult& result) {
@@ -329,6 +330,7 @@ class Reducer {
             track_.nodes[i]->time = time;
             sum += time;
         }
+        track_.noteNodes(0, 0);
         track_.computeStartTimes();
     }
 
@@ -390,6 +392,7 @@ class Reducer {
         }
         kept_ = std::move(kept);
         track_.nodes = std::move(nodes);
+        track_.noteNodes(0, 0);
     }
 
     std::vector<TrackPoseSample> poses_;

@@ -7,7 +7,6 @@
 
 #include "app/tool_state.h"
 #include "camera/scene_polyline.h"
-#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_view.h"
@@ -99,12 +98,12 @@ struct ProjectedPath {
 };
 
 // A track other than the current one, sampled as the Path view samples, again only when its
-// nodes changed: the history's revision moving (or another tool state) has its nodes compared
-// by a digest, so a frame that changed nothing costs nothing.
+// nodes or motion settings changed: its edits tell (NodeEdits), so a frame that changed nothing
+// costs nothing, whatever the tracks' lengths.
 struct OtherPath {
     const CameraTrack* track = nullptr;
-    size_t nodeCount = 0;
-    uint64_t revision = 0, session = 0, digest = 0;
+    uint64_t mark = 0;
+    TrackMotion motion;
     uint64_t generation = 0;
     bool sampled = false;
     std::vector<PathSample> samples;
@@ -112,40 +111,19 @@ struct OtherPath {
     ProjectedPath projected;
 };
 
-uint64_t Digest(const CameraTrack& track) {
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* data, size_t size) {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    mix(&track.motion, sizeof track.motion);
-    for (const auto& node : track.nodes) {
-        mix(&node->position, sizeof node->position);
-        mix(&node->orientation, sizeof node->orientation);
-        mix(&node->time, sizeof node->time);
-        mix(&node->ease, sizeof node->ease);
-    }
-    return h;
-}
-
 uint64_t NextOtherGeneration() {
     static uint64_t generations = 0;
     return ++generations;
 }
 
 void BringUpToDate(OtherPath& other, CameraTrack& track) {
-    const uint64_t session = PathViewSession();
-    if (other.sampled && other.track == &track && other.nodeCount == track.nodes.size() &&
-        other.revision == trackHistory.revision && other.session == session)
-        return;
-    const uint64_t digest = Digest(track);
-    const bool same = other.sampled && other.nodeCount == track.nodes.size() && other.digest == digest;
+    // Marks are never given twice, so a track of an earlier tool state at the same address has
+    // another one.
+    const uint64_t mark = track.edits.mark();
+    if (other.sampled && other.track == &track && other.mark == mark && other.motion == track.motion) return;
     other.track = &track;
-    other.nodeCount = track.nodes.size();
-    other.revision = trackHistory.revision;
-    other.session = session;
-    if (same) return;
-    other.digest = digest;
+    other.mark = mark;
+    other.motion = track.motion;
     SampleTrackPath(track, other.samples);
     other.bounds.Update(SamplePositions(other.samples), 0);
     other.generation = NextOtherGeneration();

@@ -1,6 +1,7 @@
 #include "ui/track_view.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include "camera/free_camera.h"
 #include "settings/key_names.h"
 #include "settings/tool_settings.h"
-#include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_ui.h"
@@ -59,6 +59,10 @@ struct ThinnedView {
     std::vector<uint32_t> dots;      // node indices
     size_t samplesDone = 0;          // samples and nodes thinned so far
     size_t nodesDone = 0;
+    // Samples [movedFrom, movedTo) and nodes [nodesMovedFrom, nodesMovedTo) moved since they
+    // were thinned, the others staying where they were: thinned again from there up to where
+    // the walk keeps a point it kept before, after which it goes as it went.
+    size_t movedFrom = SIZE_MAX, movedTo = 0, nodesMovedFrom = SIZE_MAX, nodesMovedTo = 0;
 
     // The path changed from sample `sample` (node `node`) on: what was kept before stays.
     void KeepBefore(size_t sample, size_t node) {
@@ -69,8 +73,50 @@ struct ThinnedView {
         while (!dots.empty() && dots.back() >= node) dots.pop_back();
         samplesDone = samplesDone < sample ? samplesDone : sample;
         nodesDone = nodesDone < node ? nodesDone : node;
+        movedTo = movedTo < sample ? movedTo : sample;
+        nodesMovedTo = nodesMovedTo < node ? nodesMovedTo : node;
+    }
+    void Moved(size_t fromSample, size_t toSample, size_t fromNode, size_t toNode) {
+        movedFrom = movedFrom < fromSample ? movedFrom : fromSample;
+        movedTo = movedTo > toSample ? movedTo : toSample;
+        nodesMovedFrom = nodesMovedFrom < fromNode ? nodesMovedFrom : fromNode;
+        nodesMovedTo = nodesMovedTo > toNode ? nodesMovedTo : toNode;
     }
 };
+
+// Thins `kept` (the indices kept of the first `done` points, in order) again for points
+// [from, to) moved: `keep(i, last)` tells whether point i is kept after the one kept last (none
+// yet: -1), `point(i)` what `stored` holds for it. The walk runs up to the first point kept
+// before at or past `to`, which it keeps again whatever its distance from the one before: from
+// there on everything is as it was. (Left to themselves, two walks over evenly spaced points
+// that start apart may never keep the same point again.)
+template <typename Keep, typename Point, typename Stored>
+void ThinAgain(std::vector<uint32_t>& kept, std::vector<Stored>* stored, size_t done, size_t from, size_t to, Keep keep,
+               Point point) {
+    if (from >= to || from >= done) return;
+    const auto begin = std::lower_bound(kept.begin(), kept.end(), from);
+    const auto resume = std::lower_bound(begin, kept.end(), to);
+    const size_t first = static_cast<size_t>(begin - kept.begin()), again = static_cast<size_t>(resume - kept.begin());
+    const size_t end = resume == kept.end() ? done : *resume;
+    static std::vector<uint32_t> newKept;
+    static std::vector<Stored> newStored;
+    newKept.clear();
+    newStored.clear();
+    int64_t last = first > 0 ? static_cast<int64_t>(kept[first - 1]) : -1;
+    for (size_t i = from; i < end; ++i) {
+        if (!keep(i, last)) continue;
+        last = static_cast<int64_t>(i);
+        newKept.push_back(static_cast<uint32_t>(i));
+        if (stored) newStored.push_back(point(i));
+    }
+    const auto at = static_cast<std::ptrdiff_t>(first), upTo = static_cast<std::ptrdiff_t>(again);
+    kept.erase(kept.begin() + at, kept.begin() + upTo);
+    kept.insert(kept.begin() + at, newKept.begin(), newKept.end());
+    if (stored) {
+        stored->erase(stored->begin() + at, stored->begin() + upTo);
+        stored->insert(stored->begin() + at, newStored.begin(), newStored.end());
+    }
+}
 
 // Grows `bounds` to hold `p` when it is finite.
 void Extend(PathBounds& bounds, ImVec2 p) {
@@ -101,6 +147,22 @@ struct ChunkedBounds {
             for (size_t i = at; i < end; ++i) Extend(chunk, points[i]);
             chunks.push_back(chunk);
         }
+        Total();
+    }
+    // Points [from, to) moved, their number as it was.
+    void UpdateRange(const std::vector<ImVec2>& points, size_t from, size_t to) {
+        if (to > points.size()) to = points.size();
+        if (from >= to) return;
+        for (size_t c = from / kBoundsChunk; c <= (to - 1) / kBoundsChunk && c < chunks.size(); ++c) {
+            const size_t at = c * kBoundsChunk,
+                         end = at + kBoundsChunk < points.size() ? at + kBoundsChunk : points.size();
+            PathBounds chunk;
+            for (size_t i = at; i < end; ++i) Extend(chunk, points[i]);
+            chunks[c] = chunk;
+        }
+        Total();
+    }
+    void Total() {
         all = PathBounds{};
         for (const PathBounds& b : chunks) {
             if (!b.any) continue;
@@ -117,29 +179,36 @@ struct SampledNode {
     NodeEase ease = NodeEase::None;
 };
 
-// The current track's path as both views draw it, with the extent each view fits.
+// The current track's path as both views draw it, with the extent each view fits. The samples'
+// positions and the plan are always up to date; the samples' times and distances, and with them
+// the side view, only up to a point (an edit in the middle of a long track moves every later
+// time or distance a little), the rest worked out when something reads them (the Side tab, the
+// speed plot).
 struct PathCache {
     std::vector<PathSample> samples;
-    std::vector<ImVec2> plan;  // x, y
-    std::vector<ImVec2> side;  // distance along the path, height
+    size_t timesFrom = 0;            // the samples from here on may hold old times (the last one never)
+    size_t distancesFrom = 0;        // and old distances
+    std::vector<uint8_t> travelled;  // per segment: whether it was sampled as taking time
+    std::vector<ImVec2> plan;        // x, y
+    std::vector<ImVec2> side;        // distance along the path, height; up to sideFrom
+    size_t sideFrom = 0;
     ChunkedBounds planBounds, sideBounds;
     PolylineBounds sceneBounds;  // for drawing the path into the game's picture
     ThinnedView planThin, sideThin;
     // The camera's speed over the track's time, worked out from the samples when the speed plot
     // is drawn (the Side tab), not on every edit.
-    mutable std::vector<float> speeds;
-    mutable float topSpeed = 0.0f;
-    mutable uint64_t speedsGeneration = 0;
+    std::vector<float> speeds;
+    float topSpeed = 0.0f;
+    uint64_t speedsGeneration = 0;
     uint64_t generation = 0;  // counts the samplings
-    // What it was sampled from: the track, its motion settings, and each node's position, time,
-    // orientation (smooth turning reads them) and easing.
+    // What it was sampled from: the track and its nodes' mark (NodeEdits), its motion settings,
+    // and each node's position, time, orientation (smooth turning reads them) and easing.
     TrackMotion motion;
     const CameraTrack* track = nullptr;
     std::vector<SampledNode> sampledNodes;
-    size_t nodeCount = 0;
-    uint64_t revision = 0;
+    uint64_t mark = 0;
     uint64_t session = 0;
-    int checkedFrame = -1;  // the overlay frame that last compared it with the track
+    bool tablesActive = false;  // whether the track played by its motion tables when sampled
     bool valid = false;
 };
 
@@ -155,22 +224,15 @@ bool SameBits(float a, float b) {
     return x == y;
 }
 
-// The first node whose position, time, orientation or easing differs from what was sampled (or
-// that was not there).
-size_t FirstChangedNode(const CameraTrack& track, const std::vector<SampledNode>& sampled) {
-    const size_t n = track.nodes.size() < sampled.size() ? track.nodes.size() : sampled.size();
-    for (size_t i = 0; i < n; ++i) {
-        const CameraNode& node = *track.nodes[i];
-        const SampledNode& was = sampled[i];
-        if (!SameBits(node.position.x, was.position.x) || !SameBits(node.position.y, was.position.y) ||
-            !SameBits(node.position.z, was.position.z) || !SameBits(node.time, was.time) ||
-            !SameBits(node.orientation.x, was.orientation.x) || !SameBits(node.orientation.y, was.orientation.y) ||
-            !SameBits(node.orientation.z, was.orientation.z) || !SameBits(node.orientation.w, was.orientation.w) ||
-            node.ease != was.ease)
-            return i;
-    }
-    return n;
+bool SameNode(const CameraNode& node, const SampledNode& was) {
+    return SameBits(node.position.x, was.position.x) && SameBits(node.position.y, was.position.y) &&
+           SameBits(node.position.z, was.position.z) && SameBits(node.time, was.time) &&
+           SameBits(node.orientation.x, was.orientation.x) && SameBits(node.orientation.y, was.orientation.y) &&
+           SameBits(node.orientation.z, was.orientation.z) && SameBits(node.orientation.w, was.orientation.w) &&
+           node.ease == was.ease;
 }
+
+SampledNode Sampled(const CameraNode& node) { return {node.position, node.time, node.orientation, node.ease}; }
 
 // Counts every sampling of any cache, so a generation is never given twice.
 uint64_t NextGeneration() {
@@ -186,12 +248,160 @@ uint64_t Session() {
     return overlayState.pathViewSession;
 }
 
+// Whether playback spends time in segment i, by the start times: one it passes in no time is
+// drawn as a jump to its end.
+bool Travelled(const CameraTrack& track, size_t i) {
+    const float span = track.nodes[i + 1]->startTime - track.nodes[i]->startTime;
+    return span > 0.0f && Finite(span);
+}
+
+// The times of segment i's samples, from the start times.
+void SegmentTimes(const CameraTrack& track, size_t i, PathSample* out) {
+    const float start = track.nodes[i]->startTime, span = track.nodes[i + 1]->startTime - start;
+    const bool travelled = span > 0.0f && Finite(span);
+    for (int32_t k = 0; k < kPathSamplesPerSegment; ++k)
+        out[k].time =
+            start + (travelled ? span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment) : 0.0f);
+}
+
+// Segment i's samples, at even steps of its time: where playback puts the camera a fraction of
+// the way through it (the curve of nodes i - 1 to i + 2 alone, whatever the start times), and
+// when. Each segment starts at its own node, so node i is sample i * kPathSamplesPerSegment even
+// where several nodes share one moment (the spline is there at a segment's start anyway).
+// Playback passes a node reached in no time, or less, within one frame: nothing between the two
+// is ever shown, so the line jumps straight on. Returns whether the segment takes time.
+bool SampleSegment(const CameraTrack& track, size_t i, PathSample* out) {
+    const bool travelled = Travelled(track, i);
+    const Float3 start = track.nodes[i]->position;
+    SegmentTimes(track, i, out);
+    for (int32_t k = 0; k < kPathSamplesPerSegment; ++k) {
+        const float fraction = static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment);
+        out[k].position = travelled && k > 0 ? PoseInSegment(track, i, fraction).position : start;
+    }
+    return travelled;
+}
+
+// The samples of segments `fromSegment` on made again, and the last node's (the track's start
+// times and tables up to date); the samples' distances are left to AddDistances. The samples
+// before stay; `travelled` follows.
+// Returns the segment it started from (0 where the samples held no more).
+size_t SampleFrom(const CameraTrack& track, std::vector<PathSample>& samples, std::vector<uint8_t>& travelled,
+                  size_t fromSegment) {
+    const size_t n = track.nodes.size();
+    if (n < 2) {
+        samples.clear();
+        travelled.clear();
+        if (n == 1) samples.push_back({0.0f, track.nodes[0]->position, 0.0f});
+        return 0;
+    }
+    if (fromSegment > n - 1) fromSegment = n - 1;
+    if (fromSegment * kPathSamplesPerSegment > samples.size() || fromSegment > travelled.size()) fromSegment = 0;
+    samples.resize(fromSegment * kPathSamplesPerSegment);
+    samples.resize((n - 1) * kPathSamplesPerSegment + 1);
+    travelled.resize(n - 1);
+    for (size_t i = fromSegment; i + 1 < n; ++i)
+        travelled[i] = SampleSegment(track, i, &samples[i * kPathSamplesPerSegment]) ? 1 : 0;
+    const CameraNode& last = *track.nodes[n - 1];
+    samples.back() = {last.startTime, last.position, 0.0f};
+    return fromSegment;
+}
+
+// Each sample's distance along the path, from sample `from` on (those before hold theirs).
+void AddDistances(std::vector<PathSample>& samples, size_t from) {
+    if (samples.empty()) return;
+    if (from == 0) samples[0].distance = 0.0f;
+    for (size_t i = from > 0 ? from : 1; i < samples.size(); ++i) {
+        const Float3 a = samples[i - 1].position, b = samples[i].position;
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        const float step = std::sqrt(dx * dx + dy * dy + dz * dz);
+        samples[i].distance = samples[i - 1].distance + (Finite(step) ? step : 0.0f);
+    }
+}
+
+// Segments [first, last] of the same number of nodes sampled again (nodes [from, to) of them
+// moved, those after kept their place): the plan, the bounds and the thinning follow only there.
+void SampleAgain(PathCache& cache, const CameraTrack& track, size_t first, size_t last, size_t from, size_t to) {
+    for (size_t i = first; i <= last; ++i)
+        cache.travelled[i] = SampleSegment(track, i, &cache.samples[i * kPathSamplesPerSegment]) ? 1 : 0;
+    const size_t n = track.nodes.size();
+    const size_t begin = first * kPathSamplesPerSegment;
+    // Up to the first sample of the segment after, which is the next node's own: the last node
+    // is sampled apart from any segment.
+    size_t end = (last + 1) * kPathSamplesPerSegment;
+    if (last + 2 == n) {
+        const CameraNode& node = *track.nodes[n - 1];
+        cache.samples.back() = {node.startTime, node.position, 0.0f};
+        ++end;
+    }
+    for (size_t i = begin; i < end; ++i)
+        cache.plan[i] = ImVec2(cache.samples[i].position.x, cache.samples[i].position.y);
+    cache.planBounds.UpdateRange(cache.plan, begin, end);
+    cache.sceneBounds.UpdateRange(SamplePositions(cache.samples), begin, end);
+    cache.planThin.Moved(begin, end, from, to);
+    cache.distancesFrom = cache.distancesFrom < begin ? cache.distancesFrom : begin;
+    cache.sideFrom = cache.sideFrom < begin ? cache.sideFrom : begin;
+}
+
+// A change of nodes [from, to) of a track whose node count stayed: the spline moves in the two
+// segments before the first of them and the one after the last (its window is four nodes), so
+// only those are sampled again. A time moved every start time after it, so the later samples'
+// times are left to CompleteSamples, and a segment whose time came to nothing, or back, at its
+// new start is sampled again too (one of a tiny time far from the start of a long track).
+void MoveNodes(PathCache& cache, const CameraTrack& track, size_t from, size_t to, bool timeMoved) {
+    const size_t n = track.nodes.size();
+    const size_t first = from >= 2 ? from - 2 : 0;
+    const size_t last = to < n - 1 ? to : n - 2;  // the segment after node to - 1
+    SampleAgain(cache, track, first, last, from, to);
+    if (timeMoved) {
+        float start = last + 1 < n ? track.nodes[last + 1]->startTime : 0.0f;
+        for (size_t i = last + 1; i + 1 < n; ++i) {
+            const float next = track.nodes[i + 1]->startTime, span = next - start;
+            start = next;
+            if ((span > 0.0f && Finite(span) ? 1 : 0) != cache.travelled[i]) SampleAgain(cache, track, i, i, i, i + 1);
+        }
+        const size_t stale = (last + 1) * kPathSamplesPerSegment;
+        cache.timesFrom = cache.timesFrom < stale ? cache.timesFrom : stale;
+        cache.samples.back().time = track.nodes[n - 1]->startTime;
+    }
+    for (size_t i = from; i < to; ++i) cache.sampledNodes[i] = Sampled(*track.nodes[i]);
+}
+
+// Every sample from segment `fromSegment` on sampled again (the node count changed there, or
+// anything may have).
+void SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment, bool sameTrack) {
+    if (!sameTrack) fromSegment = 0;
+    fromSegment = SampleFrom(track, cache.samples, cache.travelled, fromSegment);
+    const size_t keep = fromSegment * kPathSamplesPerSegment;
+    // The times before stay as old as they were; those sampled now are new.
+    if (!sameTrack || cache.timesFrom >= keep) cache.timesFrom = cache.samples.size();
+    cache.distancesFrom = cache.distancesFrom < keep ? cache.distancesFrom : keep;
+    cache.sideFrom = cache.sideFrom < keep ? cache.sideFrom : keep;
+    cache.plan.resize(keep < cache.plan.size() ? keep : cache.plan.size());
+    for (size_t i = cache.plan.size(); i < cache.samples.size(); ++i)
+        cache.plan.emplace_back(cache.samples[i].position.x, cache.samples[i].position.y);
+    cache.planBounds.Update(cache.plan, keep);
+    cache.sceneBounds.Update(SamplePositions(cache.samples), keep);
+    const size_t keepNodes = fromSegment;
+    if (sameTrack) {
+        cache.planThin.KeepBefore(keep, keepNodes);
+        cache.sideThin.KeepBefore(keep, keepNodes);
+    } else {
+        cache.planThin = ThinnedView{};
+        cache.sideThin = ThinnedView{};
+        cache.side.clear();
+        cache.sideFrom = 0;
+    }
+    cache.sampledNodes.resize(keepNodes < cache.sampledNodes.size() ? keepNodes : cache.sampledNodes.size());
+    for (size_t i = cache.sampledNodes.size(); i < track.nodes.size(); ++i)
+        cache.sampledNodes.push_back(Sampled(*track.nodes[i]));
+}
+
 // The path through the current track. Sampling evaluates playback's spline at every sample (and
 // brings the track's start times up to date, which the current point needs), so it is done
-// again only when the track may have changed: another track, another node count, a recorded
-// edit (the history's revision), or, while a control is held or was just let go, node positions
-// or times that differ from those sampled. A frame with nothing touched costs the same whatever
-// the track's length.
+// again only where the track changed: the track's edits tell which nodes they touched
+// (NodeEdits), and of those only the ones whose position, time, orientation or easing differ
+// from what was sampled move the path. A frame with nothing touched costs the same whatever the
+// track's length, and so, in node timing, does an edit of one node anywhere.
 const PathCache& CachedPath(CameraTrack* track) {
     PathCache& cache = Cache();
     if (!track) {
@@ -199,61 +409,93 @@ const PathCache& CachedPath(CameraTrack* track) {
         return cache;
     }
     const uint64_t session = Session();
-    const bool sameSource = cache.valid && cache.track == track && cache.nodeCount == track->nodes.size() &&
-                            cache.revision == trackHistory.revision && cache.session == session;
-    // The timeline and both views ask several times a frame; nothing edits the nodes in between,
-    // so one comparison a frame is enough.
-    const int frame = ImGui::GetFrameCount();
-    if (sameSource && cache.checkedFrame == frame) return cache;
-    cache.checkedFrame = frame;
-    if (sameSource && !OverlayTouchedLately()) return cache;
-    // A change at a node moves the spline of the two segments before it too, and every start
-    // time after it: sampling starts again there and the samples before it stay. Adding a
-    // node to a long track costs the few segments at its end.
+    const uint64_t mark = track->edits.mark();
     const bool sameTrack = cache.valid && cache.track == track && cache.session == session;
-    size_t changed = sameTrack ? FirstChangedNode(*track, cache.sampledNodes) : 0;
     const bool sameMotion = sameTrack && cache.motion == track->motion;
-    if (sameMotion && changed == track->nodes.size() && changed == cache.sampledNodes.size()) {
-        cache.nodeCount = track->nodes.size();
-        cache.revision = trackHistory.revision;
+    if (sameMotion && cache.mark == mark) {
+#ifndef NDEBUG
+        // An edit that wrote to a node without reporting it shows here, in every debug run.
+        assert(cache.sampledNodes.size() == track->nodes.size() && "a node was added or removed unreported");
+        for (size_t i = 0; i < track->nodes.size(); ++i)
+            assert(SameNode(*track->nodes[i], cache.sampledNodes[i]) && "a node changed without noteNodes");
+#endif
         return cache;
     }
-    // Even timing shares the time out by length over the whole track, and smooth turning and
-    // the centripetal curve are fitted through all the nodes: a change there moves everything.
-    if (!sameMotion || !(track->motion == TrackMotion{})) changed = 0;
-    const size_t fromSegment = changed >= 2 ? changed - 2 : 0;
-    const size_t fromSample = fromSegment * kPathSamplesPerSegment;
-    SampleTrackPath(*track, cache.samples, fromSegment);
-    cache.plan.resize(fromSample < cache.plan.size() ? fromSample : cache.plan.size());
-    cache.side.resize(cache.plan.size());
-    for (size_t i = cache.plan.size(); i < cache.samples.size(); ++i) {
-        const PathSample& sample = cache.samples[i];
-        cache.plan.emplace_back(sample.position.x, sample.position.y);
-        cache.side.emplace_back(sample.distance, sample.position.z);
-    }
-    cache.planBounds.Update(cache.plan, sameTrack ? fromSample : 0);
-    cache.sideBounds.Update(cache.side, sameTrack ? fromSample : 0);
-    cache.sceneBounds.Update(SamplePositions(cache.samples), sameTrack ? fromSample : 0);
-    if (sameTrack) {
-        cache.planThin.KeepBefore(fromSample, fromSegment);
-        cache.sideThin.KeepBefore(fromSample, fromSegment);
+    track->updateStartTimes();
+    const size_t n = track->nodes.size();
+    const size_t had = cache.sampledNodes.size();
+    // A sample's position comes from its segment's four nodes whatever the settings, but even
+    // timing shares the time out by length over the whole track: a change there moves every
+    // start time, and is sampled whole. So is the first eased node, or the last one's easing
+    // taken off: every segment is then evaluated from the motion tables, or no longer, which
+    // rounds differently.
+    const bool tablesActive = track->tables.active;
+    const bool local = sameMotion && track->motion.timing == TrackTiming::Node && cache.tablesActive == tablesActive;
+    cache.tablesActive = tablesActive;
+    const NodeChange change = local ? track->edits.since(cache.mark) : NodeChange{};
+    size_t front = change.front < n ? change.front : n;
+    const size_t back = change.back < n - front ? change.back : n - front;
+    if (local && n == had && n >= 2 && cache.samples.size() == (n - 1) * kPathSamplesPerSegment + 1) {
+        // The same number of nodes: only those the edits touched are compared.
+        size_t from = n, to = 0;
+        bool timeMoved = false;
+        for (size_t i = front; i < n - back; ++i) {
+            const CameraNode& node = *track->nodes[i];
+            if (SameNode(node, cache.sampledNodes[i])) continue;
+            from = from < i ? from : i;
+            to = i + 1;
+            timeMoved = timeMoved || !SameBits(node.time, cache.sampledNodes[i].time);
+        }
+        cache.mark = mark;
+        if (from >= to) return cache;  // a game speed, a field of view, a number: the path stays
+        MoveNodes(cache, *track, from, to, timeMoved);
     } else {
-        cache.planThin = ThinnedView{};
-        cache.sideThin = ThinnedView{};
-    }
-    cache.sampledNodes.resize(fromSegment < cache.sampledNodes.size() ? fromSegment : cache.sampledNodes.size());
-    for (size_t i = cache.sampledNodes.size(); i < track->nodes.size(); ++i) {
-        const CameraNode& node = *track->nodes[i];
-        cache.sampledNodes.push_back({node.position, node.time, node.orientation, node.ease});
+        // A node added, removed or moved along the list changes the segments from two before it
+        // to the end; adding one to a long track costs the few at its end.
+        size_t changed = 0;
+        if (local) {
+            const size_t most = n < had ? n : had;
+            changed = front < most ? front : most;
+            while (changed < most && SameNode(*track->nodes[changed], cache.sampledNodes[changed])) ++changed;
+        }
+        SampleOnFrom(cache, *track, changed >= 2 ? changed - 2 : 0, sameTrack);
     }
     cache.motion = track->motion;
     cache.generation = NextGeneration();
     cache.track = track;
-    cache.nodeCount = track->nodes.size();
-    cache.revision = trackHistory.revision;
+    cache.mark = mark;
     cache.session = session;
     cache.valid = true;
     return cache;
+}
+
+// The samples' times and distances brought up to date, for what reads them.
+const PathCache& CompleteSamples(PathCache& cache, const CameraTrack* track) {
+    if (!track) return cache;
+    const size_t n = track->nodes.size();
+    if (cache.timesFrom < cache.samples.size() && n >= 2) {
+        for (size_t i = cache.timesFrom / kPathSamplesPerSegment; i + 1 < n; ++i)
+            SegmentTimes(*track, i, &cache.samples[i * kPathSamplesPerSegment]);
+        cache.samples.back().time = track->nodes[n - 1]->startTime;
+    }
+    cache.timesFrom = cache.samples.size();
+    if (cache.distancesFrom < cache.samples.size()) AddDistances(cache.samples, cache.distancesFrom);
+    cache.distancesFrom = cache.samples.size();
+    return cache;
+}
+
+// The side view's points brought up to date: a change of position moves the distance along the
+// path of every sample after it, so this follows the last change to the end.
+void CompleteSide(PathCache& cache, const CameraTrack* track) {
+    if (cache.sideFrom >= cache.samples.size() && cache.side.size() == cache.samples.size()) return;
+    CompleteSamples(cache, track);
+    const size_t from = cache.sideFrom < cache.side.size() ? cache.sideFrom : cache.side.size();
+    cache.side.resize(from);
+    for (size_t i = from; i < cache.samples.size(); ++i)
+        cache.side.emplace_back(cache.samples[i].distance, cache.samples[i].position.z);
+    cache.sideBounds.Update(cache.side, from);
+    cache.sideThin.KeepBefore(from, from / kPathSamplesPerSegment);
+    cache.sideFrom = cache.samples.size();
 }
 
 // The view's line and dots for a zoom of `scale` pixels per world unit, thinned again only when
@@ -275,6 +517,15 @@ const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points,
         thin.lineFrom.clear();
         thin.samplesDone = 0;
     }
+    ThinAgain(
+        thin.lineFrom, &thin.line, thin.samplesDone, thin.movedFrom, thin.movedTo,
+        [&](size_t i, int64_t last) {
+            return last < 0 || i == 0 || i + 1 >= points.size() ||
+                   !(Apart(points[static_cast<size_t>(last)], points[i]) < lineStep);
+        },
+        [&](size_t i) { return points[i]; });
+    thin.movedFrom = SIZE_MAX;
+    thin.movedTo = 0;
     if (thin.samplesDone < points.size()) {
         ImVec2 kept = thin.line.empty() ? ImVec2() : thin.line.back();
         for (size_t i = thin.samplesDone; i < points.size(); ++i) {
@@ -290,6 +541,19 @@ const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points,
         thin.dots.clear();
         thin.nodesDone = 0;
     }
+    const size_t dotsDone = thin.nodesDone < nodeCount ? thin.nodesDone : nodeCount;
+    ThinAgain(
+        thin.dots, static_cast<std::vector<ImVec2>*>(nullptr), dotsDone, thin.nodesMovedFrom, thin.nodesMovedTo,
+        [&](size_t i, int64_t last) {
+            const size_t at = i * kPathSamplesPerSegment;
+            if (at >= points.size()) return false;
+            const ImVec2 before =
+                last < 0 ? ImVec2(-1e30f, -1e30f) : points[static_cast<size_t>(last) * kPathSamplesPerSegment];
+            return i == 0 || !(Apart(before, points[at]) < dotStep);
+        },
+        [](size_t) { return ImVec2(); });
+    thin.nodesMovedFrom = SIZE_MAX;
+    thin.nodesMovedTo = 0;
     if (thin.nodesDone < nodeCount) {
         ImVec2 last = thin.dots.empty() ? ImVec2(-1e30f, -1e30f) : points[thin.dots.back() * kPathSamplesPerSegment];
         for (size_t i = thin.nodesDone; i < nodeCount; ++i) {
@@ -400,8 +664,10 @@ constexpr float kSpeedPlotHeight = 90.0f;
 // segment shows at a glance, and the current point moves along it.
 void DrawSpeedPlot(CameraTrack* track, bool playing) {
     const float s = UiScale();
-    const PathCache& path = CachedPath(track);
+    CachedPath(track);
+    PathCache& path = Cache();
     if (path.speedsGeneration != path.generation) {
+        CompleteSamples(path, track);
         path.speeds = SpeedOverTime(path.samples, kSpeedPlotBins);
         path.topSpeed = 0.0f;
         for (float v : path.speeds) path.topSpeed = v > path.topSpeed ? v : path.topSpeed;
@@ -460,12 +726,14 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     draw->AddRectFilled(canvasMin, canvasMax, kCanvasBack);
     draw->PushClipRect(canvasMin, canvasMax, true);
 
-    const PathCache& path = CachedPath(track);
+    CachedPath(track);
+    PathCache& path = Cache();
+    if (!plan) CompleteSide(path, track);  // which also brings the times and distances up to date
     const std::vector<PathSample>& samples = path.samples;
     const std::vector<ImVec2>& points = plan ? path.plan : path.side;
     const PlanMapping mapping = FitBounds(plan ? path.planBounds.all : path.sideBounds.all, canvasMin, canvasMax,
                                           view.zoom, view.panX, view.panY);
-    ThinnedView& thinSlot = plan ? Cache().planThin : Cache().sideThin;
+    ThinnedView& thinSlot = plan ? path.planThin : path.sideThin;
     const ThinnedView& thin = Thinned(thinSlot, points, track ? track->nodes.size() : 0, mapping.scale);
 
     // Only the kept points are mapped: a long track costs what the picture holds.
@@ -514,17 +782,19 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     // The current point: where playback is, or where the timeline was left.
     if (Scrubbable(track) && samples.size() >= 2) {
         const float time = playing ? track->elapsed : overlayState.timelineTime;
-        // The first sample at or after `time` (the last one past the end).
-        const auto after = std::lower_bound(samples.begin() + 1, samples.end() - 1, time,
-                                            [](const PathSample& sample, float t) { return sample.time < t; });
-        const size_t i = static_cast<size_t>(after - samples.begin());
         const PlaybackFrame frame = track->poseAt(time);
-        const float f = samples[i].time > samples[i - 1].time
-                            ? (time - samples[i - 1].time) / (samples[i].time - samples[i - 1].time)
-                            : 1.0f;
-        const float distance = samples[i - 1].distance + (samples[i].distance - samples[i - 1].distance) * f;
-        const ImVec2 c = plan ? mapping.ToScreen(frame.pose.position.x, frame.pose.position.y)
-                              : mapping.ToScreen(distance, frame.pose.position.z);
+        ImVec2 c = mapping.ToScreen(frame.pose.position.x, frame.pose.position.y);
+        if (!plan) {
+            // The first sample at or after `time` (the last one past the end).
+            const auto after = std::lower_bound(samples.begin() + 1, samples.end() - 1, time,
+                                                [](const PathSample& sample, float t) { return sample.time < t; });
+            const size_t i = static_cast<size_t>(after - samples.begin());
+            const float f = samples[i].time > samples[i - 1].time
+                                ? (time - samples[i - 1].time) / (samples[i].time - samples[i - 1].time)
+                                : 1.0f;
+            const float distance = samples[i - 1].distance + (samples[i].distance - samples[i - 1].distance) * f;
+            c = mapping.ToScreen(distance, frame.pose.position.z);
+        }
         draw->AddCircle(c, 7.0f * s, kPlayheadRed, 0, 2.0f * s);
     }
 
@@ -616,51 +886,17 @@ std::vector<float> SpeedOverTime(const std::vector<PathSample>& samples, int32_t
     return speeds;
 }
 
-void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_t fromSegment) {
-    const size_t n = track.nodes.size();
-    // The samples of the segments before `fromSegment`, but never the last node's sample.
-    size_t keep = fromSegment * kPathSamplesPerSegment;
-    if (n < 2 || keep + 1 >= samples.size()) keep = 0;
-    if (keep > (n - 1) * kPathSamplesPerSegment) keep = 0;
-    samples.resize(keep);
-    if (n == 0) return;
+void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
     track.computeStartTimes();
-    if (n == 1) {
-        samples.push_back({0.0f, track.nodes[0]->position, 0.0f});
-        return;
-    }
-    for (size_t i = keep / kPathSamplesPerSegment; i + 1 < n; ++i) {
-        const CameraNode& node = *track.nodes[i];
-        const float start = node.startTime, span = track.nodes[i + 1]->startTime - start;
-        // Each segment starts at its own node, so node i is sample i * kPathSamplesPerSegment even
-        // where several nodes share one moment (the spline is there at a segment's start anyway).
-        // Playback passes a node reached in no time, or less, within one frame: nothing between
-        // the two is ever shown, so the line jumps straight on.
-        const bool travelled = span > 0.0f && Finite(span);
-        for (int32_t k = 0; k < kPathSamplesPerSegment; ++k) {
-            const float time =
-                start + (travelled ? span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment) : 0.0f);
-            uint32_t segment = static_cast<uint32_t>(i);
-            samples.push_back(
-                {time, travelled && k > 0 ? EvaluateAt(track, time, segment).pose.position : node.position, 0.0f});
-        }
-    }
-    const CameraNode& last = *track.nodes[n - 1];
-    samples.push_back({last.startTime, last.position, 0.0f});
-    for (size_t i = keep > 0 ? keep : 1; i < samples.size(); ++i) {
-        const Float3 a = samples[i - 1].position, b = samples[i].position;
-        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-        const float step = std::sqrt(dx * dx + dy * dy + dz * dz);
-        samples[i].distance = samples[i - 1].distance + (Finite(step) ? step : 0.0f);
-    }
+    std::vector<uint8_t> travelled;
+    SampleFrom(track, samples, travelled, 0);
+    AddDistances(samples, 0);
 }
 
 SampledPath CurrentSampledPath(CameraTrack* track) {
     const PathCache& path = CachedPath(track);
     return {&path.samples, &path.sceneBounds, path.generation};
 }
-
-uint64_t PathViewSession() { return Session(); }
 
 void DrawTrackViewWindow() {
     // Begun inside the main window: it is the current window here.

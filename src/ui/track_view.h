@@ -24,10 +24,10 @@ struct PathSample {
 };
 
 // The path through every segment at kPathSamplesPerSegment even steps of its time, and the last
-// node; node k is sample k * kPathSamplesPerSegment. Computes the track's start times first.
-// With `fromSegment`, the samples already in `samples` before that segment's are kept as they
-// are (the caller knows the nodes they depend on did not change) and the rest made again.
-void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples, size_t fromSegment = 0);
+// node; node k is sample k * kPathSamplesPerSegment. A sample's position is where playback puts
+// the camera that fraction of the way through its segment, so it depends on the four nodes of
+// the segment's spline alone. Computes the track's start times first.
+void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples);
 // The samples' positions, for the scene's polyline walk.
 inline StridedPoints SamplePositions(const std::vector<PathSample>& samples) {
     return {samples.empty() ? nullptr : reinterpret_cast<const unsigned char*>(&samples[0].position),
@@ -36,16 +36,14 @@ inline StridedPoints SamplePositions(const std::vector<PathSample>& samples) {
 
 // The current track's path as the Path view keeps it, for drawing it elsewhere (the game's
 // picture): the samples, their bounds by runs, and a number that changes whenever they do and
-// is never given twice.
+// is never given twice. The samples' positions and the last one's time are up to date; the
+// others' times and distances may lag behind an edit (the Path view's Side tab reads those).
 struct SampledPath {
     const std::vector<PathSample>* samples = nullptr;
     const PolylineBounds* bounds = nullptr;
     uint64_t generation = 0;
 };
 SampledPath CurrentSampledPath(CameraTrack* track);
-// Tells the Path view's paths from those of an earlier tool state (whose tracks may sit at the
-// same addresses).
-uint64_t PathViewSession();
 
 // The camera's speed over the track's time, for the Side tab's plot: `bins` even slices of the
 // time from the first sample to the last, each the fastest speed (units a second) between two

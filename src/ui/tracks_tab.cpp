@@ -203,15 +203,13 @@ bool MotionCombo(const char* id, const char* const (&names)[N], int* value, bool
 
 void DrawNodeSettings(CameraTrack* track, bool playing) {
     const float s = UiScale();
-    // Without a selected node the fields edit a throw-away value, so they still show 0.
-    float scratch = 0.0f;
-    float* time = &scratch;
-    float* gameSpeed = &scratch;
-    if (track && selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < track->nodes.size()) {
-        CameraNode& node = *track->nodes[static_cast<size_t>(selectedNodeIndex)];
-        time = &node.time;
-        gameSpeed = &node.gameSpeed;
-    }
+    // The fields edit copies, written back through editNode when they change; without a
+    // selected node the copies are thrown away, so the fields still show 0.
+    const bool selected =
+        track && selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < track->nodes.size();
+    const size_t index = selected ? static_cast<size_t>(selectedNodeIndex) : 0;
+    float time = selected ? track->nodes[index]->time : 0.0f;
+    float gameSpeed = selected ? track->nodes[index]->gameSpeed : 0.0f;
 
     MoveCursorDown(50.0f * s);
     if (!ImGui::BeginTable("Node settings", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
@@ -224,25 +222,21 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("Node time");
     ImGui::PushItemWidth(200.0f * s);
-    FiniteInputFloat("##nodeTime", time, 0.5f, 1.5f, "%.3f", readOnly);
+    if (FiniteInputFloat("##nodeTime", &time, 0.5f, 1.5f, "%.3f", readOnly) && selected)
+        track->editNode(index).time = time;
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(1);
     ImGui::Text("Game speed");
     ImGui::PushItemWidth(200.0f * s);
-    FiniteInputFloat("##nodeSpeed", gameSpeed, 0.1f, 0.3f, "%.3f", readOnly);
+    if (FiniteInputFloat("##nodeSpeed", &gameSpeed, 0.1f, 0.3f, "%.3f", readOnly) && selected)
+        track->editNode(index).gameSpeed = gameSpeed;
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(2);
     ImGui::Text("Easing");
     ImGui::PushItemWidth(150.0f * s);
-    int scratchEase = 0;
-    int* ease = &scratchEase;
-    int nodeEase = 0;
-    if (time != &scratch) {
-        nodeEase = static_cast<int>(track->nodes[static_cast<size_t>(selectedNodeIndex)]->ease);
-        ease = &nodeEase;
-    }
-    if (MotionCombo("##nodeEase", kNodeEaseNames, ease, readOnly) && ease == &nodeEase)
-        track->nodes[static_cast<size_t>(selectedNodeIndex)]->ease = static_cast<NodeEase>(nodeEase);
+    int ease = selected ? static_cast<int>(track->nodes[index]->ease) : 0;
+    if (MotionCombo("##nodeEase", kNodeEaseNames, &ease, readOnly) && selected)
+        track->editNode(index).ease = static_cast<NodeEase>(ease);
     ImGui::PopItemWidth();
     ImGui::EndDisabled();
 

@@ -1,4 +1,7 @@
+#include <bit>
 #include <cmath>
+#include <iterator>
+#include <random>
 
 #include "alloc_counter.h"
 #include "track_fixture.h"
@@ -460,6 +463,69 @@ TEST_F(Playback, SwitchingToATrackWithoutSegmentsStopsPlayback) {
     trackPlayer.addTrack();  // the selector could point at an empty track mid-playback
     Frame(0.5f);
     EXPECT_FALSE(trackPlayer.playing);
+}
+
+// The start times and motion tables brought up to date from the nodes an edit touched are the ones
+// worked out over the whole track, bit for bit, whatever the edits and settings.
+TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
+    std::mt19937 random(7);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    CameraTrack& track = Track(2000, 0.1f);
+    track.updateStartTimes();
+    const float times[] = {0.0f, -0.5f, 1e-9f, 3.7f, 1e6f, 0.1f, 16.6667f};
+    for (int round = 0; round < 300; ++round) {
+        switch (pick(8)) {
+            case 0:
+                Push(track, {static_cast<float>(round), 1, 0}, {0, 0, 0, 1}, 45.0f, times[pick(std::size(times))]);
+                break;
+            case 1:
+                track.removeNode(static_cast<uint32_t>(pick(track.nodes.size())));
+                break;
+            case 2:
+                track.moveNodeUp(static_cast<uint32_t>(pick(track.nodes.size())));
+                break;
+            case 3:  // easing, mostly none, so the tables come and go
+                track.editNode(pick(track.nodes.size())).ease =
+                    pick(3) == 0 ? static_cast<NodeEase>(pick(kNodeEaseCount)) : NodeEase::None;
+                break;
+            case 4:
+                track.motion.timing = pick(8) == 0 ? TrackTiming::Even : TrackTiming::Node;
+                track.motion.curve = pick(3) == 0 ? TrackCurve::Centripetal : TrackCurve::Uniform;
+                track.motion.turn = pick(8) == 0 ? TrackTurn::Smooth : TrackTurn::Blend;
+                break;
+            default:
+                track.editNode(pick(track.nodes.size())).time = times[pick(std::size(times))];
+                break;
+        }
+        track.updateStartTimes();
+        CameraTrack whole;
+        whole.motion = track.motion;
+        for (const auto& node : track.nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));
+        whole.computeStartTimes();
+        ASSERT_EQ(track.tables.active, whole.tables.active) << round;
+        ASSERT_EQ(track.tables.nodeCount, track.nodes.size()) << round;
+        ASSERT_EQ(track.tables.segments.size(), whole.tables.segments.size()) << round;
+        const auto bits = [](const SegmentMotion& m) {
+            return std::vector<uint32_t>{std::bit_cast<uint32_t>(m.a.x),
+                                         std::bit_cast<uint32_t>(m.a.y),
+                                         std::bit_cast<uint32_t>(m.a.z),
+                                         std::bit_cast<uint32_t>(m.b.x),
+                                         std::bit_cast<uint32_t>(m.b.y),
+                                         std::bit_cast<uint32_t>(m.b.z),
+                                         std::bit_cast<uint32_t>(m.c.x),
+                                         std::bit_cast<uint32_t>(m.c.y),
+                                         std::bit_cast<uint32_t>(m.c.z),
+                                         std::bit_cast<uint32_t>(m.length),
+                                         m.ease};
+        };
+        for (size_t i = 0; i < track.tables.segments.size(); ++i)
+            ASSERT_EQ(bits(track.tables.segments[i]), bits(whole.tables.segments[i]))
+                << "round " << round << ", segment " << i;
+        for (size_t i = 0; i < track.nodes.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(track.nodes[i]->startTime),
+                      std::bit_cast<uint32_t>(whole.nodes[i]->startTime))
+                << "round " << round << ", node " << i;
+    }
 }
 
 TEST_F(Playback, AThousandFramesAllocateNothing) {

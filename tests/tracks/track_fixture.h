@@ -19,7 +19,7 @@ class TrackFixture : public ::testing::Test {
 
     CameraTrack& Current() { return *trackPlayer.current(); }
 
-    // Appends a node to `track` directly, as a loaded file would.
+    // Appends a node to `track` directly, as a loaded file would, and reports it.
     static CameraNode& Push(CameraTrack& track, Float3 position, Quaternion orientation = {0, 0, 0, 1},
                             float fov = 45.0f, float time = 1.0f, float gameSpeed = 1.0f) {
         auto node = std::make_unique<CameraNode>();
@@ -30,6 +30,7 @@ class TrackFixture : public ::testing::Test {
         node->time = time;
         node->gameSpeed = gameSpeed;
         track.nodes.push_back(std::move(node));
+        track.noteNodes(track.nodes.size() - 1, 0);
         return *track.nodes.back();
     }
 

@@ -19,11 +19,13 @@ namespace {
 size_t CountedBytes() { return CountHistoryBytes(trackHistory); }
 
 void AddNodes(CameraTrack& track, size_t count) {
+    const size_t had = track.nodes.size();
     for (size_t i = 0; i < count; ++i) {
         auto node = std::make_unique<CameraNode>();
         node->number = static_cast<int32_t>(track.nodes.size()) + 1;
         track.nodes.push_back(std::move(node));
     }
+    track.noteNodes(had, 0);
 }
 
 class TrackHistoryBounds : public ::testing::Test {
@@ -62,6 +64,7 @@ TEST_F(TrackHistoryBounds, LargeTracksAreHeldToTheMemoryLimitButTheLastStepStays
     RecordTrackEdit(trackHistory, trackPlayer);
     for (int i = 0; i < 12; ++i) {
         for (auto& node : track.nodes) node->fov = static_cast<float>(i + 1);
+        track.noteNodes(0, 0);
         ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         EXPECT_LE(trackHistory.bytes, kMaxHistoryBytes);
         EXPECT_EQ(trackHistory.bytes, CountedBytes());
@@ -82,7 +85,7 @@ TEST_F(TrackHistoryBounds, StepsShareTheNodesTheyDidNotChange) {
     const size_t oneCopy = track.nodes.size() * sizeof(CameraNode);
     for (int i = 0; i < 100; ++i) {
         if (i % 2 == 0) {
-            track.nodes[static_cast<size_t>(i) * 977]->time = static_cast<float>(i);
+            track.editNode(static_cast<size_t>(i) * 977).time = static_cast<float>(i);
         } else {
             AddNodes(track, 1);
         }
@@ -119,17 +122,23 @@ TEST_F(TrackHistoryBounds, UndoAndRedoBringBackEveryStepExactly) {
             case 0: {  // a node in the middle
                 auto node = std::make_unique<CameraNode>();
                 node->number = 1000 + i;
-                nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(pick(nodes.size() + 1)), std::move(node));
+                const size_t at = pick(nodes.size() + 1);
+                nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+                track.noteNodes(at, nodes.size() - 1 - at);
                 break;
             }
             case 1:
-                if (!nodes.empty()) nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(pick(nodes.size())));
+                if (!nodes.empty()) track.removeNode(static_cast<uint32_t>(pick(nodes.size())));
                 break;
             case 2:
-                for (int k = 0; k < 3 && !nodes.empty(); ++k) nodes[pick(nodes.size())]->position.x += 1.0f;
+                for (int k = 0; k < 3 && !nodes.empty(); ++k) track.editNode(pick(nodes.size())).position.x += 1.0f;
                 break;
             case 3:
-                if (nodes.size() > 1) std::swap(nodes[pick(nodes.size())], nodes[pick(nodes.size())]);
+                if (nodes.size() > 1) {
+                    const size_t a = pick(nodes.size()), b = pick(nodes.size());
+                    std::swap(nodes[a], nodes[b]);
+                    track.noteNodes(std::min(a, b), nodes.size() - 1 - std::max(a, b));
+                }
                 break;
             case 4:
                 trackPlayer.addTrack();
@@ -168,7 +177,7 @@ TEST_F(TrackHistoryBounds, ScatteredEditsAreMergedAndStayExact) {
     std::vector<std::vector<uint8_t>> steps;
     size_t mostRuns = 0;
     for (int i = 0; i < 400; ++i) {
-        track.nodes[static_cast<size_t>(i) * 7 % track.nodes.size()]->fov += 1.0f;
+        track.editNode(static_cast<size_t>(i) * 7 % track.nodes.size()).fov += 1.0f;
         if (i % 50 == 0) AddNodes(track, 1);
         ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         const SharedNodes& copy = trackHistory.latest.tracks[0].nodes;
@@ -188,11 +197,11 @@ TEST_F(TrackHistoryBounds, ScatteredEditsAreMergedAndStayExact) {
 TEST_F(TrackHistoryBounds, FloatsCompareByTheirBits) {
     CameraTrack& track = *trackPlayer.current();
     AddNodes(track, 1);
-    track.nodes[0]->time = 0.0f;
+    track.editNode(0).time = 0.0f;
     RecordTrackEdit(trackHistory, trackPlayer);
-    track.nodes[0]->time = -0.0f;  // equal to 0.0f as a number, yet another file
+    track.editNode(0).time = -0.0f;  // equal to 0.0f as a number, yet another file
     EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
-    track.nodes[0]->gameSpeed = std::numeric_limits<float>::quiet_NaN();
+    track.editNode(0).gameSpeed = std::numeric_limits<float>::quiet_NaN();
     EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     EXPECT_FALSE(RecordTrackEdit(trackHistory, trackPlayer)) << "a NaN equals itself here";
 }

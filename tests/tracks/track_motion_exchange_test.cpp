@@ -30,9 +30,9 @@ class MotionExchange : public TrackFixture {
 TEST_F(MotionExchange, EverySettingSurvivesJsonCodesAndFiles) {
     auto track = Line({0, 1, 11, 12}, {2, 1, 3});
     track->motion = {TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth};
-    track->nodes[0]->ease = NodeEase::Out;
-    track->nodes[2]->ease = NodeEase::InOut;
-    track->nodes[3]->ease = NodeEase::In;
+    track->editNode(0).ease = NodeEase::Out;
+    track->editNode(2).ease = NodeEase::InOut;
+    track->editNode(3).ease = NodeEase::In;
     const auto expectSame = [&](const CameraTrack& got) {
         EXPECT_EQ(got.motion, track->motion);
         ASSERT_EQ(got.nodes.size(), track->nodes.size());
@@ -125,7 +125,7 @@ TEST_F(MotionExchange, PathLengthRunsAlongTheCurve) {
         return length;
     };
     auto corner = Line({0, 3, 3}, {1});
-    corner->nodes[2]->position = {3, 4, 12};
+    corner->editNode(2).position = {3, 4, 12};
     for (TrackCurve curve : {TrackCurve::Uniform, TrackCurve::Centripetal}) {
         corner->motion.curve = curve;
         const double length = TrackPathLength(*corner);
@@ -150,8 +150,8 @@ TEST_F(MotionExchange, LargestSpeedChangeAtANodeFollowsTheSettings) {
     EXPECT_NEAR(change.after - change.before, 0.0, 1e-6);
 
     track->motion.timing = TrackTiming::Node;
-    track->nodes[1]->ease = NodeEase::InOut;
-    track->nodes[2]->ease = NodeEase::InOut;
+    track->editNode(1).ease = NodeEase::InOut;
+    track->editNode(2).ease = NodeEase::InOut;
     change = LargestSpeedChange(*track);
     EXPECT_EQ(change.before, 0.0);
     EXPECT_EQ(change.after, 0.0);
@@ -181,16 +181,16 @@ TEST_F(MotionExchange, RetimeEvenSharesTheTotalByLengthAlongTheCurve) {
 
 TEST_F(MotionExchange, ReversingSwapsEasingInAndOut) {
     auto track = Line({0, 1, 2}, {1});
-    track->nodes[0]->ease = NodeEase::Out;
-    track->nodes[1]->ease = NodeEase::InOut;
-    track->nodes[2]->ease = NodeEase::In;
+    track->editNode(0).ease = NodeEase::Out;
+    track->editNode(1).ease = NodeEase::InOut;
+    track->editNode(2).ease = NodeEase::In;
     track->motion.timing = TrackTiming::Even;
     ReverseTrack(*track);
     EXPECT_EQ(track->nodes[0]->ease, NodeEase::Out);  // was the last node, arriving at rest
     EXPECT_EQ(track->nodes[1]->ease, NodeEase::InOut);
     EXPECT_EQ(track->nodes[2]->ease, NodeEase::In);
     EXPECT_EQ(track->motion.timing, TrackTiming::Even);
-    track->nodes[2]->ease = NodeEase::None;
+    track->editNode(2).ease = NodeEase::None;
     ReverseTrack(*track);
     EXPECT_EQ(track->nodes[0]->ease, NodeEase::None);
     EXPECT_EQ(track->nodes[2]->ease, NodeEase::In);
@@ -201,7 +201,7 @@ TEST_F(MotionExchange, EachSettingIsOneUndoableStep) {
     Push(track, {0, 0, 0});
     Push(track, {5, 0, 0});
     ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
-    track.nodes[1]->ease = NodeEase::In;
+    track.editNode(1).ease = NodeEase::In;
     EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     Current().motion.curve = TrackCurve::Centripetal;
     EXPECT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));

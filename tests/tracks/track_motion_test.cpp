@@ -197,7 +197,7 @@ TEST_F(TrackMotionTest, EasedNodeComesToRestAndTheRestKeepsItsSpeed) {
         CameraTrack& track = Current();
         track.nodes.clear();
         for (const Float3& p : points) Push(track, p, {0, 0, 0, 1}, 45.0f, 2.0f);
-        track.nodes[c.node]->ease = c.ease;
+        track.editNode(c.node).ease = c.ease;
         track.motion = {c.timing, TrackCurve::Centripetal, TrackTurn::Blend};
         track.computeStartTimes();
         EXPECT_EQ(track.nodes.back()->startTime, 8.0f);
@@ -261,7 +261,7 @@ TEST_F(TrackMotionTest, SmoothTurningKeepsItsRateAcrossNodesAndTurnsTheShortWay)
     const float times[] = {1, 1, 2, 0.5f};
     for (int i = 0; i < 4; ++i) Push(track, {float(i), 0, 0}, AboutZ(angles[i]), 45.0f, times[i]);
     const Quaternion q = track.nodes[2]->orientation;
-    track.nodes[2]->orientation = {-q.x, -q.y, -q.z, -q.w};
+    track.editNode(2).orientation = {-q.x, -q.y, -q.z, -q.w};
     const auto rate = [&](double from, double to) {
         uint32_t segment = 0;
         const Quaternion a = EvaluateAt(track, static_cast<float>(from), segment).pose.orientation;
@@ -298,8 +298,8 @@ TEST_F(TrackMotionTest, EverySettingPlaysWithoutAllocatingAndEndsOnTheLastNode) 
     CameraTrack& track = Current();
     track.mode = Free;
     for (int i = 0; i < 6; ++i) Push(track, {float(i * i), float(i % 2), 0}, AboutZ(20.0 * i), 45.0f + i, 1.0f + i % 3);
-    track.nodes[3]->ease = NodeEase::InOut;
-    track.nodes[5]->ease = NodeEase::In;
+    track.editNode(3).ease = NodeEase::InOut;
+    track.editNode(5).ease = NodeEase::In;
     track.motion = {TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth};
     trackPlayer.play(cameraState);
     testing::AllocationScope counter;

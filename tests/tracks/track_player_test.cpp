@@ -299,5 +299,78 @@ TEST_F(TrackModel, NodeCounterDoesNotOverflow) {
               (std::vector<int32_t>{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}));
 }
 
+// Every edit of a track tells which nodes it left as they were, so that the history and the Path
+// view compare only the rest.
+TEST_F(TrackModel, EachEditReportsTheNodesItLeftAsTheyWere) {
+    struct Case {
+        const char* name;
+        void (*edit)(CameraTrack&);
+        NodeChange expected;
+    };
+    const Case cases[] = {
+        {"ADD NODE", [](CameraTrack&) { trackPlayer.addNode(cameraState); }, {true, 10, 0}},
+        {"REMOVE NODE", [](CameraTrack& t) { t.removeNode(3); }, {true, 3, 6}},
+        {"MOVE UP", [](CameraTrack& t) { t.moveNodeUp(3); }, {true, 2, 6}},
+        {"MOVE DOWN", [](CameraTrack& t) { t.moveNodeDown(3); }, {true, 3, 5}},
+        {"EDIT", [](CameraTrack& t) { t.updateNodeFromCamera(3, freeCamera); }, {true, 3, 6}},
+        {"a field of the last node", [](CameraTrack& t) { t.editNode(9).time = 2.0f; }, {true, 9, 0}},
+        {"two edits", [](CameraTrack& t) { t.editNode(7).fov = 50.0f, t.editNode(2).fov = 50.0f; }, {true, 2, 2}},
+        {"nothing in range",
+         [](CameraTrack& t) {
+             t.removeNode(10);
+             t.moveNodeUp(0);
+             t.moveNodeDown(9);
+             t.updateNodeFromCamera(10, freeCamera);
+         },
+         {false, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ResetAllToolState(sim);
+        cameraState.enabled = true;
+        CameraTrack& track = Current();
+        track.mode = cameraMode;
+        for (int i = 0; i < 10; ++i) Push(track, {static_cast<float>(i), 0, 0});
+        const uint64_t mark = track.edits.mark();
+        c.edit(track);
+        const NodeChange change = track.edits.since(mark);
+        EXPECT_EQ(change.any, c.expected.any);
+        if (change.any) {
+            EXPECT_EQ(change.front, c.expected.front);
+            EXPECT_EQ(change.back, c.expected.back);
+        }
+        EXPECT_EQ(track.edits.mark() == mark, !c.expected.any) << "a new mark after any edit";
+    }
+}
+
+TEST_F(TrackModel, AMarkTellsOnlyOfItsOwnNodesAndOutlivesTheReadersThatLookEveryFrame) {
+    CameraTrack& track = Current();
+    for (int i = 0; i < 100; ++i) Push(track, {static_cast<float>(i), 0, 0});
+    trackPlayer.addTrack();
+    const uint64_t mark = track.edits.mark();
+    EXPECT_TRUE(trackPlayer.current()->edits.since(mark).any) << "another track's mark";
+    EXPECT_EQ(trackPlayer.current()->edits.since(mark).front, 0u);
+
+    // The nodes move to another track with their log; the track left empty starts afresh.
+    CameraTrack moved = std::move(track);
+    EXPECT_FALSE(moved.edits.since(mark).any);
+    EXPECT_TRUE(track.edits.since(mark).any);
+    EXPECT_EQ(track.edits.since(mark).back, 0u);
+
+    // A mark held while readers take a new one after every edit (the history while a field is
+    // dragged, the Path view each frame) still tells what changed, and so does the latest.
+    const uint64_t held = moved.edits.mark();
+    uint64_t latest = held;
+    for (size_t k = 0; k < 50; ++k) {
+        moved.editNode(90 - k).time = 2.0f;
+        EXPECT_EQ(moved.edits.since(latest).front, 90 - k) << k;
+        latest = moved.edits.mark();
+    }
+    const NodeChange change = moved.edits.since(held);
+    EXPECT_TRUE(change.any);
+    EXPECT_EQ(change.front, 41u);
+    EXPECT_EQ(change.back, 9u);
+}
+
 }  // namespace
 }  // namespace pexaro

@@ -104,7 +104,7 @@ TEST_F(TrackSampling, RefusesWhatCannotBeSampledWithoutVisitingAnything) {
         EXPECT_FALSE(ok) << rate;
         EXPECT_EQ(error, "the rate must be between 0.001 and 1000 samples a second") << rate;
     }
-    track.nodes[1]->time = 3e30f;
+    track.editNode(1).time = 3e30f;
     EXPECT_TRUE(Sample(track, 60.0).empty());
     EXPECT_EQ(error, "the track plays too long for that rate: more than 100000000 samples");
     track.nodes.resize(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ void BuildTrack() {
         track.nodes.push_back(std::move(node));
     }
     track.nodeCounter = 4;
+    track.noteNodes(0, 0);
 }
 
 // What a fresh playback shows `time` seconds in, from one frame of that length.
@@ -159,7 +161,8 @@ TEST_F(PathView, TheTimelineIsReadOnlyDuringPlaybackAndIdleWithoutAPath) {
         SCOPED_TRACE(nodes);
         CameraTrack& track = *trackPlayer.current();
         track.nodes.resize(static_cast<size_t>(nodes));
-        if (nodes == 2) track.nodes[1]->time = 0.0f;
+        track.noteNodes(track.nodes.size(), 0);
+        if (nodes == 2) track.editNode(1).time = 0.0f;
         ui.Frame();
         EXPECT_TRUE(ui.Get("##timeline", kTrackViewWindowName).disabled);
     }
@@ -308,7 +311,7 @@ TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
                           Case{"a negative time", {5, 2, -1, 5}}}) {
         SCOPED_TRACE(c.name);
         CameraTrack& track = *trackPlayer.current();
-        for (size_t i = 0; i < 4; ++i) track.nodes[i]->time = c.times[i];
+        for (size_t i = 0; i < 4; ++i) track.editNode(i).time = c.times[i];
         ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         selectedNodeIndex = -1;
         ui.Frame();
@@ -338,8 +341,8 @@ TEST_F(PathView, NodesReachedInNoTimeSitWhereTheyAre) {
 TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
     Open();
     ui.MoveMouseAway();
-    for (const auto& edit :
-         {+[](CameraTrack& t) { t.nodes[2]->position.x += 25.0f; }, +[](CameraTrack& t) { t.nodes[1]->time = 7.5f; }}) {
+    for (const auto& edit : {+[](CameraTrack& t) { t.editNode(2).position.x += 25.0f; },
+                             +[](CameraTrack& t) { t.editNode(1).time = 7.5f; }}) {
         edit(*trackPlayer.current());
         ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
         ui.Frame();
@@ -348,6 +351,100 @@ TEST_F(PathView, ThePlanFollowsAnEditedNodeOnTheNextFrame) {
         for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(image.AtScreen(nodes[i].x, nodes[i].y), kNodeGrey) << i;
     }
     EXPECT_TRUE(ui.HasText("0.00 s of 15.50 s")) << "the timeline too";
+}
+
+// The path of a long track follows every kind of edit by sampling again only what the edit moved,
+// and comes out as a fresh sampling of the edited track, bit for bit: the positions (what the
+// plan and the game's picture draw) at once, the times and distances once the Side tab reads them.
+TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
+    StartOverlay();
+    CameraTrack& track = *trackPlayer.current();
+    track.mode = cameraMode;
+    for (int i = 0; i < 5000; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = ++track.nodeCounter;
+        node->position = {static_cast<float>(i), 20.0f * std::sin(0.01f * static_cast<float>(i)), 0.0f};
+        node->orientation = {0, 0, 0, 1};
+        // Node 4100's time is lost in the running sum past 4096 s, so its segment is passed in
+        // no time, until an earlier node's time brings the sum below.
+        node->time = i == 4100 ? 0.0002f : 1.0f;
+        track.nodes.push_back(std::move(node));
+    }
+    track.noteNodes(0, 0);
+    ui.Click("TRACKS");
+    ui.MoveMouseAway();
+    cameraState.enabled = true;
+    std::mt19937 random(22);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    const auto expectFresh = [&](bool all, int round) {
+        const SampledPath cached = CurrentSampledPath(&track);
+        std::vector<PathSample> fresh;
+        SampleTrackPath(track, fresh);
+        ASSERT_EQ(cached.samples->size(), fresh.size()) << round;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            const PathSample& a = (*cached.samples)[i];
+            const PathSample& b = fresh[i];
+            ASSERT_EQ(a.position, b.position) << "round " << round << ", sample " << i;
+            if (all || i + 1 == fresh.size()) {
+                ASSERT_EQ(a.time, b.time) << "round " << round << ", sample " << i;
+            }
+            if (all) {
+                ASSERT_EQ(a.distance, b.distance) << "round " << round << ", sample " << i;
+            }
+        }
+    };
+    for (int round = 0; round < 80; ++round) {
+        // Halfway, the curve and the turning of the settings, which the tables carry.
+        if (round == 40) track.motion = {TrackTiming::Node, TrackCurve::Centripetal, TrackTurn::Smooth};
+        const size_t k = pick(track.nodes.size());
+        switch (round == 7 ? 9 : pick(8)) {
+            case 0:
+                track.editNode(k).position.y += 3.0f;
+                break;
+            case 1:
+                track.editNode(k).gameSpeed = 0.5f;
+                break;
+            case 2:
+                freeCamera.position = {static_cast<float>(k), -5.0f, 1.0f};
+                track.updateNodeFromCamera(static_cast<uint32_t>(k), freeCamera);
+                break;
+            case 3:
+                trackPlayer.addNode(cameraState);
+                break;
+            case 4:
+                track.removeNode(static_cast<uint32_t>(k));
+                break;
+            case 5:
+                track.moveNodeUp(static_cast<uint32_t>(k));
+                break;
+            case 6:
+                track.editNode(k).ease = static_cast<NodeEase>(pick(kNodeEaseCount));
+                break;
+            case 9:
+                track.editNode(10).time = -100.0f;  // node 4100's segment takes time again
+                break;
+            default:
+                track.editNode(k).time = 0.5f + static_cast<float>(pick(8));
+                break;
+        }
+        if (round % 3 == 0) RecordTrackEdit(trackHistory, trackPlayer);
+        ui.Frame();
+        expectFresh(false, round);
+        if (round % 10 == 9) {
+            ui.Click("Side");
+            ui.Frame();
+            expectFresh(true, round);
+            ui.Click("Plan");
+        }
+    }
+    // Undo and redo bring nodes back from the history's copies, which report what they touched.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
+    ui.Frame();
+    expectFresh(false, -1);
+    ASSERT_TRUE(RedoTrackEdit(trackHistory, trackPlayer));
+    ui.Click("Side");
+    ui.Frame();
+    expectFresh(true, -2);
 }
 
 // A thousand nodes a unit apart: the picture holds the path, both ends, the selected node and a
@@ -364,6 +461,7 @@ TEST_F(PathView, ALongTrackDrawsWhatThePictureHolds) {
         node->time = 0.5f;
         track.nodes.push_back(std::move(node));
     }
+    track.noteNodes(0, 0);
     selectedNodeIndex = 500;
     ui.Click("TRACKS");
     ui.MoveMouseAway();

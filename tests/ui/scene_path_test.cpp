@@ -35,6 +35,7 @@ void AddNodes(CameraTrack& track, const Float3* positions, int count, int32_t mo
         node->time = 2;
         track.nodes.push_back(std::move(node));
     }
+    track.noteNodes(0, 0);
 }
 
 struct Blob {

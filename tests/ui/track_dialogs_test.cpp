@@ -110,7 +110,7 @@ class TrackDialogs : public UiTest {
 TEST_F(TrackDialogs, SaveWritesTheTrackAndLoadBringsItBackAsANewTrack) {
     Open();
     RecordNodes(2);
-    trackPlayer.tracks[0]->nodes[1]->time = 2.5f;
+    trackPlayer.tracks[0]->editNode(1).time = 2.5f;
     OpenSave();
     EXPECT_STREQ(fileNameBuffer, "Track 0") << "the box starts with the track's name";
     const UiItem box = ui.Get("##FileName");
@@ -159,7 +159,7 @@ TEST_F(TrackDialogs, SaveWritesTheTrackAndLoadBringsItBackAsANewTrack) {
 
     // A loaded track's name carries its file's extension; SAVE offers the name without it, as
     // EXPORT does, so saving it unchanged replaces the file it came from.
-    trackPlayer.current()->nodes[1]->time = 4.0f;
+    trackPlayer.current()->editNode(1).time = 4.0f;
     OpenSave();
     EXPECT_STREQ(fileNameBuffer, "demo");
     Press("Save", "Save");

@@ -130,8 +130,8 @@ TEST_F(TrackExchange, TheFourButtonsSitBesideSaveAndLoadAndFollowTheirStates) {
 TEST_F(TrackExchange, CopyCodeAndPasteCodeGoThroughTheClipboard) {
     Open();
     AddNodes(3);
-    trackPlayer.current()->nodes[1]->time = -0.0f;
-    trackPlayer.current()->nodes[2]->gameSpeed = 1e-40f;
+    trackPlayer.current()->editNode(1).time = -0.0f;
+    trackPlayer.current()->editNode(2).gameSpeed = 1e-40f;
     ui.Click("COPY CODE");
     ASSERT_TRUE(platform::Sim().clipboard.has_value());
     EXPECT_TRUE(platform::Sim().clipboard->starts_with("PXT1.")) << *platform::Sim().clipboard;
@@ -185,7 +185,7 @@ TEST_F(TrackExchange, PastingAnythingButAGoodCodeAddsNothingAndSaysWhy) {
     // So does a value that no file could hold.
     platform::Sim().clipboardBroken = false;
     platform::Sim().clipboard.reset();
-    trackPlayer.current()->nodes[0]->time = std::numeric_limits<float>::infinity();
+    trackPlayer.current()->editNode(0).time = std::numeric_limits<float>::infinity();
     ui.Click("COPY CODE");
     EXPECT_FALSE(platform::Sim().clipboard.has_value());
     EXPECT_EQ(TabMessage().first, "Unable to copy: the track holds a value that is not a finite number");
@@ -194,7 +194,7 @@ TEST_F(TrackExchange, PastingAnythingButAGoodCodeAddsNothingAndSaysWhy) {
 TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     Open();
     AddNodes(2);
-    trackPlayer.current()->nodes[0]->position = {0.1f, -0.0f, 3.4028235e38f};
+    trackPlayer.current()->editNode(0).position = {0.1f, -0.0f, 3.4028235e38f};
     trackPlayer.current()->name = "demo.bin";  // as a loaded track is named
     ui.Click("EXPORT");
     ASSERT_NE(InDialog("Export", "Export"), nullptr);

@@ -230,6 +230,7 @@ TEST_F(TracksTab, ALongNodeListLaysOutOnlyWhatItShows) {
         node->number = i + 1;
         Current().nodes.push_back(std::move(node));
     }
+    Current().noteNodes(0, 0);
     ui.Frames(2);
     const std::vector<std::string> first = NodeLabels();
     ASSERT_FALSE(first.empty());
@@ -251,15 +252,15 @@ TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     Open();
     EnableCamera();
     AddNodes(2);
-    Current().nodes[0]->time = 123456789012.0f;
-    Current().nodes[1]->number = 1;  // as a track file may have it
+    Current().editNode(0).time = 123456789012.0f;
+    Current().editNode(1).number = 1;  // as a track file may have it
     ui.Frame();
     const std::vector<std::string> labels = NodeLabels();
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0], "1) Time=123456790528.00, Spe...");
     EXPECT_EQ(labels[1], NodeListLabel(1));
 
-    Current().nodes[0]->time = 5.0f;
+    Current().editNode(0).time = 5.0f;
     ui.Frame();
     EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(1)}));
     // Entries with the same label are still told apart: each one selects itself alone.
@@ -280,6 +281,7 @@ TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
         node->number = i;
         track.nodes.push_back(std::move(node));
     }
+    track.noteNodes(0, 0);
     ui.Frames(2);
     std::vector<UiItem> entries = NodeEntries();
     ASSERT_FALSE(entries.empty());
@@ -665,8 +667,8 @@ TEST_F(TracksTab, SnapshotOfTheTab) {
     EnableCamera();
     AddNodes(4);
     ui.Click(NodeListLabel(2));
-    Current().nodes[2]->time = 2.5f;
-    Current().nodes[3]->gameSpeed = 0.25f;
+    Current().editNode(2).time = 2.5f;
+    Current().editNode(3).gameSpeed = 0.25f;
     ui.MoveMouseAway();
     const Image image = ui.Snapshot();
     EXPECT_GE(image.width, 700);
