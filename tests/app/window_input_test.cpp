@@ -243,70 +243,59 @@ TEST_F(WindowInputTest, ToggleHudFlipsTheHudByte) {
     EXPECT_EQ(hudVisible, 1);
 }
 
-TEST_F(WindowInputTest, ToggleMouseInputIsSavedToTheSettingsFile) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("pexaro_mouse_input_" + std::to_string(::getpid()) + ".ini");
-    {
-        std::ofstream out(file);
-        out << "[GENERAL]\nUseMouseToRotate=1\nUIScale=1.5\n";
+// A settings file of its own for one test: a GENERAL section with `key` set to 1 beside a value the
+// writes must keep; the tool's settings file points at it until the test ends.
+struct ScratchSettingsFile {
+    std::filesystem::path file;
+    std::string savedPath;
+    explicit ScratchSettingsFile(const char* key)
+        : file(std::filesystem::temp_directory_path() /
+               (std::string("pexaro_") + key + "_" + std::to_string(::getpid()) + ".ini")),
+          savedPath(settingsFile.path) {
+        std::ofstream(file) << "[GENERAL]\n" << key << "=1\nUIScale=1.5\n";
+        settingsFile.path = file.string();
     }
-    const std::string savedPath = settingsFile.path;
-    settingsFile.path = file.string();
-    auto storedValue = [&] {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        SettingsFile reread;
-        reread.Parse(text.str());
-        EXPECT_EQ(reread.ReadFloat("GENERAL", "UIScale", 0.0f), 1.5f);  // the rest of the file is kept
-        return reread.ReadInteger("GENERAL", "UseMouseToRotate", -1);
-    };
-
-    Press(kF4);
-    EXPECT_FALSE(toolSettings.useMouseToRotate);
-    EXPECT_EQ(storedValue(), 0);
-    Press(kF4);
-    EXPECT_TRUE(toolSettings.useMouseToRotate);
-    EXPECT_EQ(storedValue(), 1);
-
-    settingsFile.path = savedPath;
-    std::filesystem::remove(file);
-}
-
-// The path is drawn while the overlay is shown, so its key works then; during playback too.
-TEST_F(WindowInputTest, ToggleScenePathWorksOverTheOverlayAndIsSavedToTheSettingsFile) {
-    constexpr int32_t kF12 = 0x7B;
-    hotkeys.ToggleScenePath = kF12;
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("pexaro_scene_path_" + std::to_string(::getpid()) + ".ini");
-    {
-        std::ofstream out(file);
-        out << "[GENERAL]\nShowScenePath=1\nUIScale=1.5\n";
+    ~ScratchSettingsFile() {
+        settingsFile.path = savedPath;
+        std::filesystem::remove(file);
     }
-    const std::string savedPath = settingsFile.path;
-    settingsFile.path = file.string();
-    auto storedValue = [&] {
+    // `key` as the file now holds it (-1 when missing); the rest of the file is kept.
+    int Stored(const char* key) const {
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
         SettingsFile reread;
         reread.Parse(text.str());
         EXPECT_EQ(reread.ReadFloat("GENERAL", "UIScale", 0.0f), 1.5f);
-        return reread.ReadInteger("GENERAL", "ShowScenePath", -1);
-    };
+        return reread.ReadInteger("GENERAL", key, -1);
+    }
+};
+
+TEST_F(WindowInputTest, ToggleMouseInputIsSavedToTheSettingsFile) {
+    const ScratchSettingsFile scratch("UseMouseToRotate");
+    Press(kF4);
+    EXPECT_FALSE(toolSettings.useMouseToRotate);
+    EXPECT_EQ(scratch.Stored("UseMouseToRotate"), 0);
+    Press(kF4);
+    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_EQ(scratch.Stored("UseMouseToRotate"), 1);
+}
+
+// The path is drawn while the overlay is shown, so its key works then; during playback too.
+TEST_F(WindowInputTest, ToggleScenePathWorksOverTheOverlayAndIsSavedToTheSettingsFile) {
+    constexpr int32_t kF12 = 0x7B;
+    hotkeys.ToggleScenePath = kF12;
+    const ScratchSettingsFile scratch("ShowScenePath");
     ASSERT_TRUE(toolSettings.showScenePath);
     overlayFlags.uiVisible = true;
     Press(kF12);
     EXPECT_FALSE(toolSettings.showScenePath);
-    EXPECT_EQ(storedValue(), 0);
+    EXPECT_EQ(scratch.Stored("ShowScenePath"), 0);
     trackPlayer.playing = true;
     Press(kF12);
     EXPECT_TRUE(toolSettings.showScenePath);
-    EXPECT_EQ(storedValue(), 1);
+    EXPECT_EQ(scratch.Stored("ShowScenePath"), 1);
     trackPlayer.playing = false;
-
-    settingsFile.path = savedPath;
-    std::filesystem::remove(file);
 }
 
 TEST_F(WindowInputTest, OverlayHandlerIsAskedOnlyWhileShownAndCanSwallowAMessage) {
