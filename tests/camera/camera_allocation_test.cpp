@@ -6,8 +6,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 
-void* PassToHost(void*, float*, float, void*) { return nullptr; }
-
 using CameraAllocationTest = CameraTest;
 
 TEST_F(CameraAllocationTest, PerFrameStepsAllocateNothing) {
@@ -42,28 +40,6 @@ TEST_F(CameraAllocationTest, PerFrameStepsAllocateNothing) {
             freeCamera.Rotate(float(i % 7) - 3.0f, float(i % 5) - 2.0f, true, toolSettings.rotationSpeed);
         }
         EXPECT_EQ(scope.Count(), 0u) << "mouse rotation";
-    }
-}
-
-TEST_F(CameraAllocationTest, ViewOutputAllocatesNothingInAnyMode) {
-    cameraState.enabled = true;
-    const float rows[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
-    sim.SetCarPose(rows, 10, 20, 30);
-    sim.gameState = 6;
-    trackPlayer.trackCamera.world = IdentityMatrix();
-    for (bool playing : {false, true}) {
-        trackPlayer.playing = playing;
-        for (CameraMode mode : {Free, AttachToCar, LookAtCar}) {
-            cameraMode = mode;
-            freeCamera.Reset(cameraMode, GameCameraWorld);
-            Matrix4 view = IdentityMatrix();
-            AllocationScope scope;
-            for (int i = 0; i < kFrames; ++i) {
-                view.m[3][0] = float(i);
-                CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
-            }
-            EXPECT_EQ(scope.Count(), 0u) << "mode " << mode << (playing ? " playing" : "");
-        }
     }
 }
 

@@ -1,5 +1,6 @@
-// Shared set-up for the camera tests: every global the camera reads back at its start value,
-// the host pointed at a simulated one with dt = 0.5, and one key bound to each camera hotkey.
+// Shared set-up for the camera tests: the camera layer's records the tests' own, at their start
+// values, the host pointed at a simulated one with dt = 0.5, and one key bound to each camera
+// hotkey.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,15 +10,24 @@
 #include "camera/free_camera.h"
 #include "camera/view_output.h"
 #include "host/input_types.h"
+#include "matrix_expect.h"
 #include "settings/tool_settings.h"
 #include "simulated_host.h"
-#include "tool_reset.h"
-#include "tracks/track_player.h"
 
 namespace pexaro::testing {
 
-// The control steps' inputs, the records the fixture sets up.
-inline CameraControls Controls() { return {toolSettings, hotkeys, keyStates, keyCapture, gamepadState, cameraMode}; }
+// What the camera's steps read and write: the camera tests link no layer above theirs, so they
+// hand these to the steps as the app hands its tool state's.
+struct CameraRecords {
+    ToolSettings toolSettings;
+    HotkeyBindings hotkeys;
+    KeyStates keyStates;
+    KeyCapture keyCapture;
+    GamepadState gamepadState;
+    CameraState cameraState;
+
+    void ResetRecords() { *this = CameraRecords{}; }
+};
 
 // Virtual-key codes the fixture binds.
 enum Key : int {
@@ -37,10 +47,11 @@ enum Key : int {
     kFovDown = 'F',
 };
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public ::testing::Test, protected CameraRecords {
   protected:
     void SetUp() override {
-        ResetAllToolState(sim);
+        ResetRecords();
+        ResetSimulation(sim);
         hotkeys.MoveCameraUp = kUp;
         hotkeys.MoveCameraDown = kDown;
         hotkeys.MoveCameraLeft = kLeft;
@@ -58,7 +69,8 @@ class CameraTest : public ::testing::Test {
         sim.frameTime = 0.5f;
     }
 
-    void TearDown() override { ResetToolState(); }
+    // The control steps' inputs, the records the fixture sets up.
+    CameraControls Controls() const { return {toolSettings, hotkeys, keyStates, keyCapture, gamepadState, cameraMode}; }
 
     // One keyboard frame with exactly these keys held.
     void KeyboardFrame(std::initializer_list<int> held) {
@@ -77,21 +89,12 @@ class CameraTest : public ::testing::Test {
         freeCamera.UpdateFromGamepad(Controls());
     }
 
+    // The camera state's parts by the names the steps' callers use.
+    FreeCamera& freeCamera = cameraState.freeCamera;
+    CameraMode& cameraMode = cameraState.mode;
+    Matrix4& GameCameraWorld = cameraState.gameCameraWorld;
+
     SimulatedHost sim;
 };
-
-inline void ExpectRowNear(const Matrix4& m, int row, float x, float y, float z, float w, float tolerance = 1e-5f) {
-    SCOPED_TRACE(::testing::Message() << "row " << row + 1);
-    EXPECT_NEAR(m.m[row][0], x, tolerance);
-    EXPECT_NEAR(m.m[row][1], y, tolerance);
-    EXPECT_NEAR(m.m[row][2], z, tolerance);
-    EXPECT_NEAR(m.m[row][3], w, tolerance);
-}
-
-inline void ExpectFloat3Near(const Float3& v, float x, float y, float z, float tolerance = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
 
 }  // namespace pexaro::testing

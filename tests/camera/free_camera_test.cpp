@@ -10,8 +10,8 @@ namespace {
 // The camera's viewing direction and right axis in world coordinates.
 Float3 ViewDirection(const Matrix4& world) { return {world.m[2][0], world.m[2][1], world.m[2][2]}; }
 
-void ExpectWorldIsCurrent() {
-    EXPECT_EQ(freeCamera.world, CameraWorldMatrix(freeCamera.orientation, freeCamera.position));
+void ExpectWorldIsCurrent(const FreeCamera& camera) {
+    EXPECT_EQ(camera.world, CameraWorldMatrix(camera.orientation, camera.position));
 }
 
 using FreeCameraTest = CameraTest;
@@ -40,7 +40,7 @@ TEST_F(FreeCameraTest, ResetInAttachToCarPutsCameraBehindTheCar) {
     ExpectRowNear(freeCamera.world, 2, 1, 0, 0, 0, 1e-6f);
     ExpectRowNear(freeCamera.world, 3, -7, 0, 1, 1, 0);
     EXPECT_EQ(freeCamera.fov, 70.0f);
-    ExpectWorldIsCurrent();
+    ExpectWorldIsCurrent(freeCamera);
 }
 
 TEST_F(FreeCameraTest, ResetInOtherModesStartsAtTheHostCamera) {
@@ -93,7 +93,7 @@ TEST_F(FreeCameraTest, SetPoseTakesAUnitRotationTheToolsFovRangeAndOnlyAFinitePo
         EXPECT_NEAR(freeCamera.orientation.z, c.wantOrientation.z, 1e-6f);
         EXPECT_NEAR(freeCamera.orientation.w, c.wantOrientation.w, 1e-6f);
         EXPECT_EQ(freeCamera.fov, c.wantFov);
-        ExpectWorldIsCurrent();
+        ExpectWorldIsCurrent(freeCamera);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(FreeCameraTest, KeyboardAmountsFromStartPose) {
         KeyboardFrame({c.key});
         ExpectFloat3Near(freeCamera.position, c.position.x, c.position.y, c.position.z);
         EXPECT_FLOAT_EQ(freeCamera.fov, c.fov);
-        ExpectWorldIsCurrent();
+        ExpectWorldIsCurrent(freeCamera);
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(FreeCameraTest, MouseRotationMatchesRotationKeysAndRebuildsOnRequest) {
 
     freeCamera.Reset(cameraMode, GameCameraWorld);
     freeCamera.Rotate(-4, 0, true, toolSettings.rotationSpeed);
-    ExpectWorldIsCurrent();
+    ExpectWorldIsCurrent(freeCamera);
     EXPECT_LT(ViewDirection(freeCamera.world).y, 0.0f);  // towards the camera's +X side (world -Y)
 
     // One pixel turns by rotationSpeed * 0.0001 radians.
@@ -324,7 +324,7 @@ TEST_F(FreeCameraTest, GamepadDeadZoneBoundaries) {
             std::fabs(dir.x - startDir.x) + std::fabs(dir.y - startDir.y) + std::fabs(dir.z - startDir.z);
         const bool moved = !(freeCamera.position == Float3{0, 0, 0});
         EXPECT_EQ(moved || turned > 1e-6f, c.acts);
-        ExpectWorldIsCurrent();
+        ExpectWorldIsCurrent(freeCamera);
     }
 }
 
@@ -456,7 +456,7 @@ TEST_F(FreeCameraTest, IdlePadFrameRenormalisesTheOrientation) {
         const Quaternion o = freeCamera.orientation;
         EXPECT_NEAR(o.x * o.x + o.y * o.y + o.z * o.z + o.w * o.w, 1.0f, 1e-6f);
         EXPECT_NEAR(o.z * q.w, o.w * q.z, 1e-6f * std::fabs(q.w)) << "the same rotation";
-        ExpectWorldIsCurrent();
+        ExpectWorldIsCurrent(freeCamera);
     }
 }
 

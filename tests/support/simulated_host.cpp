@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/simulated/simulated_platform.h"
+
 namespace pexaro::testing {
 
 namespace {
@@ -43,6 +45,11 @@ void PointHostAt(SimulatedHost& sim) {
     h.steerAngle = &sim.steerAngle;
     h.hudFlagOperand = sim.hudCode;
     host = h;
+}
+
+void ResetSimulation(SimulatedHost& sim) {
+    platform::ResetSim();
+    PointHostAt(sim);
 }
 
 }  // namespace pexaro::testing

@@ -49,7 +49,7 @@ struct SimulatedHost : SimulatedHostMemory {
     // Sets the car's three orientation rows and its position as the host lays them out.
     void SetCarPose(const float rows[3][4], float x, float y, float z);
 
-private:
+  private:
     void FixCarPointer(const SimulatedHost& other) {
         if (other.playerCar == other.car) playerCar = car;
     }
@@ -57,5 +57,9 @@ private:
 
 // Points pexaro::host at `sim` (and the simulated look-at builder at it too).
 void PointHostAt(SimulatedHost& sim);
+
+// The simulated platform cleared and the host table pointed at `sim`: the start of every fixture,
+// which then puts back the records it tests.
+void ResetSimulation(SimulatedHost& sim);
 
 }  // namespace pexaro::testing

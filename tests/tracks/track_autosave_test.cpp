@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tool_state.h"
 #include "logged.h"
 #include "platform/simulated/simulated_platform.h"
 #include "scratch_dir.h"
@@ -373,7 +372,7 @@ TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 0.bin"), offered);
     EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
 
-    ResetToolState();  // the next start
+    ResetRecords();  // the next start
     FindTracksToRestore(trackAutosave);
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
     EXPECT_EQ(trackAutosave.offer.tracks[0].nodes.size(), 3u);
@@ -402,7 +401,7 @@ TEST_F(RestoreOfferTest, DismissedTracksSurviveTheNextAutosaveAndAreOfferedAgain
     EXPECT_EQ(ReadAll(kAutosaveDir / "000 Old.bin"), offered);
     EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 0.bin"), Encoded(Current()));
 
-    ResetToolState();  // the next start
+    ResetRecords();  // the next start
     FindTracksToRestore(trackAutosave);
     ASSERT_TRUE(trackAutosave.offer.open);
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
@@ -420,7 +419,7 @@ TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheL
     EXPECT_EQ(trackPlayer.tracks[1]->name, "Old");
     EXPECT_EQ(trackPlayer.currentTrack, 1);
 
-    ResetToolState();
+    ResetRecords();
     FindTracksToRestore(trackAutosave);
     ASSERT_TRUE(trackAutosave.offer.open);
     DismissRestoreOffer(trackAutosave);

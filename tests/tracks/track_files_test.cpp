@@ -69,12 +69,11 @@ class TrackFiles : public TrackFixture {
         return names;
     }
 
-    // Lists the folder and loads the entry called `name`, as the Load dialog does.
+    // Lists the folder and loads the entry called `name` if it is listed, as the Load dialog does.
     bool Load(const std::string& name) {
-        listTrackFiles();
-        auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
-        selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
-        return LoadSelectedTrackFile() == nullptr;
+        const std::vector<std::string> listed = ListTrackFiles();
+        if (std::find(listed.begin(), listed.end(), name) == listed.end()) return false;
+        return LoadTrackFileAs(trackPlayer, name) == nullptr;
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
@@ -184,8 +183,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "demo"), nullptr);
     fs::create_directory(tracks_ / "folder");
     WriteAll(tracks_ / "notes.txt", {'h', 'i'});
-    listTrackFiles();
-    std::vector<std::string> listed = trackFileNames;
+    std::vector<std::string> listed = ListTrackFiles();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"demo.bin", "folder", "notes.txt"}));
 
@@ -203,10 +201,8 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
 }
 
 TEST_F(TrackFiles, ListingAFolderThatIsMissingGivesNothing) {
-    trackFileNames = {"stale.bin"};
     fs::remove_all(tracks_);
-    listTrackFiles();
-    EXPECT_TRUE(trackFileNames.empty());
+    EXPECT_TRUE(ListTrackFiles().empty());
 }
 
 TEST_F(TrackFiles, LoadRefusesAnythingButAWholeWellFormedFile) {
@@ -296,25 +292,6 @@ TEST_F(TrackFiles, LoadRefusesAnythingButAWholeWellFormedFile) {
     EXPECT_EQ(EncodeTrack(Current()), motion);
 }
 
-TEST_F(TrackFiles, LoadWithoutAUsableSelectionChangesNothing) {
-    WriteAll(tracks_ / "one.bin", Header(0, Free));
-    fs::create_directory(tracks_ / "sub");
-    listTrackFiles();
-    for (int32_t index : {-1, 2, 100}) {
-        selectedFileIndex = index;
-        EXPECT_NE(LoadSelectedTrackFile(), nullptr) << index;
-    }
-    EXPECT_FALSE(Load("sub"));  // a folder
-    fs::remove(tracks_ / "one.bin");
-    auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
-    selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
-    EXPECT_NE(LoadSelectedTrackFile(), nullptr);  // deleted since the listing
-    ASSERT_FALSE(platform::Sim().logLines.empty());
-    EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
-    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
-    EXPECT_EQ(trackPlayer.currentTrack, 0);
-}
-
 TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     // No path limit of the tool's own: whatever Windows holds in a folder (255 UTF-16 units)
     // saves, lists and loads; the Windows side reaches long paths in their "\\?\" form.
@@ -389,8 +366,7 @@ TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
         EXPECT_EQ(trackPlayer.tracks.size(), tracksBefore + 1);
         EXPECT_EQ(Current().name, fileName);
     }
-    listTrackFiles();
-    std::vector<std::string> listed = trackFileNames;
+    std::vector<std::string> listed = ListTrackFiles();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
 }
@@ -400,8 +376,7 @@ TEST_F(TrackFiles, EntriesWithoutAUtf16NameAreLeftOutOfTheList) {
     // for it. Such an entry cannot be named to the file functions, so it is not offered.
     WriteAll(tracks_ / "ok.bin", Header(0, Free));
     WriteAll(tracks_ / "bad\xFF.bin", Header(0, Free));
-    listTrackFiles();
-    EXPECT_EQ(trackFileNames, std::vector<std::string>{"ok.bin"});
+    EXPECT_EQ(ListTrackFiles(), std::vector<std::string>{"ok.bin"});
 }
 
 TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
@@ -423,11 +398,10 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     over[0] = static_cast<uint8_t>(over[0] + 1);  // the count, little-endian: 100000 = 0x186A0
     Record(over, 1, {0, 0, 0, 0, 0, 0, 1, 45, 1, 1});
     WriteAll(tracks_ / "over.bin", over);
-    listTrackFiles();
-    selectedFileIndex = static_cast<int32_t>(std::find(trackFileNames.begin(), trackFileNames.end(), "over.bin") -
-                                             trackFileNames.begin());
+    const std::vector<std::string> listed = ListTrackFiles();
+    ASSERT_NE(std::find(listed.begin(), listed.end(), "over.bin"), listed.end());
     const size_t tracks = trackPlayer.tracks.size();
-    EXPECT_STREQ(LoadSelectedTrackFile(), kMsgTooManyNodes);
+    EXPECT_STREQ(LoadTrackFileAs(trackPlayer, "over.bin"), kMsgTooManyNodes);
     EXPECT_EQ(trackPlayer.tracks.size(), tracks);
 }
 

@@ -1,44 +1,57 @@
-// Shared set-up for the track tests: every global the tracks touch back at its start-up value,
-// the host pointed at a simulated one.
+// Shared set-up for the track tests: the tracks layer's records the tests' own, at their start-up
+// values, and the host pointed at a simulated one.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
+#include "settings/tool_settings.h"
 #include "simulated_host.h"
-#include "tool_reset.h"
+#include "track_nodes.h"
+#include "tracks/track_autosave.h"
 #include "tracks/track_files.h"
+#include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 
 namespace pexaro {
 
-class TrackFixture : public ::testing::Test {
+// What the tracks' steps read and write: the track tests link no layer above theirs, so they hand
+// these to the steps as the app hands its tool state's.
+struct TrackRecords {
+    ToolSettings toolSettings;
+    CameraState cameraState;
+    TrackPlayer trackPlayer;
+    TrackHistory trackHistory;
+    AutosaveState trackAutosave;
+    TrackRecorder trackRecorder;
+
+    void ResetRecords() { *this = TrackRecords{}; }
+};
+
+class TrackFixture : public ::testing::Test, protected TrackRecords {
   protected:
-    void SetUp() override { testing::ResetAllToolState(sim); }
+    void SetUp() override {
+        ResetRecords();
+        testing::ResetSimulation(sim);
+    }
 
     CameraTrack& Current() { return *trackPlayer.current(); }
 
-    // Appends a node to `track` directly, as a loaded file would, and reports it.
     static CameraNode& Push(CameraTrack& track, Float3 position, Quaternion orientation = {0, 0, 0, 1},
                             float fov = 45.0f, float time = 1.0f, float gameSpeed = 1.0f) {
-        auto node = std::make_unique<CameraNode>();
-        node->number = static_cast<int32_t>(track.nodes.size()) + 1;
-        node->position = position;
-        node->orientation = orientation;
-        node->fov = fov;
-        node->time = time;
-        node->gameSpeed = gameSpeed;
-        track.nodes.push_back(std::move(node));
-        track.noteNodes(track.nodes.size() - 1, 0);
-        return *track.nodes.back();
+        return testing::PushNode(track, position, orientation, fov, time, gameSpeed);
     }
 
-    // One frame of the frame driver's playback step.
-    void Frame(float frameTime) {
-        sim.frameTime = frameTime;
-        StepPlayback();
-    }
+    // One frame of playback: what the frame step applies to the host and the free camera is
+    // returned, not applied (tests/app holds the step that applies it).
+    PlaybackFrame Frame(float frameTime) { return trackPlayer.updatePlayback(frameTime, freeCamera); }
+
+    // The camera state's parts by the names the steps' callers use.
+    FreeCamera& freeCamera = cameraState.freeCamera;
+    CameraMode& cameraMode = cameraState.mode;
+    Matrix4& GameCameraWorld = cameraState.gameCameraWorld;
 
     testing::SimulatedHost sim;
 };

@@ -8,15 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/tool_state.h"
+#include "track_fixture.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 
 namespace pexaro::testing {
 namespace {
-
-size_t CountedBytes() { return CountHistoryBytes(trackHistory); }
 
 void AddNodes(CameraTrack& track, size_t count) {
     const size_t had = track.nodes.size();
@@ -28,10 +26,9 @@ void AddNodes(CameraTrack& track, size_t count) {
     track.noteNodes(had, 0);
 }
 
-class TrackHistoryBounds : public ::testing::Test {
+class TrackHistoryBounds : public TrackFixture {
   protected:
-    void SetUp() override { ResetToolState(); }
-    void TearDown() override { ResetToolState(); }
+    size_t CountedBytes() const { return CountHistoryBytes(trackHistory); }
 };
 
 TEST_F(TrackHistoryBounds, KeepsTheLatestHundredStepsAndCountsTheirMemory) {
@@ -106,7 +103,7 @@ TEST_F(TrackHistoryBounds, StepsShareTheNodesTheyDidNotChange) {
 TEST_F(TrackHistoryBounds, UndoAndRedoBringBackEveryStepExactly) {
     std::mt19937 random(22);
     const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
-    const auto snapshot = [] {
+    const auto snapshot = [this] {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
         for (const auto& t : trackPlayer.tracks) out.emplace_back(t->name, EncodeTrack(*t));
         return out;

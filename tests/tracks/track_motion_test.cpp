@@ -304,14 +304,16 @@ TEST_F(TrackMotionTest, EverySettingPlaysWithoutAllocatingAndEndsOnTheLastNode) 
     trackPlayer.play(cameraState);
     testing::AllocationScope counter;
     int frames = 0;
+    PlaybackFrame last;
     while (trackPlayer.playing && frames < 10000) {
-        Frame(1.0f / 60.0f);
+        last = Frame(1.0f / 60.0f);
         ++frames;
     }
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_NEAR(frames / 60.0, 11.0, 0.05);  // the node times' total
-    EXPECT_EQ(freeCamera.position, track.nodes.back()->position);
+    EXPECT_TRUE(last.ended);
+    EXPECT_EQ(last.pose.position, track.nodes.back()->position);
 }
 
 TEST_F(TrackMotionTest, TablesOfAnotherNodeCountAreNotUsed) {

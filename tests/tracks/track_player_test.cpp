@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,9 +11,9 @@ namespace {
 
 constexpr uint32_t kNothingSelected = std::numeric_limits<uint32_t>::max();
 
-std::vector<std::string> TrackNames() {
+std::vector<std::string> TrackNames(const TrackPlayer& player) {
     std::vector<std::string> names;
-    for (const auto& track : trackPlayer.tracks) names.push_back(track->name);
+    for (const auto& track : player.tracks) names.push_back(track->name);
     return names;
 }
 
@@ -46,14 +47,14 @@ TEST_F(TrackModel, ConstructedPlayerHoldsOneEmptyTrackZero) {
 }
 
 TEST_F(TrackModel, TrackNamesAreNeverReused) {
-    EXPECT_EQ(TrackNames(), std::vector<std::string>{"Track 0"});
+    EXPECT_EQ(TrackNames(trackPlayer), std::vector<std::string>{"Track 0"});
     trackPlayer.addTrack();
-    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 1"}));
+    EXPECT_EQ(TrackNames(trackPlayer), (std::vector<std::string>{"Track 0", "Track 1"}));
     EXPECT_EQ(trackPlayer.currentTrack, 1);
 
     trackPlayer.removeCurrentTrack();
     trackPlayer.addTrack();
-    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 2"}));
+    EXPECT_EQ(TrackNames(trackPlayer), (std::vector<std::string>{"Track 0", "Track 2"}));
 
     // With every track gone, adding a node first creates a track, named by the counter as usual.
     trackPlayer.removeCurrentTrack();
@@ -63,7 +64,7 @@ TEST_F(TrackModel, TrackNamesAreNeverReused) {
     EXPECT_EQ(trackPlayer.nameCounter, 3);
     cameraState.enabled = true;
     trackPlayer.addNode(cameraState);
-    EXPECT_EQ(TrackNames(), std::vector<std::string>{"Track 3"});
+    EXPECT_EQ(TrackNames(trackPlayer), std::vector<std::string>{"Track 3"});
     EXPECT_EQ(trackPlayer.currentTrack, 0);
     EXPECT_EQ(Current().nodes.size(), 1u);
     for (int i = 0; i < 9; ++i) trackPlayer.addTrack();
@@ -74,7 +75,7 @@ TEST_F(TrackModel, RemovingTheCurrentTrackMakesTheLastOneCurrent) {
     for (int i = 0; i < 3; ++i) trackPlayer.addTrack();
     trackPlayer.currentTrack = 1;
     trackPlayer.removeCurrentTrack();
-    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Track 0", "Track 2", "Track 3"}));
+    EXPECT_EQ(TrackNames(trackPlayer), (std::vector<std::string>{"Track 0", "Track 2", "Track 3"}));
     EXPECT_EQ(trackPlayer.currentTrack, 2);
 
     trackPlayer = TrackPlayer{};
@@ -163,7 +164,7 @@ TEST_F(TrackModel, CanAddNodeSaysExactlyWhenAddNodeAdds) {
         {"full", true, false, AttachToCar, static_cast<size_t>(kMaxTrackNodes), false},
     };
     for (const Case& c : cases) {
-        ResetToolState();
+        ResetRecords();
         cameraMode = AttachToCar;
         cameraState.enabled = c.cameraOn;
         trackPlayer.playing = c.playing;
@@ -204,12 +205,12 @@ TEST_F(TrackModel, NodeOperationsOutOfRangeChangeNothing) {
     freeCamera.fov = 77.0f;
     const FreeCamera cameraBefore = freeCamera;
 
-    using Op = void (*)(CameraTrack&, uint32_t);
+    using Op = std::function<void(CameraTrack&, uint32_t)>;
     const Op removeNode = [](CameraTrack& t, uint32_t i) { t.removeNode(i); };
     const Op moveNodeUp = [](CameraTrack& t, uint32_t i) { t.moveNodeUp(i); };
     const Op moveNodeDown = [](CameraTrack& t, uint32_t i) { t.moveNodeDown(i); };
-    const Op previewNode = [](CameraTrack& t, uint32_t i) { t.previewNode(i, freeCamera); };
-    const Op updateNodeFromCamera = [](CameraTrack& t, uint32_t i) { t.updateNodeFromCamera(i, freeCamera); };
+    const Op previewNode = [this](CameraTrack& t, uint32_t i) { t.previewNode(i, freeCamera); };
+    const Op updateNodeFromCamera = [this](CameraTrack& t, uint32_t i) { t.updateNodeFromCamera(i, freeCamera); };
     struct Case {
         const char* what;
         Op op;
@@ -304,19 +305,19 @@ TEST_F(TrackModel, NodeCounterDoesNotOverflow) {
 TEST_F(TrackModel, EachEditReportsTheNodesItLeftAsTheyWere) {
     struct Case {
         const char* name;
-        void (*edit)(CameraTrack&);
+        std::function<void(CameraTrack&)> edit;
         NodeChange expected;
     };
     const Case cases[] = {
-        {"ADD NODE", [](CameraTrack&) { trackPlayer.addNode(cameraState); }, {true, 10, 0}},
+        {"ADD NODE", [this](CameraTrack&) { trackPlayer.addNode(cameraState); }, {true, 10, 0}},
         {"REMOVE NODE", [](CameraTrack& t) { t.removeNode(3); }, {true, 3, 6}},
         {"MOVE UP", [](CameraTrack& t) { t.moveNodeUp(3); }, {true, 2, 6}},
         {"MOVE DOWN", [](CameraTrack& t) { t.moveNodeDown(3); }, {true, 3, 5}},
-        {"EDIT", [](CameraTrack& t) { t.updateNodeFromCamera(3, freeCamera); }, {true, 3, 6}},
+        {"EDIT", [this](CameraTrack& t) { t.updateNodeFromCamera(3, freeCamera); }, {true, 3, 6}},
         {"a field of the last node", [](CameraTrack& t) { t.editNode(9).time = 2.0f; }, {true, 9, 0}},
         {"two edits", [](CameraTrack& t) { t.editNode(7).fov = 50.0f, t.editNode(2).fov = 50.0f; }, {true, 2, 2}},
         {"nothing in range",
-         [](CameraTrack& t) {
+         [this](CameraTrack& t) {
              t.removeNode(10);
              t.moveNodeUp(0);
              t.moveNodeDown(9);
@@ -326,7 +327,8 @@ TEST_F(TrackModel, EachEditReportsTheNodesItLeftAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::ResetAllToolState(sim);
+        ResetRecords();
+        testing::ResetSimulation(sim);
         cameraState.enabled = true;
         CameraTrack& track = Current();
         track.mode = cameraMode;

@@ -1,6 +1,7 @@
 #include "tracks/track_recording.h"
 
 #include <cmath>
+#include <functional>
 
 #include "alloc_counter.h"
 #include "logged.h"
@@ -107,12 +108,12 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
 TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {
     struct Case {
         const char* name;
-        void (*change)();
+        std::function<void()> change;
     };
     const Case cases[] = {
-        {"camera off", [] { cameraState.enabled = false; }},
-        {"playback", [] { trackPlayer.playing = true; }},
-        {"another camera mode", [] { cameraMode = AttachToCar; }},
+        {"camera off", [this] { cameraState.enabled = false; }},
+        {"playback", [this] { trackPlayer.playing = true; }},
+        {"another camera mode", [this] { cameraMode = AttachToCar; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

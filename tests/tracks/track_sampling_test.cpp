@@ -54,7 +54,7 @@ TEST_F(TrackSampling, GivesWhatPlaybackShowsAtEveryStepOfTrackTime) {
     // its frame times up in single precision, so the times agree to rounding).
     trackPlayer.play(cameraState);
     for (size_t k = 1; k + 1 < samples.size(); ++k) {
-        Frame(1.0f / 60.0f);
+        const PlaybackFrame played = Frame(1.0f / 60.0f);
         ASSERT_TRUE(trackPlayer.playing) << k;
         const TrackCamera& view = trackPlayer.trackCamera;
         EXPECT_NEAR(view.position.x, samples[k].position.x, 1e-4f) << k;
@@ -63,7 +63,7 @@ TEST_F(TrackSampling, GivesWhatPlaybackShowsAtEveryStepOfTrackTime) {
         EXPECT_NEAR(view.orientation.z, samples[k].orientation.z, 1e-5f) << k;
         EXPECT_NEAR(view.orientation.w, samples[k].orientation.w, 1e-5f) << k;
         EXPECT_NEAR(view.fov, samples[k].fov, 1e-3f) << k;
-        EXPECT_NEAR(sim.gameSpeed, samples[k].gameSpeed, 1e-4f) << k;
+        EXPECT_NEAR(played.gameSpeed, samples[k].gameSpeed, 1e-4f) << k;
     }
     for (const TrackPoseSample& s : samples) {
         const Quaternion& q = s.orientation;

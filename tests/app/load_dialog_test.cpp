@@ -1,0 +1,83 @@
+// The Load dialog's choice of a listed file: only an entry of the latest listing that is a whole
+// track file loads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/tool_state.h"
+#include "platform/simulated/simulated_platform.h"
+#include "scratch_dir.h"
+#include "simulated_host.h"
+#include "tool_reset.h"
+#include "ui/track_dialogs.h"
+
+namespace pexaro {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// A track file's header, little-endian: the node count and the mode.
+Bytes Header(int32_t count, int32_t mode) {
+    Bytes b;
+    for (uint32_t v : {static_cast<uint32_t>(count), static_cast<uint32_t>(mode)})
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    return b;
+}
+
+class LoadDialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::ResetAllToolState(sim);
+        ASSERT_TRUE(scratch_.Enter("pexaro-load"));
+        fs::create_directories(tracks_);
+    }
+    void TearDown() override {
+        scratch_.Leave();
+        ResetToolState();
+    }
+
+    static void WriteAll(const fs::path& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Lists the folder and loads the entry called `name`, as the dialog does.
+    bool Load(const std::string& name) {
+        listTrackFiles();
+        auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
+        selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
+        return LoadSelectedTrackFile() == nullptr;
+    }
+
+    const fs::path tracks_ = "scripts/Pexaro/Tracks";
+    testing::ScratchWorkingDir scratch_;
+    testing::SimulatedHost sim;
+};
+
+TEST_F(LoadDialog, LoadWithoutAUsableSelectionChangesNothing) {
+    WriteAll(tracks_ / "one.bin", Header(0, Free));
+    fs::create_directory(tracks_ / "sub");
+    listTrackFiles();
+    for (int32_t index : {-1, 2, 100}) {
+        selectedFileIndex = index;
+        EXPECT_NE(LoadSelectedTrackFile(), nullptr) << index;
+    }
+    EXPECT_FALSE(Load("sub"));  // a folder
+    fs::remove(tracks_ / "one.bin");
+    auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
+    selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
+    EXPECT_NE(LoadSelectedTrackFile(), nullptr);  // deleted since the listing
+    ASSERT_FALSE(platform::Sim().logLines.empty());
+    EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_EQ(trackPlayer.currentTrack, 0);
+}
+
+}  // namespace
+}  // namespace pexaro
