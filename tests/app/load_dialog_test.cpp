@@ -79,5 +79,15 @@ TEST_F(LoadDialog, LoadWithoutAUsableSelectionChangesNothing) {
     EXPECT_EQ(trackPlayer.currentTrack, 0);
 }
 
+// The listing is made afresh: with the folder gone, nothing of an earlier listing is offered.
+TEST_F(LoadDialog, AListingOfAMissingFolderReplacesTheOldOne) {
+    trackFileNames = {"stale.bin"};
+    selectedFileIndex = 0;
+    fs::remove_all(tracks_);
+    listTrackFiles();
+    EXPECT_TRUE(trackFileNames.empty());
+    EXPECT_NE(LoadSelectedTrackFile(), nullptr);
+}
+
 }  // namespace
 }  // namespace pexaro
