@@ -1,5 +1,6 @@
-// Every single-press action of the tool, once: its hotkey, its pad button and when it may run.
-// The keyboard, the pad and the overlay's buttons all go through RunAction.
+// Every single-press action of the tool (Action, settings/tool_settings.h), once: its hotkey, its
+// pad button and when it may run. The keyboard, the pad and the overlay's buttons all go through
+// RunAction.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -7,19 +8,6 @@
 #include "settings/tool_settings.h"
 
 namespace pexaro {
-
-enum class Action : int32_t {
-    ToggleOverlay,
-    ToggleCamera,
-    PauseGame,
-    PlayTrack,
-    StopTrack,
-    AddCameraNode,
-    ToggleMouseLook,
-    ToggleHud,
-    ToggleRecording,
-    ToggleScenePath,
-};
 
 enum class ActionSource { Key, Pad, Button };
 
