@@ -6,6 +6,7 @@
 #include <span>
 
 #include "settings/tool_settings.h"
+#include "ui/overlay_context.h"
 
 namespace pexaro {
 
@@ -23,6 +24,8 @@ struct ActionRow {
 
 // In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
 extern const std::span<const ActionRow> kActions;
+// The rows the pad fires, in that order: what the KEYS tab lists for the pad.
+extern const std::span<const PadActionButton> kPadActions;
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
 bool RunAction(Action action, ActionSource source);

@@ -1,7 +1,6 @@
 #include "app/tool_state.h"
 
-#include "ui/overlay_ui.h"
-#include "ui/track_dialogs.h"
+#include "app/actions.h"
 
 namespace pexaro {
 
@@ -41,6 +40,14 @@ int32_t& forceLodIndex = toolState.overlay.forceLodIndex;
 int32_t& selectedNodeIndex = toolState.overlay.selectedNodeIndex;
 const char*& communityLink = toolState.overlay.communityLink;
 TrackExchangeState& trackExchange = toolState.trackExchange;
+
+OverlayContext ToolOverlayContext() {
+    ToolState& t = toolState;
+    return {t.settingsFile, t.settings,     t.hotkeys,       t.unknownHotkeyNames, t.keyCapture,
+            t.frameInput,   t.gamepad,      t.hudVisible,    t.skippedHostWrites,  t.camera,
+            t.tracks,       t.trackHistory, t.trackAutosave, t.trackRecorder,      t.trackExchange,
+            t.overlay,      kPadActions};
+}
 
 void ResetToolState() { toolState = ToolState{}; }
 

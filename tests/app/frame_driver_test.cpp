@@ -7,8 +7,8 @@
 
 #include "alloc_counter.h"
 #include "host_fixture.h"
-#include "tracks/track_recording.h"
 #include "imgui.h"
+#include "tracks/track_recording.h"
 
 namespace pexaro {
 namespace {
@@ -378,7 +378,7 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     MakeTwoNodeTrack();
     Frame();
     auto& s = platform::Sim();
-    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.windowHooked);
+    ASSERT_TRUE(overlayFlags.overlayReady && toolState.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
     ASSERT_TRUE(s.deviceObjectsHeld);
     ImGuiContext* const context = ImGui::GetCurrentContext();
@@ -411,7 +411,7 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_TRUE(overlayFlags.uiVisible);
     EXPECT_TRUE(cameraState.enabled);
-    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_TRUE(toolState.windowHooked);
     EXPECT_EQ(overlayFlags.currentTab, kMiscTab);
     EXPECT_EQ(keyStates.down['W'], 1);
     EXPECT_EQ(freeCamera.position, camera.position);
