@@ -368,6 +368,36 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
     EXPECT_EQ(NodeCount(), 2u);
 }
 
+// The overlay's buttons post their actions; the frame runs each once, right after the overlay
+// frame and before the camera and recording steps, so RECORD's frame takes the first pose and
+// STOP REC's frame takes none, as when the buttons ran mid-draw.
+TEST_F(FrameDriverTest, ButtonActionsRunOnceRightAfterTheOverlayFrame) {
+    EnableCamera();
+    overlayFlags.uiVisible = true;
+    overlayState.actionRequests.post(Action::ToggleRecording);
+    Frame();
+    EXPECT_EQ(overlayState.actionRequests.count, 0);
+    ASSERT_TRUE(trackRecorder.active);
+    EXPECT_EQ(trackRecorder.count, 1u) << "the pressing frame records its pose";
+    Frame();
+    ASSERT_EQ(trackRecorder.count, 2u);
+
+    overlayState.actionRequests.post(Action::ToggleRecording);
+    Frame();
+    EXPECT_FALSE(trackRecorder.active);
+    ASSERT_NE(trackRecorder.job, nullptr);
+    EXPECT_EQ(trackRecorder.job->count, 2u) << "the stopping frame adds no pose";
+
+    // Two presses on one frame run in their order, and neither again on the next frame.
+    overlayState.actionRequests.post(Action::ToggleCamera);
+    overlayState.actionRequests.post(Action::ToggleHud);
+    const uint8_t hud = hudVisible;
+    Frame();
+    Frame();
+    EXPECT_FALSE(cameraState.enabled);
+    EXPECT_NE(hudVisible, hud);
+}
+
 // A device reset takes only the overlay's default-pool objects; the GUI context, its backends
 // and every tool record stay. A device that a failed Reset left waiting is not drawn to.
 TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEverythingElse) {
