@@ -47,8 +47,8 @@ struct ToolState {
 
 extern ToolState toolState;
 
-// Names for its records, for app/ and ui/: the layers below take the records they read as
-// arguments and name none of them.
+// Names for its records, for app/: the layers below, the overlay included, take the records they
+// read as arguments (the overlay in its OverlayContext) and name none of them.
 extern FrameInputState& frameInput;
 extern GamepadState& gamepadState;
 extern KeyStates& keyStates;
