@@ -126,7 +126,7 @@ void RunButtonActions() {
 
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     SetupToolOverlay(device);
-    const OverlayContext overlay = ToolOverlayContext();
+    const OverlayContext& overlay = ToolOverlayContext();
     // A set-up that could not build the overlay leaves nothing to draw with, and a lost device
     // (or one whose Reset failed) takes no drawing until the host has reset it.
     // A running recording shows its mark even with the overlay hidden.

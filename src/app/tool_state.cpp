@@ -41,13 +41,28 @@ int32_t& selectedNodeIndex = toolState.overlay.selectedNodeIndex;
 const char*& communityLink = toolState.overlay.communityLink;
 TrackExchangeState& trackExchange = toolState.trackExchange;
 
-OverlayContext ToolOverlayContext() {
-    ToolState& t = toolState;
-    return {t.settingsFile, t.settings,     t.hotkeys,       t.unknownHotkeyNames, t.keyCapture,
-            t.frameInput,   t.gamepad,      t.hudVisible,    t.skippedHostWrites,  t.camera,
-            t.tracks,       t.trackHistory, t.trackAutosave, t.trackRecorder,      t.trackExchange,
-            t.overlay,      kPadActions};
-}
+namespace {
+// A reset assigns into the records, so their addresses, and this context, hold for the process.
+const OverlayContext toolOverlay{toolState.settingsFile,
+                                 toolState.settings,
+                                 toolState.hotkeys,
+                                 toolState.unknownHotkeyNames,
+                                 toolState.keyCapture,
+                                 toolState.frameInput,
+                                 toolState.gamepad,
+                                 toolState.hudVisible,
+                                 toolState.skippedHostWrites,
+                                 toolState.camera,
+                                 toolState.tracks,
+                                 toolState.trackHistory,
+                                 toolState.trackAutosave,
+                                 toolState.trackRecorder,
+                                 toolState.trackExchange,
+                                 toolState.overlay,
+                                 kPadActions};
+}  // namespace
+
+const OverlayContext& ToolOverlayContext() { return toolOverlay; }
 
 void ResetToolState() { toolState = ToolState{}; }
 

@@ -87,7 +87,7 @@ extern int32_t& selectedNodeIndex;
 extern const char*& communityLink;  // tests may clear it
 
 // What the overlay draws and edits, from the one instance.
-OverlayContext ToolOverlayContext();
+const OverlayContext& ToolOverlayContext();
 
 // Every record back to its start-up value.
 void ResetToolState();
