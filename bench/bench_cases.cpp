@@ -69,7 +69,7 @@ uint64_t HeapAllocations() { return testing::AllocationCount() + imguiAllocation
 void CountImGuiAllocations() { ImGui::SetAllocatorFunctions(CountingAlloc, CountingFree); }
 
 void ResetTool() {
-    ShutdownOverlay();
+    ShutdownOverlay(overlayState);
     TakeFontsBack();
     testing::ResetAllToolState(benchHost);
     benchHost.window = &benchHost;  // any non-null handle

@@ -496,7 +496,7 @@ int main(int argc, char** argv) {
         } else {
             status = Table(static_cast<int>(rest.size()), rest.data());
         }
-        pexaro::ShutdownOverlay();
+        pexaro::ShutdownOverlay(pexaro::overlayState);
     }
     return status;
 }

@@ -71,10 +71,10 @@ const bool registered = [] {
                       [] {
                           PrepareLongTrack();
                           (void)SaveCurrentTrackAs(trackPlayer, "long");
-                          listTrackFiles();
+                          listTrackFiles(overlayState.dialogs);
                           selectedFileIndex = 0;
                       },
-                  .call = [] { (void)LoadSelectedTrackFile(); },
+                  .call = [] { (void)LoadSelectedTrackFile(overlayState.dialogs, trackPlayer); },
                   // The loaded copy goes again, so every call starts from the same player.
                   .beforeCall =
                       [] {

@@ -27,7 +27,7 @@ void OverlayFrame() {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    DrawOverlayFrame(ScenePathView{});
+    DrawOverlayFrame(ToolOverlayContext(), ScenePathView{});
 }
 
 void PrepareOverlay(int32_t tab) {
@@ -36,7 +36,7 @@ void PrepareOverlay(int32_t tab) {
     overlayFlags.uiVisible = true;
     cameraState.enabled = true;
     overlayFlags.currentTab = tab;
-    SetupOverlay(&device);
+    SetupToolOverlay(&device);
     // The mouse rests over the window, so hover tests run as they do for a player.
     ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
 }
@@ -57,7 +57,7 @@ void PathViewFrame() {
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
-    DrawTrackViewWindow();
+    DrawTrackViewWindow(ToolOverlayContext());
     ImGui::Render();
 }
 
@@ -103,7 +103,7 @@ const bool registered = [] {
                   .prepare = [] { PrepareOverlay(kCameraTab); },
                   .call =
                       [] {
-                          SetupOverlay(&device);
+                          SetupToolOverlay(&device);
                           OverlayFrame();
                       },
                   .beforeCall =

@@ -13,6 +13,7 @@
 
 #include "app/actions.h"
 #include "app/camera_update.h"
+#include "app/frame_driver.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"
 #include "camera/scene_projection.h"
@@ -66,7 +67,7 @@ void PrepareScene(int nodes, bool on) {
     overlayFlags.uiVisible = true;
     cameraState.enabled = true;
     overlayFlags.currentTab = 1;
-    SetupOverlay(&device);
+    SetupToolOverlay(&device);
     ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
     CameraTrack& track = *trackPlayer.current();
     track.mode = Free;
@@ -103,7 +104,7 @@ void SceneFrame() {
     ScenePathView scene;
     if (toolSettings.showScenePath)
         scene = RenderedSceneView(cameraState, platform::ReadDeviceFrame(&device), CarTargetMatrix);
-    DrawOverlayFrame(scene);
+    DrawOverlayFrame(ToolOverlayContext(), scene);
 }
 
 // An edit frame case: the track is as PrepareScene makes it (`eased`: starting from rest and

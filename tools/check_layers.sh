@@ -7,7 +7,8 @@
 #   settings       the settings file and the tool settings
 #   camera         camera math, free camera, view output
 #   tracks         tracks, playback, track files (may use camera)
-#   app, ui        frame step, window input, camera update, start-up, tool state; the overlay
+#   ui             the overlay, over the records the app hands it (may use tracks and below)
+#   app            frame step, actions, window input, camera update, start-up, tool state (may use ui)
 #   cli            the command-line track tool, a program of its own over the tracks
 #
 # An include whose first folder is not a folder of src/ ("imgui.h", <nlohmann/json.hpp>, <sys/stat.h>)
@@ -23,8 +24,8 @@ declare -A allowed=(
   [settings]="host platform settings"
   [camera]="host platform settings camera"
   [tracks]="host platform settings camera tracks"
-  [app]="host platform settings camera tracks app ui hook"
-  [ui]="host platform settings camera tracks app ui"
+  [ui]="host platform settings camera tracks ui"
+  [app]="host platform settings camera tracks ui app hook"
   [cli]="host platform settings camera tracks cli"
 )
 

@@ -25,14 +25,16 @@ jobs=$(nproc)
 
 phase "include layers"
 tools/check_layers.sh
-# The check itself must catch a reach upwards, here the camera including the tracks, quoted and
-# in angle brackets.
-for include in '#include "tracks/track_player.h"' '#include <tracks/track_player.h>'; do
+# The check itself must catch a reach upwards: the camera including the tracks, quoted and in
+# angle brackets, and the overlay including the app.
+for seeded in 'camera/view_output.h:#include "tracks/track_player.h"' 'camera/view_output.h:#include <tracks/track_player.h>' \
+  'ui/overlay.h:#include "app/actions.h"'; do
+  file=${seeded%%:*} include=${seeded#*:}
   scratch=$(mktemp -d)
   cp -r src "$scratch/"
-  echo "$include" >>"$scratch/src/camera/view_output.h"
+  echo "$include" >>"$scratch/src/$file"
   if tools/check_layers.sh "$scratch/src" >/dev/null; then
-    echo "FAIL: the include check let camera/ $include"
+    echo "FAIL: the include check let ${file%%/*}/ $include"
     rm -rf "$scratch"
     exit 1
   fi
@@ -46,20 +48,25 @@ cmake --build --preset native -j "$jobs"
 phase "layer link check"
 # The native build links every layer's library whole with only the layers below it
 # (layer_link_<layer>). That link must fail on a reach upwards that no include shows: here the
-# camera declaring and reading the HUD flag, which only app/ defines.
+# camera declaring and reading the HUD flag, which only app/ defines, and the overlay calling the
+# app's action runner.
 seed="$root/build/layer-seed"
 rm -rf "$seed"
 mkdir -p "$seed"
 cp -r CMakeLists.txt CHANGELOG.md cmake src tests bench resources tools "$seed/"
 printf '\nnamespace pexaro {\nextern uint8_t& hudVisible;\nuint8_t SeededUpwardReach() { return hudVisible; }\n}  // namespace pexaro\n' \
   >>"$seed/src/camera/view_output.cpp"
+printf '\nnamespace pexaro {\nenum class ActionSource;\nbool RunAction(Action, ActionSource);\nbool SeededUpwardCall() { return RunAction(Action::PlayTrack, ActionSource{}); }\n}  // namespace pexaro\n' \
+  >>"$seed/src/ui/camera_tab.cpp"
 tools/check_layers.sh "$seed/src" >/dev/null
 cmake -S "$seed" -B "$seed/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIMGUI_DIR="$root/.deps/imgui" >/dev/null
-if cmake --build "$seed/build" -j "$jobs" --target layer_link_camera >"$seed/build.log" 2>&1; then
-  echo "FAIL: the layer link let camera/ use a symbol of app/"
-  exit 1
-fi
-grep -m1 "undefined reference" "$seed/build.log"
+for layer in camera ui; do
+  if cmake --build "$seed/build" -j "$jobs" --target layer_link_$layer >"$seed/build.log" 2>&1; then
+    echo "FAIL: the layer link let $layer/ use a symbol of app/"
+    exit 1
+  fi
+  grep -m1 "undefined reference" "$seed/build.log"
+done
 rm -rf "$seed"
 
 phase ".chan camera exports read by Blender's own importer"

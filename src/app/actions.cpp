@@ -1,5 +1,6 @@
 #include "app/actions.h"
 
+#include <array>
 #include <iterator>
 
 #include "app/frame_driver.h"
@@ -101,6 +102,22 @@ constexpr ActionRow kActionRows[] = {
     {Action::ToggleScenePath, &HotkeyBindings::ToggleScenePath, 0, false, false, 9, ToggleScenePath},
 };
 const std::span<const ActionRow> kActions = kActionRows;
+
+namespace {
+constexpr size_t kPadActionCount = [] {
+    size_t count = 0;
+    for (const ActionRow& row : kActionRows) count += row.padButton != 0 ? 1 : 0;
+    return count;
+}();
+constexpr auto kPadActionRows = [] {
+    std::array<PadActionButton, kPadActionCount> rows{};
+    size_t at = 0;
+    for (const ActionRow& row : kActionRows)
+        if (row.padButton != 0) rows[at++] = {row.padButton, row.key};
+    return rows;
+}();
+}  // namespace
+const std::span<const PadActionButton> kPadActions = kPadActionRows;
 
 bool RunAction(Action action, ActionSource source) {
     const ActionRow* row = Find(action);

@@ -1,25 +1,14 @@
-// Every single-press action of the tool, once: its hotkey, its pad button and when it may run.
-// The keyboard, the pad and the overlay's buttons all go through RunAction.
+// Every single-press action of the tool (Action, settings/tool_settings.h), once: its hotkey, its
+// pad button and when it may run. The keyboard, the pad and the overlay's buttons all go through
+// RunAction.
 #pragma once
 #include <cstdint>
 #include <span>
 
 #include "settings/tool_settings.h"
+#include "ui/overlay_context.h"
 
 namespace pexaro {
-
-enum class Action : int32_t {
-    ToggleOverlay,
-    ToggleCamera,
-    PauseGame,
-    PlayTrack,
-    StopTrack,
-    AddCameraNode,
-    ToggleMouseLook,
-    ToggleHud,
-    ToggleRecording,
-    ToggleScenePath,
-};
 
 enum class ActionSource { Key, Pad, Button };
 
@@ -35,6 +24,8 @@ struct ActionRow {
 
 // In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
 extern const std::span<const ActionRow> kActions;
+// The rows the pad fires, in that order: what the KEYS tab lists for the pad.
+extern const std::span<const PadActionButton> kPadActions;
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
 bool RunAction(Action action, ActionSource source);

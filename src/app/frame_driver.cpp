@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "app/camera_update.h"
 #include "app/tool_state.h"
+#include "app/window_input.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
@@ -10,9 +11,11 @@
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_autosave.h"
+#include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
 #include "ui/overlay.h"
+#include "ui/overlay_ui.h"
 
 namespace pexaro {
 
@@ -94,10 +97,36 @@ void LogSkippedWrites() {
     frameInput.skippedWritesLogged = skipped;
 }
 
+// Before the overlay's backends start on the window, so its messages reach the tool from the
+// first frame on.
+void HookGameWindow() {
+    if (toolState.windowHooked) return;
+    void* window = host.window ? *host.window : nullptr;
+    if (!platform::InstallWindowProc(window, ToolWindowMessage))
+        Log("overlay: the game window's procedure could not be replaced: no keys or mouse for the tool");
+    for (const char* folder : {kToolFolder, kTracksFolder}) {
+        if (platform::MakeDirectory(folder) == platform::MakeDirectoryResult::Failed)
+            Log("overlay: could not make the folder %s", folder);
+    }
+    toolState.windowHooked = true;
+}
+
 }  // namespace
 
+void SetupToolOverlay(void* device) {
+    HookGameWindow();
+    SetupOverlay(ToolOverlayContext(), device);
+}
+
+void RunButtonActions() {
+    ActionRequests& requests = overlayState.actionRequests;
+    for (int32_t i = 0; i < requests.count; ++i) RunAction(requests.actions[i], ActionSource::Button);
+    requests.count = 0;
+}
+
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
-    SetupOverlay(device);
+    SetupToolOverlay(device);
+    const OverlayContext& overlay = ToolOverlayContext();
     // A set-up that could not build the overlay leaves nothing to draw with, and a lost device
     // (or one whose Reset failed) takes no drawing until the host has reset it.
     // A running recording shows its mark even with the overlay hidden.
@@ -107,12 +136,15 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
         if (overlayFlags.uiVisible && toolSettings.showScenePath && !trackPlayer.playing) {
             // A track in Attach to car mode is drawn about the car as the car-relative modes last
             // read it (each frame while the camera is in one): the car is read nowhere else.
-            DrawOverlayFrame(RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
+            DrawOverlayFrame(overlay,
+                             RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
         } else {
             static const ScenePathView noScene;
-            DrawOverlayFrame(noScene);
+            DrawOverlayFrame(overlay, noScene);
         }
     }
+    // What the buttons asked for, before the camera and recording steps, as when they ran mid-draw.
+    RunButtonActions();
     StepCamera();
     StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, *host.frameTime, *host.gameSpeed);
     PollPad();
@@ -133,7 +165,7 @@ int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
     // Nothing of the overlay's may stay in the device's default pool, or the real Reset fails.
     // The rest of the overlay outlives the reset: rebuilding the GUI context would lose every
     // window's state but its place, for no gain.
-    ReleaseOverlayDeviceObjects();
+    ReleaseOverlayDeviceObjects(overlayState);
     return callHost(device, params, context);
 }
 

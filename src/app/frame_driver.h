@@ -15,6 +15,14 @@ using ResetFn = int32_t (*)(void* device, void* params, void* context);
 // Overlay, camera steps, gamepad poll and pad buttons, then the host's EndScene; returns its result.
 int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context);
 
+// The overlay set up for `device` (SetupOverlay); the first time also installs the window
+// procedure and makes the tool's folders, once per process whatever devices follow.
+void SetupToolOverlay(void* device);
+
+// Runs the actions the overlay's buttons posted this frame, in their order, as buttons do
+// (RunAction); the frame step does it right after the overlay frame.
+void RunButtonActions();
+
 // Releases the overlay's default-pool device objects (the overlay itself stays), then runs
 // the host's Reset; returns its result.
 int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context);

@@ -1,7 +1,6 @@
 #include "app/tool_state.h"
 
-#include "ui/overlay_ui.h"
-#include "ui/track_dialogs.h"
+#include "app/actions.h"
 
 namespace pexaro {
 
@@ -41,6 +40,29 @@ int32_t& forceLodIndex = toolState.overlay.forceLodIndex;
 int32_t& selectedNodeIndex = toolState.overlay.selectedNodeIndex;
 const char*& communityLink = toolState.overlay.communityLink;
 TrackExchangeState& trackExchange = toolState.trackExchange;
+
+namespace {
+// A reset assigns into the records, so their addresses, and this context, hold for the process.
+const OverlayContext toolOverlay{toolState.settingsFile,
+                                 toolState.settings,
+                                 toolState.hotkeys,
+                                 toolState.unknownHotkeyNames,
+                                 toolState.keyCapture,
+                                 toolState.frameInput,
+                                 toolState.gamepad,
+                                 toolState.hudVisible,
+                                 toolState.skippedHostWrites,
+                                 toolState.camera,
+                                 toolState.tracks,
+                                 toolState.trackHistory,
+                                 toolState.trackAutosave,
+                                 toolState.trackRecorder,
+                                 toolState.trackExchange,
+                                 toolState.overlay,
+                                 kPadActions};
+}  // namespace
+
+const OverlayContext& ToolOverlayContext() { return toolOverlay; }
 
 void ResetToolState() { toolState = ToolState{}; }
 

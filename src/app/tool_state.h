@@ -4,6 +4,8 @@
 // start-up and every test fixture do exactly that.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "camera/free_camera.h"
 #include "host/input_types.h"
@@ -15,6 +17,7 @@
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
 #include "ui/overlay.h"
+#include "ui/overlay_context.h"
 
 namespace pexaro {
 
@@ -26,6 +29,7 @@ struct ToolState {
     KeyCapture keyCapture;  // the KEYS tab's rebinding, waiting for its key
     uint8_t hudVisible = 1;
     uint32_t skippedHostWrites = 0;
+    bool windowHooked = false;  // the window procedure is installed and the folders made
     // Settings.
     SettingsFile settingsFile;
     ToolSettings settings;
@@ -43,8 +47,8 @@ struct ToolState {
 
 extern ToolState toolState;
 
-// Names for its records, for app/ and ui/: the layers below take the records they read as
-// arguments and name none of them.
+// Names for its records, for app/: the layers below, the overlay included, take the records they
+// read as arguments (the overlay in its OverlayContext) and name none of them.
 extern FrameInputState& frameInput;
 extern GamepadState& gamepadState;
 extern KeyStates& keyStates;
@@ -71,6 +75,19 @@ extern TrackHistory& trackHistory;
 extern AutosaveState& trackAutosave;
 extern TrackRecorder& trackRecorder;
 extern TrackExchangeState& trackExchange;
+
+extern OverlayState& overlayState;
+extern OverlayFlags& overlayFlags;
+extern char (&fileNameBuffer)[64];
+extern std::vector<std::string>& trackFileNames;
+extern int32_t& selectedFileIndex;
+extern const char*& dialogMessage;
+extern int32_t& forceLodIndex;
+extern int32_t& selectedNodeIndex;
+extern const char*& communityLink;  // tests may clear it
+
+// What the overlay draws and edits, from the one instance.
+const OverlayContext& ToolOverlayContext();
 
 // Every record back to its start-up value.
 void ResetToolState();

@@ -93,6 +93,21 @@ inline constexpr auto kHotkeyKeys = std::to_array<HotkeyKey>({
     {"ToggleScenePath", &HotkeyBindings::ToggleScenePath, "Path in scene", 0x70},               // F1
 });
 
+// The single-press actions the hotkeys (and the pad and the overlay's buttons) fire; the app's
+// action table gives each its binding, pad button and rules.
+enum class Action : int32_t {
+    ToggleOverlay,
+    ToggleCamera,
+    PauseGame,
+    PlayTrack,
+    StopTrack,
+    AddCameraNode,
+    ToggleMouseLook,
+    ToggleHud,
+    ToggleRecording,
+    ToggleScenePath,
+};
+
 // The range every camera speed is held to, from the file and from the overlay alike: MoveSpeed
 // 0..kMaxMoveSpeed, the other three -kMaxTurnSpeed..kMaxTurnSpeed (a negative one turns the
 // other way). A speed that is not a finite number takes its default, 10.

@@ -4,14 +4,13 @@
 // cancels the wait and shows its outcome.
 #include <cstdio>
 
-#include "app/actions.h"
-#include "app/tool_state.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "ui/overlay.h"
+#include "ui/overlay_context.h"
 #include "ui/overlay_ui.h"
 #include "ui/ui_style.h"
 
@@ -63,17 +62,17 @@ const char* ActionLabel(int32_t HotkeyBindings::*key) {
     return "?";
 }
 
-int32_t Binding(std::size_t action) { return hotkeys.*kHotkeyKeys[action].field; }
+int32_t Binding(const OverlayContext& ctx, std::size_t action) { return ctx.hotkeys.*kHotkeyKeys[action].field; }
 
 // "Also " and the labels of the other actions on the same key; empty when the key is the
 // action's alone. Drawn every frame, so built in place rather than allocated.
-void SharedWith(std::size_t action, char (&text)[256]) {
+void SharedWith(const OverlayContext& ctx, std::size_t action, char (&text)[256]) {
     text[0] = '\0';
-    const int32_t code = Binding(action);
+    const int32_t code = Binding(ctx, action);
     if (code == 0) return;
     std::size_t used = 0;
     for (std::size_t other = 0; other < kHotkeyKeys.size(); ++other) {
-        if (other == action || Binding(other) != code) continue;
+        if (other == action || Binding(ctx, other) != code) continue;
         const int wrote = std::snprintf(text + used, sizeof text - used, "%s%s", used == 0 ? "Also " : ", ",
                                         kHotkeyKeys[other].label);
         if (wrote < 0) break;
@@ -88,15 +87,15 @@ void WarningText(const char* text) {
     ImGui::PopStyleColor();
 }
 
-void DrawStatusLines() {
-    if (keyCapture.waiting()) {
-        ImGui::Text("Press the new key for \"%s\" (Escape cancels).", kHotkeyKeys[keyCapture.action].label);
-        if (keyCapture.refused) {
+void DrawStatusLines(const OverlayContext& ctx) {
+    if (ctx.keyCapture.waiting()) {
+        ImGui::Text("Press the new key for \"%s\" (Escape cancels).", kHotkeyKeys[ctx.keyCapture.action].label);
+        if (ctx.keyCapture.refused) {
             WarningText("F10 and Alt combinations never reach the tool: press another key.");
-        } else if (keyCapture.notAKey != 0) {
+        } else if (ctx.keyCapture.notAKey != 0) {
             ImGui::PushStyleColor(ImGuiCol_Text, kRed);
             ImGui::Text("That was no keyboard key (code 0x%02X): press another key.",
-                        static_cast<unsigned>(keyCapture.notAKey));
+                        static_cast<unsigned>(ctx.keyCapture.notAKey));
             ImGui::PopStyleColor();
         } else {
             ImGui::Text("%s", "");
@@ -107,11 +106,11 @@ void DrawStatusLines() {
     }
 }
 
-void DrawActionRow(std::size_t action) {
+void DrawActionRow(const OverlayContext& ctx, std::size_t action) {
     const HotkeyKey& key = kHotkeyKeys[action];
-    const int32_t code = Binding(action);
+    const int32_t code = Binding(ctx, action);
     char shared[256];
-    SharedWith(action, shared);
+    SharedWith(ctx, action, shared);
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
@@ -129,16 +128,16 @@ void DrawActionRow(std::size_t action) {
     ImGui::TableSetColumnIndex(2);
     if (shared[0] != '\0') {
         WarningText(shared);
-    } else if (!unknownHotkeyNames[action].empty()) {
+    } else if (!ctx.unknownHotkeyNames[action].empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, kRed);
-        ImGui::Text("No key is named \"%s\"", unknownHotkeyNames[action].c_str());
+        ImGui::Text("No key is named \"%s\"", ctx.unknownHotkeyNames[action].c_str());
         ImGui::PopStyleColor();
     } else if (IsSystemKey(code)) {
         WarningText("Never reaches the tool");
     }
 
     ImGui::TableSetColumnIndex(3);
-    const bool waiting = keyCapture.action == static_cast<int32_t>(action);
+    const bool waiting = ctx.keyCapture.action == static_cast<int32_t>(action);
     char button[64];
     std::snprintf(button, sizeof button, "%s###Rebind%s", waiting ? "PRESS A KEY" : "REBIND", key.name);
     // The waiting button is white, like the selected tab.
@@ -148,18 +147,18 @@ void DrawActionRow(std::size_t action) {
     ImGui::PopStyleColor(2);
     if (pressed) {
         // A second click on the waiting button gives up, as Escape does.
-        keyCapture = waiting ? KeyCapture{} : KeyCapture{static_cast<int32_t>(action), false};
-        overlayState.restoreDefaultsPending = false;
+        ctx.keyCapture = waiting ? KeyCapture{} : KeyCapture{static_cast<int32_t>(action), false};
+        ctx.overlay.restoreDefaultsPending = false;
     }
 }
 
-void DrawPadControls() {
+void DrawPadControls(const OverlayContext& ctx) {
     ImGui::Text("%s", "");
     ImGui::PushStyleColor(ImGuiCol_Text, kCaptionGrey);
     ImGui::Text("%s", "Gamepad (fixed)");
     ImGui::PopStyleColor();
     if (!ImGui::BeginTable("PadControlsTable", 2, ImGuiTableFlags_SizingFixedFit)) return;
-    const float s = UiScale();
+    const float s = UiScale(ctx);
     ImGui::TableSetupColumn("##PadControl", ImGuiTableColumnFlags_WidthFixed, 230.0f * s);
     ImGui::TableSetupColumn("##PadAction", ImGuiTableColumnFlags_WidthStretch);
     const auto row = [](const char* control, const char* action) {
@@ -170,36 +169,35 @@ void DrawPadControls() {
         ImGui::TextUnformatted(action);
     };
     for (const PadControl& held : kPadHeldControls) row(held.control, held.action);
-    for (const ActionRow& action : kActions)
-        if (action.padButton != 0) row(PadButtonLabel(action.padButton), ActionLabel(action.key));
+    for (const PadActionButton& action : ctx.padActions) row(PadButtonLabel(action.padButton), ActionLabel(action.key));
     ImGui::EndTable();
 }
 
-void DrawRestoreDefaults() {
-    const ImVec2 size(180.0f * UiScale(), 30.0f * UiScale());
-    if (!overlayState.restoreDefaultsPending) {
+void DrawRestoreDefaults(const OverlayContext& ctx) {
+    const ImVec2 size(180.0f * UiScale(ctx), 30.0f * UiScale(ctx));
+    if (!ctx.overlay.restoreDefaultsPending) {
         if (ImGui::Button("RESTORE DEFAULTS", size)) {
-            overlayState.restoreDefaultsPending = true;
-            keyCapture = KeyCapture{};
+            ctx.overlay.restoreDefaultsPending = true;
+            ctx.keyCapture = KeyCapture{};
         }
         return;
     }
     ImGui::AlignTextToFramePadding();
     ImGui::Text("%s", "Put every key back to the shipped layout?");
     ImGui::SameLine();
-    if (ImGui::Button("YES", ImVec2(80.0f * UiScale(), size.y))) {
-        RestoreDefaultHotkeys(settingsFile, hotkeys, unknownHotkeyNames);
-        overlayState.restoreDefaultsPending = false;
+    if (ImGui::Button("YES", ImVec2(80.0f * UiScale(ctx), size.y))) {
+        RestoreDefaultHotkeys(ctx.settingsFile, ctx.hotkeys, ctx.unknownHotkeyNames);
+        ctx.overlay.restoreDefaultsPending = false;
     }
     ImGui::SameLine();
-    if (ImGui::Button("NO", ImVec2(80.0f * UiScale(), size.y))) overlayState.restoreDefaultsPending = false;
+    if (ImGui::Button("NO", ImVec2(80.0f * UiScale(ctx), size.y))) ctx.overlay.restoreDefaultsPending = false;
 }
 
 }  // namespace
 
-void DrawKeysTab() {
-    const float s = UiScale();
-    DrawStatusLines();
+void DrawKeysTab(const OverlayContext& ctx) {
+    const float s = UiScale(ctx);
+    DrawStatusLines(ctx);
 
     // The list scrolls; the restore row stays below it.
     const float restoreRow = 30.0f * s + ImGui::GetStyle().ItemSpacing.y + ImGui::GetStyle().WindowPadding.y;
@@ -210,13 +208,13 @@ void DrawKeysTab() {
             ImGui::TableSetupColumn("##Key", ImGuiTableColumnFlags_WidthFixed, 120.0f * s);
             ImGui::TableSetupColumn("##Note", ImGuiTableColumnFlags_WidthStretch);
             ImGui::TableSetupColumn("##Rebind", ImGuiTableColumnFlags_WidthFixed, 120.0f * s);
-            for (std::size_t action = 0; action < kHotkeyKeys.size(); ++action) DrawActionRow(action);
+            for (std::size_t action = 0; action < kHotkeyKeys.size(); ++action) DrawActionRow(ctx, action);
             ImGui::EndTable();
         }
-        DrawPadControls();
+        DrawPadControls(ctx);
     }
     ImGui::EndChild();
-    DrawRestoreDefaults();
+    DrawRestoreDefaults(ctx);
 }
 
 }  // namespace pexaro

@@ -1,12 +1,12 @@
 // The main window: banner, tab bar, the selected tab, and the three modal dialogs.
 #include <iterator>
-#include "app/tool_state.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
+#include "ui/overlay_context.h"
 #include "ui/overlay_ui.h"
 #include "ui/scene_path.h"
 #include "ui/track_dialogs.h"
@@ -27,7 +27,7 @@ constexpr float kPathViewHeight = 520.0f;
 struct TabRow {
     OverlayTab id;
     const char* label;
-    void (*draw)();
+    void (*draw)(const OverlayContext& ctx);
     float windowHeight;  // the main window's height while the tab is shown, before scaling
 };
 // clang-format off
@@ -50,53 +50,54 @@ static_assert(
     "one row per OverlayTab, in its order");
 
 // A tab index out of range shows the first tab.
-const TabRow& ShownTab() {
-    const int32_t tab = overlayFlags.currentTab;
+const TabRow& ShownTab(const OverlayContext& ctx) {
+    const int32_t tab = ctx.overlay.flags.currentTab;
     return kTabs[tab >= 0 && tab < kTabCount ? tab : 0];
 }
 
-bool AnyDialogOpen() {
-    return overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen || overlayFlags.removeTrackDialogOpen ||
-           TrackExchangeDialogOpen();
+bool AnyDialogOpen(const OverlayContext& ctx) {
+    return ctx.overlay.flags.saveDialogOpen || ctx.overlay.flags.loadDialogOpen ||
+           ctx.overlay.flags.removeTrackDialogOpen || TrackExchangeDialogOpen(ctx);
 }
 
 // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) while an overlay window has the focus. A text field that is
 // being typed in keeps them for its own text.
-void HandleHistoryKeys() {
-    if (AnyDialogOpen() || ImGui::IsAnyItemActive() || !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) return;
+void HandleHistoryKeys(const OverlayContext& ctx) {
+    if (AnyDialogOpen(ctx) || ImGui::IsAnyItemActive() || !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) return;
     const ImGuiIO& io = ImGui::GetIO();
     if (!io.KeyCtrl) return;
     if (ImGui::IsKeyPressed(ImGuiKey_Y, false) || (io.KeyShift && ImGui::IsKeyPressed(ImGuiKey_Z, false))) {
-        overlayState.historyRequest = 1;
+        ctx.overlay.historyRequest = 1;
     } else if (ImGui::IsKeyPressed(ImGuiKey_Z, false)) {
-        overlayState.historyRequest = -1;
+        ctx.overlay.historyRequest = -1;
     }
 }
 
 }  // namespace
 
-void DrawTabButton(const char* label, int32_t index) {
+void DrawTabButton(const OverlayContext& ctx, const char* label, int32_t index) {
     const float padding = ImGui::GetStyle().WindowPadding.x;
     const float width = (ImGui::GetWindowWidth() - 2.0f * padding) / static_cast<float>(kTabCount);
     if (index != 0) ImGui::SameLine(static_cast<float>(index) * width + padding);
 
-    const bool selected = index == overlayFlags.currentTab;
+    const bool selected = index == ctx.overlay.flags.currentTab;
     ImGui::PushStyleColor(ImGuiCol_Button, selected ? kWhite : kBlack);
     ImGui::PushStyleColor(ImGuiCol_Text, selected ? kBlack : kWhite);
-    const bool pressed = ImGui::Button(label, ImVec2(width, 40.0f * UiScale()));
+    const bool pressed = ImGui::Button(label, ImVec2(width, 40.0f * UiScale(ctx)));
     ImGui::PopStyleColor(2);
-    if (pressed) overlayFlags.currentTab = index;
+    if (pressed) ctx.overlay.flags.currentTab = index;
 }
 
-void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width, float height) {
+void DrawDialogFrame(const OverlayContext& ctx, const char* title, bool& open, DialogBody body, float width,
+                     float height) {
     if (!open) return;
-    const float s = UiScale();
+    const float s = UiScale(ctx);
     ImGui::SetNextWindowSize(ImVec2(width * s, height * s), ImGuiCond_Always);
     ImGui::Begin(title, &open,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse);
 
-    DrawFullWidthBar(kWhite, 24.0f);
+    DrawFullWidthBar(kWhite, 24.0f, s);
     MoveCursorDown(2.0f * s);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 2.0f * s);
     ImGui::PushFont(Font(OverlayFont::Caption));
@@ -111,7 +112,7 @@ void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width,
 
     MoveCursorDown(15.0f * s);
     ImGui::PushFont(Font(OverlayFont::Body));
-    body();
+    body(ctx);
     ImGui::PopFont();
     ImGui::End();
 }
@@ -173,11 +174,11 @@ WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale)
     return place;
 }
 
-void DrawMainWindow(const ScenePathView& scene) {
+void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene) {
     ImGui::NewFrame();
-    const float s = UiScale();
+    const float s = UiScale(ctx);
     // Read before this frame's tab buttons: a tab change shows in the height one frame later.
-    const float height = ShownTab().windowHeight;
+    const float height = ShownTab(ctx).windowHeight;
     KeepNextWindowInside(kMainWindowName);
     ImGui::SetNextWindowSize(ImVec2(kMainWindowWidth * s, MainWindowHeight(height * s, ImGui::GetIO().DisplaySize.y)),
                              ImGuiCond_Always);
@@ -189,9 +190,9 @@ void DrawMainWindow(const ScenePathView& scene) {
     }
 
     // An open dialog makes the whole main window inert, which is what makes the dialogs modal.
-    ImGui::BeginDisabled(AnyDialogOpen());
+    ImGui::BeginDisabled(AnyDialogOpen(ctx));
 
-    DrawFullWidthBar(kWhite, 50.0f);
+    DrawFullWidthBar(kWhite, 50.0f, s);
     ImGui::PushStyleColor(ImGuiCol_Text, kBlack);
     ImGui::PushFont(Font(OverlayFont::Banner));
     MoveCursorDown(12.0f * s);
@@ -202,43 +203,45 @@ void DrawMainWindow(const ScenePathView& scene) {
 
     ImGui::SetCursorPosY(58.0f * s);
     ImGui::PushFont(Font(OverlayFont::Tab));
-    for (int32_t i = 0; i < kTabCount; ++i) DrawTabButton(kTabs[i].label, i);
+    for (int32_t i = 0; i < kTabCount; ++i) DrawTabButton(ctx, kTabs[i].label, i);
     ImGui::PopFont();
 
     // Playback is driven from the Tracks tab, so it stays in front while a track plays.
-    if (trackPlayer.playing) overlayFlags.currentTab = kTracksTab;
+    if (ctx.tracks.playing) ctx.overlay.flags.currentTab = kTracksTab;
     // A rebinding or a restore question left behind on another tab would go on swallowing keys.
-    if (overlayFlags.currentTab != kKeysTab) {
-        keyCapture = KeyCapture{};
-        overlayState.restoreDefaultsPending = false;
+    if (ctx.overlay.flags.currentTab != kKeysTab) {
+        ctx.keyCapture = KeyCapture{};
+        ctx.overlay.restoreDefaultsPending = false;
     }
 
     ImGui::PushFont(Font(OverlayFont::Body));
     MoveCursorDown(10.0f * s);
-    ShownTab().draw();
+    ShownTab(ctx).draw(ctx);
     ImGui::PopFont();
     ImGui::EndDisabled();
 
     // Begun while the main window is open, yet each is a top-level window of its own and so
     // outside the disabled scope above.
-    if (overlayFlags.currentTab == kTracksTab) DrawTrackViewWindow();
-    DrawDialogFrame("Save", overlayFlags.saveDialogOpen, drawSaveDialog, 480.0f, 150.0f);
-    DrawDialogFrame("Load", overlayFlags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
-    DrawDialogFrame("Remove track", overlayFlags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f, 170.0f);
-    DrawTrackExchangeDialogs();
+    if (ctx.overlay.flags.currentTab == kTracksTab) DrawTrackViewWindow(ctx);
+    DrawDialogFrame(ctx, "Save", ctx.overlay.flags.saveDialogOpen, drawSaveDialog, 480.0f, 150.0f);
+    DrawDialogFrame(ctx, "Load", ctx.overlay.flags.loadDialogOpen, drawLoadDialog, 480.0f, 310.0f);
+    DrawDialogFrame(ctx, "Remove track", ctx.overlay.flags.removeTrackDialogOpen, DrawRemoveTrackDialog, 365.0f,
+                    170.0f);
+    DrawTrackExchangeDialogs(ctx);
 
     // Hidden while a track plays, so what playback shows (and a video of it) carries none of it.
-    if (toolSettings.showScenePath && !trackPlayer.playing) {
-        const int32_t picked = DrawScenePath(ImGui::GetBackgroundDrawList(), scene, trackPlayer,
-                                             {selectedNodeIndex, overlayState.timelineTime, s, !AnyDialogOpen()});
-        if (picked >= 0) selectedNodeIndex = picked;
+    if (ctx.settings.showScenePath && !ctx.tracks.playing) {
+        const int32_t picked = DrawScenePath(
+            ImGui::GetBackgroundDrawList(), scene, ctx.tracks, ctx.overlay.scenePath, ctx.overlay.pathView,
+            {ctx.overlay.selectedNodeIndex, ctx.overlay.timelineTime, s, !AnyDialogOpen(ctx)});
+        if (picked >= 0) ctx.overlay.selectedNodeIndex = picked;
     }
 
-    HandleHistoryKeys();
-    FinishTrackEdits();
+    HandleHistoryKeys(ctx);
+    FinishTrackEdits(ctx);
 
     ImGui::End();
-    DrawRecordingMark();
+    DrawRecordingMark(ctx);
     ImGui::EndFrame();
 }
 

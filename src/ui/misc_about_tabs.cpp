@@ -1,10 +1,10 @@
 // The MISC tab (game tweaks on host memory) and the ABOUT tab.
-#include "app/tool_state.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "platform/platform.h"
 #include "ui/overlay.h"
+#include "ui/overlay_context.h"
 #include "ui/overlay_ui.h"
 #include "ui/ui_style.h"
 
@@ -31,7 +31,7 @@ void ByteCheckbox(const char* label, uint8_t* byte) {
 
 }  // namespace
 
-void DrawMiscTab() {
+void DrawMiscTab(const OverlayContext& ctx) {
     if (!ImGui::BeginTable("MiscTabTable", 3, 0, ImVec2(0.0f, 0.0f), 0.0f)) return;
 
     ImGui::TableNextRow();
@@ -41,19 +41,20 @@ void DrawMiscTab() {
     ImGui::PopStyleColor();
     ImGui::PushItemWidth(180.0f);
     // The host's own level of detail stays untouched until the player picks something else.
-    if (ImGui::Combo("##ForceLOD", &forceLodIndex, kLodNames, 6) && host.lodOverrideA && host.lodOverrideB) {
-        *host.lodOverrideA = forceLodIndex - 1;
-        *host.lodOverrideB = forceLodIndex - 1;
+    if (ImGui::Combo("##ForceLOD", &ctx.overlay.forceLodIndex, kLodNames, 6) && host.lodOverrideA &&
+        host.lodOverrideB) {
+        *host.lodOverrideA = ctx.overlay.forceLodIndex - 1;
+        *host.lodOverrideB = ctx.overlay.forceLodIndex - 1;
     }
     ImGui::PopItemWidth();
 
     ImGui::TableSetColumnIndex(1);
     ImGui::Text(" ");
-    ByteCheckbox("Draw HUD", &hudVisible);
+    ByteCheckbox("Draw HUD", &ctx.hudVisible);
 
     ImGui::TableSetColumnIndex(2);
     ImGui::Text(" ");
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 20.0f * UiScale());
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 20.0f * UiScale(ctx));
     if (host.rainForced) ByteCheckbox("Force rain", host.rainForced);
 
     // Typed values (Ctrl+click) are held to the same ranges as dragged ones.
@@ -74,14 +75,14 @@ void DrawMiscTab() {
     ImGui::EndTable();
 
     // A fault that would have put a non-finite value into the game shows here, not as a broken view.
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 20.0f * UiScale());
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 20.0f * UiScale(ctx));
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::Text("Writes skipped (value not finite): %u", static_cast<unsigned>(skippedHostWrites));
+    ImGui::Text("Writes skipped (value not finite): %u", static_cast<unsigned>(ctx.skippedHostWrites));
     ImGui::PopFont();
 }
 
-void DrawAboutTab() {
-    const float s = UiScale();
+void DrawAboutTab(const OverlayContext& ctx) {
+    const float s = UiScale(ctx);
     ImGui::Text("%s", kToolTitle);
     ImGui::PushFont(Font(OverlayFont::Caption));
     ImGui::Text("The tool to controll in-game camera and its various features.");
@@ -100,9 +101,9 @@ void DrawAboutTab() {
     ImGui::Text("Pexaro is made by the Pexaro team.");
 
     ImGui::SetCursorPos(ImVec2(10.0f * s, 340.0f * s));
-    const bool hasLink = communityLink != nullptr && communityLink[0] != '\0';
+    const bool hasLink = ctx.overlay.communityLink != nullptr && ctx.overlay.communityLink[0] != '\0';
     ImGui::BeginDisabled(!hasLink);
-    if (ImGui::Button("DISCORD", ButtonSize())) platform::OpenLink(communityLink);
+    if (ImGui::Button("DISCORD", ButtonSize(UiScale(ctx)))) platform::OpenLink(ctx.overlay.communityLink);
     ImGui::EndDisabled();
     if (!hasLink && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("%s", kNoCommunityLinkTip);

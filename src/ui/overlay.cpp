@@ -6,16 +6,14 @@
 #include <span>
 #include <string>
 
-#include "app/tool_state.h"
-#include "app/window_input.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
 #include "imgui.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
-#include "tracks/track_files.h"
 #include "tracks/track_recording.h"
+#include "ui/overlay_context.h"
 #include "ui/overlay_ui.h"
 #include "ui/ui_style.h"
 
@@ -75,7 +73,7 @@ void ApplyColours() {
 void* HostWindow() { return host.window ? *host.window : nullptr; }
 
 // A failed call leaves an empty rectangle; the mouse look keeps the last good size then.
-void MeasureWindow(void* window) {
+void MeasureWindow(FrameInputState& frameInput, void* window) {
     const platform::WindowRect rect = platform::GetWindowRectangle(window);
     if (rect.right - rect.left > 0 && rect.bottom - rect.top > 0) {
         frameInput.windowWidth = rect.right - rect.left;
@@ -119,10 +117,18 @@ bool SameSource(const AtlasSource& a, const AtlasSource& b) {
 ImFontAtlas* sharedAtlas = nullptr;
 AtlasSource sharedAtlasSource;
 
+// Frees the shared atlas; the caller has shut down any context that still used it.
+void ReleaseOverlayFontAtlas() {
+    if (!sharedAtlas) return;
+    sharedAtlas->Locked = false;  // left set by a context destroyed inside a frame
+    IM_DELETE(sharedAtlas);
+    sharedAtlas = nullptr;
+}
+
 }  // namespace
 
-float UiScale() {
-    const float scale = toolSettings.uiScale;
+float UiScale(const ToolSettings& settings) {
+    const float scale = settings.uiScale;
     if (!std::isfinite(scale) || scale <= 0.0f) return 1.0f;
     if (scale < kMinUiScale) return kMinUiScale;
     return scale < kMaxUiScale ? scale : kMaxUiScale;
@@ -172,29 +178,29 @@ void LoadOverlayFonts(ImFontAtlas& atlas, float scale, std::span<const uint8_t> 
     FitAtlas(atlas, scale);
 }
 
-ImFontAtlas* OverlayFontAtlas() {
-    const AtlasSource source{UiScale(), platform::LoadResourceBytes(kBodyFontResource),
+float UiScale(const OverlayContext& ctx) { return UiScale(ctx.settings); }
+
+ImFontAtlas* OverlayFontAtlas(float scale) {
+    const AtlasSource source{scale, platform::LoadResourceBytes(kBodyFontResource),
                              platform::LoadResourceBytes(kBannerFontResource)};
     if (sharedAtlas && SameSource(source, sharedAtlasSource)) return sharedAtlas;
-    ReleaseOverlayFonts();
+    ReleaseOverlayFontAtlas();
     sharedAtlas = IM_NEW(ImFontAtlas)();
     LoadOverlayFonts(*sharedAtlas, source.scale, source.body, source.banner);
     sharedAtlasSource = source;
     return sharedAtlas;
 }
 
-void ReleaseOverlayFonts() {
-    if (!sharedAtlas) return;
-    if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().Fonts == sharedAtlas) ShutdownOverlay();
-    sharedAtlas->Locked = false;  // left set by a context destroyed inside a frame
-    IM_DELETE(sharedAtlas);
-    sharedAtlas = nullptr;
+void ReleaseOverlayFonts(OverlayState& overlay) {
+    if (sharedAtlas && ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().Fonts == sharedAtlas)
+        ShutdownOverlay(overlay);
+    ReleaseOverlayFontAtlas();
 }
 
-void DrawFullWidthBar(ImU32 colour, float height) {
+void DrawFullWidthBar(ImU32 colour, float height, float scale) {
     const ImVec2 p = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetWindowWidth() - 2.0f * ImGui::GetStyle().WindowPadding.x;
-    ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + width, p.y + height * UiScale()), colour);
+    ImGui::GetWindowDrawList()->AddRectFilled(p, ImVec2(p.x + width, p.y + height * scale), colour);
 }
 
 bool FiniteInputFloat(const char* label, float* value, float step, float stepFast, const char* format, bool readOnly) {
@@ -253,44 +259,35 @@ bool WholeNameSelectable(const char* name, bool selected) {
     return pressed;
 }
 
-void SetupOverlay(void* device) {
-    if (overlayFlags.overlayReady && device == overlayState.device) {
+void SetupOverlay(const OverlayContext& ctx, void* device) {
+    if (ctx.overlay.flags.overlayReady && device == ctx.overlay.device) {
         // The context outlived the reset; the reset may have come with a new window size.
-        if (overlayFlags.deviceReset) MeasureWindow(HostWindow());
-        overlayFlags.deviceReset = false;
+        if (ctx.overlay.flags.deviceReset) MeasureWindow(ctx.frameInput, HostWindow());
+        ctx.overlay.flags.deviceReset = false;
         return;
     }
     // A context left behind, or built on another device, would keep its backends alive there.
-    if (ImGui::GetCurrentContext() != nullptr) ShutdownOverlay();
+    if (ImGui::GetCurrentContext() != nullptr) ShutdownOverlay(ctx.overlay);
 
-    ImGui::CreateContext(OverlayFontAtlas());
+    ImGui::CreateContext(OverlayFontAtlas(UiScale(ctx)));
     ApplyIoOptions();
     ApplyColours();
 
     void* window = HostWindow();
-    if (!overlayFlags.windowHooked) {
-        if (!platform::InstallWindowProc(window, ToolWindowMessage))
-            Log("overlay: the game window's procedure could not be replaced: no keys or mouse for the tool");
-        for (const char* folder : {kToolFolder, kTracksFolder}) {
-            if (platform::MakeDirectory(folder) == platform::MakeDirectoryResult::Failed)
-                Log("overlay: could not make the folder %s", folder);
-        }
-        overlayFlags.windowHooked = true;
-    }
 
     // Kept as before when it fails (the backends draw nothing), but the log says so.
     if (!platform::OverlayBackendsInit(window, device)) Log("overlay: the Win32 or Direct3D 9 backend did not start");
-    overlayState.device = device;
-    MeasureWindow(window);
-    overlayFlags.deviceReset = false;
-    overlayFlags.overlayReady = true;
+    ctx.overlay.device = device;
+    MeasureWindow(ctx.frameInput, window);
+    ctx.overlay.flags.deviceReset = false;
+    ctx.overlay.flags.overlayReady = true;
 }
 
-void DrawOverlayFrame(const ScenePathView& scene) {
-    if (!overlayFlags.overlayReady || ImGui::GetCurrentContext() == nullptr) return;
+void DrawOverlayFrame(const OverlayContext& ctx, const ScenePathView& scene) {
+    if (!ctx.overlay.flags.overlayReady || ImGui::GetCurrentContext() == nullptr) return;
     platform::OverlayBackendsNewFrame();
-    if (overlayFlags.uiVisible || !trackRecorder.active) {
-        DrawMainWindow(scene);
+    if (ctx.overlay.flags.uiVisible || !ctx.recorder.active) {
+        DrawMainWindow(ctx, scene);
         ImGui::Render();
     } else {
         // Only the recording mark, with no cursor of the overlay's own over the game.
@@ -298,7 +295,7 @@ void DrawOverlayFrame(const ScenePathView& scene) {
         const bool cursor = io.MouseDrawCursor;
         io.MouseDrawCursor = false;
         ImGui::NewFrame();
-        DrawRecordingMark();
+        DrawRecordingMark(ctx);
         ImGui::EndFrame();
         ImGui::Render();
         io.MouseDrawCursor = cursor;
@@ -306,18 +303,18 @@ void DrawOverlayFrame(const ScenePathView& scene) {
     platform::OverlayBackendsRender();
 }
 
-void ReleaseOverlayDeviceObjects() {
-    if (overlayFlags.overlayReady && ImGui::GetCurrentContext() != nullptr) platform::OverlayReleaseDeviceObjects();
-    overlayFlags.deviceReset = true;
+void ReleaseOverlayDeviceObjects(OverlayState& overlay) {
+    if (overlay.flags.overlayReady && ImGui::GetCurrentContext() != nullptr) platform::OverlayReleaseDeviceObjects();
+    overlay.flags.deviceReset = true;
 }
 
-void ShutdownOverlay() {
+void ShutdownOverlay(OverlayState& overlay) {
     if (ImGui::GetCurrentContext() != nullptr) {
         platform::OverlayBackendsShutdown();
         ImGui::DestroyContext();
     }
-    overlayState.device = nullptr;
-    overlayFlags.overlayReady = false;
+    overlay.device = nullptr;
+    overlay.flags.overlayReady = false;
 }
 
 }  // namespace pexaro

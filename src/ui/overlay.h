@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "settings/tool_settings.h"
+#include "ui/path_view_cache.h"
+#include "ui/scene_path.h"
+
 namespace pexaro {
 
-struct ScenePathView;
+struct OverlayContext;
 
 // The main window's tabs, in the order of their buttons: the tab table (ui/main_window.cpp) has
 // one row for each, in this order, and checks it. Playback keeps the TRACKS tab in front, leaving
@@ -16,7 +20,6 @@ enum OverlayTab : int32_t { kCameraTab, kTracksTab, kMiscTab, kKeysTab, kAboutTa
 
 struct OverlayFlags {
     bool uiVisible = false;
-    bool windowHooked = false;  // the window procedure is installed and the folders made
     bool overlayReady = false;  // the GUI context and backends are built for the current device
     bool deviceReset = false;   // a device reset came since the last set-up: the window is measured again
     bool loadDialogOpen = false;
@@ -41,6 +44,20 @@ struct ViewZoomPan {
     float panY = 0.0f;
 };
 
+// The actions the overlay's buttons asked for this frame, in the order they were pressed. The
+// frame step runs them once the overlay has drawn, as the keys and the pad run theirs: a button
+// changes nothing under the frame that draws it. ImGui presses one button a frame; the room for
+// more only keeps a second one (a click and an Enter on one frame) from being lost.
+struct ActionRequests {
+    static constexpr int32_t kCapacity = 4;
+    Action actions[kCapacity] = {};
+    int32_t count = 0;
+
+    void post(Action action) {
+        if (count < kCapacity) actions[count++] = action;
+    }
+};
+
 struct OverlayState {
     OverlayFlags flags;
     TrackDialogState dialogs;
@@ -53,38 +70,35 @@ struct OverlayState {
     int32_t historyRequest = 0;
     // The restore offer accepted (+1) or dismissed (-1) this frame; run with the history's request.
     int32_t restoreRequest = 0;
-    float timelineTime = 0.0f;     // where the timeline was last moved to, seconds into the track
-    ViewZoomPan planView;          // the track seen from above
-    ViewZoomPan sideView;          // height against distance along the path
-    uint64_t pathViewSession = 0;  // tells the Path view's sampled path from one of an earlier tool state
-    void* device = nullptr;        // the IDirect3DDevice9 the backends were started on
+    ActionRequests actionRequests;  // the buttons' actions, run by the frame step after the frame
+    float timelineTime = 0.0f;      // where the timeline was last moved to, seconds into the track
+    ViewZoomPan planView;           // the track seen from above
+    ViewZoomPan sideView;           // height against distance along the path
+    PathViewState pathView;         // the current track's sampled path, kept between frames
+    SceneCache scenePath;           // the tracks as projected into the game's picture
+    void* device = nullptr;         // the IDirect3DDevice9 the backends were started on
 };
 
-// The overlay's part of the ToolState, and a name for its flags.
-extern OverlayState& overlayState;
-extern OverlayFlags& overlayFlags;
-
-// Builds the GUI context, fonts, style and backends while overlayFlags.overlayReady is false or
-// the device is another than the one they were built for; on its very first run also installs the
-// window procedure and creates the tool's folders. After a device reset it only measures the
-// window again.
-void SetupOverlay(void* device);
+// Builds the GUI context, fonts, style and backends while the overlay's flags.overlayReady is false
+// or the device is another than the one they were built for, and measures the game window. After
+// a device reset it only measures the window again.
+void SetupOverlay(const OverlayContext& ctx, void* device);
 
 // One overlay frame: backends' new frame, DrawMainWindow (only the recording mark while the
 // overlay is hidden and a recording runs), Render, the renderer's draw. `scene` is the picture
 // the game drew, which the track is drawn into (an invalid camera draws none).
-void DrawOverlayFrame(const ScenePathView& scene);
+void DrawOverlayFrame(const OverlayContext& ctx, const ScenePathView& scene);
 
 // Before a device reset: releases what the overlay holds in the device's default pool. The GUI
 // context with its windows, fonts and style, the backends and the font texture (managed pool)
 // stay, so the frame after the reset draws what the one before it drew.
-void ReleaseOverlayDeviceObjects();
+void ReleaseOverlayDeviceObjects(OverlayState& overlay);
 
 // Shuts the backends down (their device objects and device reference) and destroys the GUI context.
-void ShutdownOverlay();
+void ShutdownOverlay(OverlayState& overlay);
 
 // The main window with its tabs and dialogs, and the track in the game's picture while the
 // scene path is on and no track plays: opens and closes the ImGui frame itself.
-void DrawMainWindow(const ScenePathView& scene);
+void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene);
 
 }  // namespace pexaro

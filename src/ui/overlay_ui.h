@@ -10,6 +10,10 @@
 
 namespace pexaro {
 
+struct OverlayContext;
+struct OverlayState;
+struct ToolSettings;
+
 // The five fonts of the atlas, in the order they are added; the value is the atlas index.
 enum class OverlayFont : int32_t { Base = 0, Banner = 1, Tab = 2, Body = 3, Caption = 4 };
 
@@ -25,14 +29,14 @@ inline constexpr const char* kMainWindowName = kToolTitle;
 // Opened by the ABOUT tab's DISCORD button; set when the tool is built (PEXARO_COMMUNITY_LINK)
 // and empty by default, which draws the button disabled. Tests point it elsewhere.
 inline constexpr const char* kBuiltCommunityLink = PEXARO_COMMUNITY_LINK;
-extern const char*& communityLink;  // in the OverlayState; tests may clear it
 inline constexpr const char* kNoCommunityLinkTip = "This build has no community link.";
 
 // uiScale as the layout uses it: zero, negative or not finite counts as 1.0; it is held to at
 // least kMinUiScale, below which text is no longer readable and the window a speck, and to at
 // most 4.0 so the font atlas and windows stay within what a device can hold.
 inline constexpr float kMinUiScale = 0.5f;
-float UiScale();
+float UiScale(const ToolSettings& settings);
+float UiScale(const OverlayContext& ctx);
 
 // A TrueType (glyf) face that ImGui's rasterizer can build; anything else gets the built-in face.
 bool IsUsableTrueType(std::span<const uint8_t> data);
@@ -42,14 +46,14 @@ bool IsUsableTrueType(std::span<const uint8_t> data);
 void LoadOverlayFonts(ImFontAtlas& atlas, float scale, std::span<const uint8_t> body, std::span<const uint8_t> banner);
 // The atlas every GUI context of the overlay shares: built on first use and again only when the
 // scale or the font resources have changed since.
-ImFontAtlas* OverlayFontAtlas();
-// Frees the shared atlas (shutting down an overlay that still uses it); the next set-up builds it
-// again. For tests that change the font resources in place.
-void ReleaseOverlayFonts();
+ImFontAtlas* OverlayFontAtlas(float scale);
+// Frees the shared atlas (shutting down `overlay` when it still uses it); the next set-up builds
+// it again. For tests that change the font resources in place.
+void ReleaseOverlayFonts(OverlayState& overlay);
 ImFont* Font(OverlayFont font);
 
 // A filled bar from the cursor across the window's content width; moves no cursor, adds no item.
-void DrawFullWidthBar(ImU32 colour, float height);
+void DrawFullWidthBar(ImU32 colour, float height, float scale);
 
 // Float fields that never store a value that is not finite: a typed "1e39", "inf" or "nan", or
 // a step past the largest float, leaves the value the field held before the player began typing
@@ -80,32 +84,30 @@ struct WindowPlace {
 };
 WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale);
 
-void DrawTabButton(const char* label, int32_t index);
+void DrawTabButton(const OverlayContext& ctx, const char* label, int32_t index);
 // A fixed-size dialog window with a white title bar and an "X" that clears `open`.
-void DrawDialogFrame(const char* title, bool& open, void (*body)(), float width, float height);
+using DialogBody = void (*)(const OverlayContext& ctx);
+void DrawDialogFrame(const OverlayContext& ctx, const char* title, bool& open, DialogBody body, float width,
+                     float height);
 
-void DrawCameraTab();
-void DrawTracksTab();
+void DrawCameraTab(const OverlayContext& ctx);
+void DrawTracksTab(const OverlayContext& ctx);
 // The red "REC 00:12.4" in the top right corner of the screen while a recording runs, drawn over
 // everything, with the overlay shown or hidden.
-void DrawRecordingMark();
+void DrawRecordingMark(const OverlayContext& ctx);
 // Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.
-void FinishTrackEdits();
+void FinishTrackEdits(const OverlayContext& ctx);
 
 // A control of the overlay is held, or was let go this frame: the only frames in which the
 // overlay's widgets can have changed a track. Lets per-frame checks of the tracks skip the
 // frames where nothing was touched.
 bool OverlayTouchedLately();
-void DrawTrackSelector();
-void DrawRemoveTrackDialog();
-void DrawMiscTab();
-void DrawAboutTab();
-void DrawKeysTab();
-
-// Names for members of the OverlayState (ui/overlay.h).
-extern int32_t& forceLodIndex;
-extern int32_t& selectedNodeIndex;
+void DrawTrackSelector(const OverlayContext& ctx);
+void DrawRemoveTrackDialog(const OverlayContext& ctx);
+void DrawMiscTab(const OverlayContext& ctx);
+void DrawAboutTab(const OverlayContext& ctx);
+void DrawKeysTab(const OverlayContext& ctx);
 
 }  // namespace pexaro

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/tool_state.h"
 #include "camera/scene_polyline.h"
 #include "tracks/track_player.h"
 #include "ui/overlay_ui.h"
@@ -50,73 +49,7 @@ float Apart(ImVec2 a, ImVec2 b) {
 
 constexpr size_t kRoomForPoints = 8192, kRoomForNodes = 2048, kRoomForRuns = 64;
 
-// One track's path as the picture shows it, and what it was worked out from.
-struct ProjectedPath {
-    Matrix4 viewProjection;
-    float width = 0.0f, height = 0.0f, scale = 0.0f;
-    uint64_t generation = 0;
-    bool made = false;
-    ScenePolyline polyline;
-    std::vector<ImVec2> line;                        // the polyline's points on the overlay
-    std::vector<std::pair<uint32_t, ImVec2>> nodes;  // node index, centre on the overlay
-
-    void Update(const SceneCamera& camera, const StridedPoints& points, const PolylineBounds& bounds,
-                uint64_t pathGeneration, float overlayScale, const ScenePathOptions& options) {
-        if (made && generation == pathGeneration && viewProjection == camera.viewProjection && width == camera.width &&
-            height == camera.height && scale == overlayScale)
-            return;
-        if (!made) {
-            // Room for what a picture usually holds, so a turning camera does not grow these
-            // frame after frame.
-            polyline.points.reserve(kRoomForPoints);
-            polyline.marks.reserve(kRoomForNodes);
-            polyline.runEnds.reserve(kRoomForRuns);
-            line.reserve(kRoomForPoints);
-            nodes.reserve(kRoomForNodes);
-        }
-        ProjectPolyline(points, bounds, camera, options, polyline);
-        line.clear();
-        for (const ScreenPoint& p : polyline.points) line.push_back(OnOverlay(p));
-        nodes.clear();
-        for (const ScreenMark& m : polyline.marks)
-            nodes.emplace_back(m.index / static_cast<uint32_t>(kPathSamplesPerSegment), OnOverlay(m.at));
-        viewProjection = camera.viewProjection;
-        width = camera.width;
-        height = camera.height;
-        scale = overlayScale;
-        generation = pathGeneration;
-        made = true;
-    }
-
-    void DrawLine(ImDrawList* draw, ImU32 colour, float thickness) const {
-        uint32_t start = 0;
-        for (const uint32_t end : polyline.runEnds) {
-            draw->AddPolyline(line.data() + start, static_cast<int>(end - start), colour, ImDrawFlags_None, thickness);
-            start = end;
-        }
-    }
-};
-
-// A track other than the current one, sampled as the Path view samples, again only when its
-// nodes or motion settings changed: its edits tell (NodeEdits), so a frame that changed nothing
-// costs nothing, whatever the tracks' lengths.
-struct OtherPath {
-    const CameraTrack* track = nullptr;
-    uint64_t mark = 0;
-    TrackMotion motion;
-    uint64_t generation = 0;
-    bool sampled = false;
-    std::vector<PathSample> samples;
-    PolylineBounds bounds;
-    ProjectedPath projected;
-};
-
-uint64_t NextOtherGeneration() {
-    static uint64_t generations = 0;
-    return ++generations;
-}
-
-void BringUpToDate(OtherPath& other, CameraTrack& track) {
+void BringUpToDate(SceneCache& cache, OtherPath& other, CameraTrack& track) {
     // Marks are never given twice, so a track of an earlier tool state at the same address has
     // another one.
     const uint64_t mark = track.edits.mark();
@@ -126,18 +59,8 @@ void BringUpToDate(OtherPath& other, CameraTrack& track) {
     other.motion = track.motion;
     SampleTrackPath(track, other.samples);
     other.bounds.Update(SamplePositions(other.samples), 0);
-    other.generation = NextOtherGeneration();
+    other.generation = ++cache.otherGenerations;
     other.sampled = true;
-}
-
-struct SceneCache {
-    ProjectedPath current;
-    std::vector<OtherPath> others;  // by place in the track list
-};
-
-SceneCache& Cache() {
-    static SceneCache cache;
-    return cache;
 }
 
 SceneCamera CameraFor(const ScenePathView& view, const CameraTrack& track) {
@@ -153,9 +76,45 @@ void DrawNumber(ImDrawList* draw, ImVec2 c, const CameraNode& node, ImU32 colour
 
 }  // namespace
 
-int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& tracks, const ScenePathInput& input) {
+void ProjectedPath::Update(const SceneCamera& camera, const StridedPoints& points, const PolylineBounds& bounds,
+                           uint64_t pathGeneration, float overlayScale, const ScenePathOptions& options) {
+    if (made && generation == pathGeneration && viewProjection == camera.viewProjection && width == camera.width &&
+        height == camera.height && scale == overlayScale)
+        return;
+    if (!made) {
+        // Room for what a picture usually holds, so a turning camera does not grow these
+        // frame after frame.
+        polyline.points.reserve(kRoomForPoints);
+        polyline.marks.reserve(kRoomForNodes);
+        polyline.runEnds.reserve(kRoomForRuns);
+        line.reserve(kRoomForPoints);
+        nodes.reserve(kRoomForNodes);
+    }
+    ProjectPolyline(points, bounds, camera, options, polyline);
+    line.clear();
+    for (const ScreenPoint& p : polyline.points) line.push_back(OnOverlay(p));
+    nodes.clear();
+    for (const ScreenMark& m : polyline.marks)
+        nodes.emplace_back(m.index / static_cast<uint32_t>(kPathSamplesPerSegment), OnOverlay(m.at));
+    viewProjection = camera.viewProjection;
+    width = camera.width;
+    height = camera.height;
+    scale = overlayScale;
+    generation = pathGeneration;
+    made = true;
+}
+
+void ProjectedPath::DrawLine(ImDrawList* draw, ImU32 colour, float thickness) const {
+    uint32_t start = 0;
+    for (const uint32_t end : polyline.runEnds) {
+        draw->AddPolyline(line.data() + start, static_cast<int>(end - start), colour, ImDrawFlags_None, thickness);
+        start = end;
+    }
+}
+
+int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& tracks, SceneCache& cache,
+                      PathViewState& pathView, const ScenePathInput& input) {
     if (!view.camera.valid) return -1;
-    SceneCache& cache = Cache();
     const float s = input.scale;
 
     // The other tracks first, under the current one.
@@ -164,7 +123,7 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
         CameraTrack& track = *tracks.tracks[i];
         if (static_cast<int32_t>(i) == tracks.currentTrack || track.nodes.empty()) continue;
         OtherPath& other = cache.others[i];
-        BringUpToDate(other, track);
+        BringUpToDate(cache, other, track);
         const ScenePathOptions options{.lineStep = kLineStep,
                                        .runStep = kRunStep,
                                        .markEvery = static_cast<uint32_t>(kPathSamplesPerSegment),
@@ -179,7 +138,7 @@ int32_t DrawScenePath(ImDrawList* draw, const ScenePathView& view, TrackPlayer& 
 
     CameraTrack* track = tracks.current();
     if (!track || track->nodes.empty()) return -1;
-    const SampledPath path = CurrentSampledPath(track);
+    const SampledPath path = CurrentSampledPath(pathView, track);
     const std::vector<PathSample>& samples = *path.samples;
     const SceneCamera camera = CameraFor(view, *track);
     const ScenePathOptions options{.lineStep = kLineStep,

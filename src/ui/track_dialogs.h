@@ -1,4 +1,4 @@
-// The Save and Load dialogs over the track files, and names for their state in the OverlayState.
+// The Save and Load dialogs over the track files.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,19 +8,18 @@
 
 namespace pexaro {
 
-extern char (&fileNameBuffer)[64];
-extern std::vector<std::string>& trackFileNames;
-extern int32_t& selectedFileIndex;
-extern const char*& dialogMessage;
+struct OverlayContext;
+struct TrackDialogState;
+struct TrackPlayer;
 
-// Fills trackFileNames from the Tracks folder.
-void listTrackFiles();
-// Loads the entry selectedFileIndex picks from trackFileNames: null when the track was loaded,
-// kMsgChooseFile when no entry is picked, else kMsgUnableToLoad or kMsgTooManyNodes.
-const char* LoadSelectedTrackFile();
+// Fills the dialogs' trackFileNames from the Tracks folder.
+void listTrackFiles(TrackDialogState& dialogs);
+// Loads the entry selectedFileIndex picks from trackFileNames into `tracks`: null when the track
+// was loaded, kMsgChooseFile when no entry is picked, else kMsgUnableToLoad or kMsgTooManyNodes.
+const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackPlayer& tracks);
 
 // Dialog bodies (drawn by the main window while their open flags are set).
-void drawSaveDialog();
-void drawLoadDialog();
+void drawSaveDialog(const OverlayContext& ctx);
+void drawLoadDialog(const OverlayContext& ctx);
 
 }  // namespace pexaro

@@ -4,15 +4,17 @@
 
 namespace pexaro {
 
+struct OverlayContext;
+
 // Drawn inside the Tracks tab's grid, in the row of SAVE and LOAD: EXPORT and IMPORT in the
 // column beside them, COPY CODE and PASTE CODE under those. EXPORT and COPY CODE are disabled
 // exactly when SAVE is, IMPORT and PASTE CODE exactly when LOAD is.
-void DrawTrackExchangeCommands(bool playing, bool hasTrack);
+void DrawTrackExchangeCommands(const OverlayContext& ctx, bool playing, bool hasTrack);
 // The outcome of the last code button, green or red; nothing before the first press.
-void DrawTrackExchangeMessage();
+void DrawTrackExchangeMessage(const OverlayContext& ctx);
 
-bool TrackExchangeDialogOpen();
+bool TrackExchangeDialogOpen(const OverlayContext& ctx);
 // Draws whichever of the Export and Import dialogs is open.
-void DrawTrackExchangeDialogs();
+void DrawTrackExchangeDialogs(const OverlayContext& ctx);
 
 }  // namespace pexaro

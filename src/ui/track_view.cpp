@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "settings/key_names.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
+#include "ui/overlay_context.h"
 #include "ui/overlay_ui.h"
+#include "ui/path_view_cache.h"
 #include "ui/track_exchange_ui.h"
 #include "ui/ui_style.h"
 
@@ -48,42 +49,6 @@ float Apart(ImVec2 a, ImVec2 b) {
     return dx > dy ? dx : dy;
 }
 
-// A view's line and dots thinned for one zoom: the line keeps points at least a pixel from the
-// last one kept, the dots nodes at least a dot's radius from the last one kept. Told apart in
-// world units, so panning keeps them and only a zoom or an edit thins again.
-struct ThinnedView {
-    float lineStep = -1.0f;
-    float dotStep = -1.0f;
-    std::vector<ImVec2> line;        // world points
-    std::vector<uint32_t> lineFrom;  // the sample each of them is
-    std::vector<uint32_t> dots;      // node indices
-    size_t samplesDone = 0;          // samples and nodes thinned so far
-    size_t nodesDone = 0;
-    // Samples [movedFrom, movedTo) and nodes [nodesMovedFrom, nodesMovedTo) moved since they
-    // were thinned, the others staying where they were: thinned again from there up to where
-    // the walk keeps a point it kept before, after which it goes as it went.
-    size_t movedFrom = SIZE_MAX, movedTo = 0, nodesMovedFrom = SIZE_MAX, nodesMovedTo = 0;
-
-    // The path changed from sample `sample` (node `node`) on: what was kept before stays.
-    void KeepBefore(size_t sample, size_t node) {
-        while (!lineFrom.empty() && lineFrom.back() >= sample) {
-            lineFrom.pop_back();
-            line.pop_back();
-        }
-        while (!dots.empty() && dots.back() >= node) dots.pop_back();
-        samplesDone = samplesDone < sample ? samplesDone : sample;
-        nodesDone = nodesDone < node ? nodesDone : node;
-        movedTo = movedTo < sample ? movedTo : sample;
-        nodesMovedTo = nodesMovedTo < node ? nodesMovedTo : node;
-    }
-    void Moved(size_t fromSample, size_t toSample, size_t fromNode, size_t toNode) {
-        movedFrom = movedFrom < fromSample ? movedFrom : fromSample;
-        movedTo = movedTo > toSample ? movedTo : toSample;
-        nodesMovedFrom = nodesMovedFrom < fromNode ? nodesMovedFrom : fromNode;
-        nodesMovedTo = nodesMovedTo > toNode ? nodesMovedTo : toNode;
-    }
-};
-
 // Thins `kept` (the indices kept of the first `done` points, in order) again for points
 // [from, to) moved: `keep(i, last)` tells whether point i is kept after the one kept last (none
 // yet: -1), `point(i)` what `stored` holds for it. The walk runs up to the first point kept
@@ -92,14 +57,12 @@ struct ThinnedView {
 // that start apart may never keep the same point again.)
 template <typename Keep, typename Point, typename Stored>
 void ThinAgain(std::vector<uint32_t>& kept, std::vector<Stored>* stored, size_t done, size_t from, size_t to, Keep keep,
-               Point point) {
+               Point point, std::vector<uint32_t>& newKept, std::vector<Stored>& newStored) {
     if (from >= to || from >= done) return;
     const auto begin = std::lower_bound(kept.begin(), kept.end(), from);
     const auto resume = std::lower_bound(begin, kept.end(), to);
     const size_t first = static_cast<size_t>(begin - kept.begin()), again = static_cast<size_t>(resume - kept.begin());
     const size_t end = resume == kept.end() ? done : *resume;
-    static std::vector<uint32_t> newKept;
-    static std::vector<Stored> newStored;
     newKept.clear();
     newStored.clear();
     int64_t last = first > 0 ? static_cast<int64_t>(kept[first - 1]) : -1;
@@ -118,105 +81,6 @@ void ThinAgain(std::vector<uint32_t>& kept, std::vector<Stored>* stored, size_t 
     }
 }
 
-// Grows `bounds` to hold `p` when it is finite.
-void Extend(PathBounds& bounds, ImVec2 p) {
-    if (!Finite(p.x) || !Finite(p.y)) return;
-    if (!bounds.any) {
-        bounds = PathBounds{p.x, p.y, p.x, p.y, true};
-        return;
-    }
-    bounds.minX = p.x < bounds.minX ? p.x : bounds.minX;
-    bounds.maxX = p.x > bounds.maxX ? p.x : bounds.maxX;
-    bounds.minY = p.y < bounds.minY ? p.y : bounds.minY;
-    bounds.maxY = p.y > bounds.maxY ? p.y : bounds.maxY;
-}
-
-// Extents of the path's points by runs of this many, so that a change near the end of a long
-// path finds the whole extent again without a walk over every point.
-constexpr size_t kBoundsChunk = 256;
-
-struct ChunkedBounds {
-    std::vector<PathBounds> chunks;
-    PathBounds all;
-
-    void Update(const std::vector<ImVec2>& points, size_t from) {
-        chunks.resize(from / kBoundsChunk);
-        for (size_t at = chunks.size() * kBoundsChunk; at < points.size(); at += kBoundsChunk) {
-            const size_t end = at + kBoundsChunk < points.size() ? at + kBoundsChunk : points.size();
-            PathBounds chunk;
-            for (size_t i = at; i < end; ++i) Extend(chunk, points[i]);
-            chunks.push_back(chunk);
-        }
-        Total();
-    }
-    // Points [from, to) moved, their number as it was.
-    void UpdateRange(const std::vector<ImVec2>& points, size_t from, size_t to) {
-        if (to > points.size()) to = points.size();
-        if (from >= to) return;
-        for (size_t c = from / kBoundsChunk; c <= (to - 1) / kBoundsChunk && c < chunks.size(); ++c) {
-            const size_t at = c * kBoundsChunk,
-                         end = at + kBoundsChunk < points.size() ? at + kBoundsChunk : points.size();
-            PathBounds chunk;
-            for (size_t i = at; i < end; ++i) Extend(chunk, points[i]);
-            chunks[c] = chunk;
-        }
-        Total();
-    }
-    void Total() {
-        all = PathBounds{};
-        for (const PathBounds& b : chunks) {
-            if (!b.any) continue;
-            Extend(all, ImVec2(b.minX, b.minY));
-            Extend(all, ImVec2(b.maxX, b.maxY));
-        }
-    }
-};
-
-struct SampledNode {
-    Float3 position;
-    float time = 0.0f;
-    Quaternion orientation;
-    NodeEase ease = NodeEase::None;
-};
-
-// The current track's path as both views draw it, with the extent each view fits. The samples'
-// positions and the plan are always up to date; the samples' times and distances, and with them
-// the side view, only up to a point (an edit in the middle of a long track moves every later
-// time or distance a little), the rest worked out when something reads them (the Side tab, the
-// speed plot).
-struct PathCache {
-    std::vector<PathSample> samples;
-    size_t timesFrom = 0;            // the samples from here on may hold old times (the last one never)
-    size_t distancesFrom = 0;        // and old distances
-    std::vector<uint8_t> travelled;  // per segment: whether it was sampled as taking time
-    std::vector<ImVec2> plan;        // x, y
-    std::vector<ImVec2> side;        // distance along the path, height; up to sideFrom
-    size_t sideFrom = 0;
-    ChunkedBounds planBounds, sideBounds;
-    PolylineBounds sceneBounds;  // for drawing the path into the game's picture
-    ThinnedView planThin, sideThin;
-    // The camera's speed over the track's time, worked out from the samples when the speed plot
-    // is drawn (the Side tab), not on every edit.
-    std::vector<float> speeds;
-    float topSpeed = 0.0f;
-    uint64_t speedsGeneration = 0;
-    uint64_t generation = 0;  // counts the samplings
-    // What it was sampled from: the track and its nodes' mark (NodeEdits), its motion settings,
-    // and each node's position, time, orientation (smooth turning reads them) and easing.
-    TrackMotion motion;
-    const CameraTrack* track = nullptr;
-    std::vector<SampledNode> sampledNodes;
-    uint64_t mark = 0;
-    uint64_t session = 0;
-    bool tablesActive = false;  // whether the track played by its motion tables when sampled
-    bool valid = false;
-};
-
-PathCache& Cache() {
-    static PathCache cache;
-    return cache;
-}
-
 bool SameBits(float a, float b) {
     uint32_t x, y;
     std::memcpy(&x, &a, sizeof x);
@@ -233,20 +97,6 @@ bool SameNode(const CameraNode& node, const SampledNode& was) {
 }
 
 SampledNode Sampled(const CameraNode& node) { return {node.position, node.time, node.orientation, node.ease}; }
-
-// Counts every sampling of any cache, so a generation is never given twice.
-uint64_t NextGeneration() {
-    static uint64_t generations = 0;
-    return ++generations;
-}
-
-// Tells the cache apart from one of an earlier tool state (the tracks are new objects then, and
-// may sit at the same addresses).
-uint64_t Session() {
-    static uint64_t sessions = 0;
-    if (overlayState.pathViewSession == 0) overlayState.pathViewSession = ++sessions;
-    return overlayState.pathViewSession;
-}
 
 // Whether playback spends time in segment i, by the start times: one it passes in no time is
 // drawn as a jump to its end.
@@ -402,15 +252,14 @@ void SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment
 // (NodeEdits), and of those only the ones whose position, time, orientation or easing differ
 // from what was sampled move the path. A frame with nothing touched costs the same whatever the
 // track's length, and so, in node timing, does an edit of one node anywhere.
-const PathCache& CachedPath(CameraTrack* track) {
-    PathCache& cache = Cache();
+PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
+    PathCache& cache = state.cache;
     if (!track) {
         cache = PathCache{};
         return cache;
     }
-    const uint64_t session = Session();
     const uint64_t mark = track->edits.mark();
-    const bool sameTrack = cache.valid && cache.track == track && cache.session == session;
+    const bool sameTrack = cache.valid && cache.track == track;
     const bool sameMotion = sameTrack && cache.motion == track->motion;
     if (sameMotion && cache.mark == mark) {
 #ifndef NDEBUG
@@ -461,10 +310,9 @@ const PathCache& CachedPath(CameraTrack* track) {
         SampleOnFrom(cache, *track, changed >= 2 ? changed - 2 : 0, sameTrack);
     }
     cache.motion = track->motion;
-    cache.generation = NextGeneration();
+    cache.generation = ++state.generations;
     cache.track = track;
     cache.mark = mark;
-    cache.session = session;
     cache.valid = true;
     return cache;
 }
@@ -507,8 +355,9 @@ float WholeStep(float step) {
     return step > 0.0f && std::isfinite(step) ? std::exp2(std::ceil(std::log2(step))) : 0.0f;
 }
 
-const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points, size_t nodeCount, float scale) {
-    const float s = UiScale();
+const ThinnedView& Thinned(const OverlayContext& ctx, ThinnedView& thin, const std::vector<ImVec2>& points,
+                           size_t nodeCount, float scale) {
+    const float s = UiScale(ctx);
     const float lineStep = WholeStep(scale > 0.0f ? kLineStepPx / scale : 0.0f);
     const float dotStep = WholeStep(scale > 0.0f ? kDotStepPx * s / scale : 0.0f);
     if (thin.lineStep != lineStep) {
@@ -523,7 +372,7 @@ const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points,
             return last < 0 || i == 0 || i + 1 >= points.size() ||
                    !(Apart(points[static_cast<size_t>(last)], points[i]) < lineStep);
         },
-        [&](size_t i) { return points[i]; });
+        [&](size_t i) { return points[i]; }, ctx.overlay.pathView.keptScratch, ctx.overlay.pathView.storedScratch);
     thin.movedFrom = SIZE_MAX;
     thin.movedTo = 0;
     if (thin.samplesDone < points.size()) {
@@ -551,7 +400,7 @@ const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points,
                 last < 0 ? ImVec2(-1e30f, -1e30f) : points[static_cast<size_t>(last) * kPathSamplesPerSegment];
             return i == 0 || !(Apart(before, points[at]) < dotStep);
         },
-        [](size_t) { return ImVec2(); });
+        [](size_t) { return ImVec2(); }, ctx.overlay.pathView.keptScratch, ctx.overlay.pathView.storedScratch);
     thin.nodesMovedFrom = SIZE_MAX;
     thin.nodesMovedTo = 0;
     if (thin.nodesDone < nodeCount) {
@@ -570,33 +419,34 @@ const ThinnedView& Thinned(ThinnedView& thin, const std::vector<ImVec2>& points,
 
 // The track's length in seconds, from its sampled path: the last sample sits at the last node's
 // start time, the same sum totalTime() makes, without walking the nodes every frame.
-float PathTotal(CameraTrack* track) {
-    const std::vector<PathSample>& samples = CachedPath(track).samples;
+float PathTotal(PathViewState& pathView, CameraTrack* track) {
+    const std::vector<PathSample>& samples = CachedPath(pathView, track).samples;
     return samples.size() >= 2 ? samples.back().time : 0.0f;
 }
 
 // What the timeline can reach: a track of two nodes or more with a positive, finite length.
-bool Scrubbable(CameraTrack* track) {
+bool Scrubbable(PathViewState& pathView, CameraTrack* track) {
     if (!track || track->nodes.size() < 2) return false;
-    const float total = PathTotal(track);
+    const float total = PathTotal(pathView, track);
     return Finite(total) && total > 0.0f;
 }
 
 // The camera at `time`, as playback would show it: the track's mode, its pose and field of
 // view, on the free camera (so letting go leaves the camera there); the game speed is not touched.
-void ShowTrackAt(CameraTrack& track, float time) {
-    CachedPath(&track);  // brings the start times and motion tables up to date when the track changed
+void ShowTrackAt(const OverlayContext& ctx, CameraTrack& track, float time) {
+    CachedPath(ctx.overlay.pathView,
+               &track);  // brings the start times and motion tables up to date when the track changed
     uint32_t segment = 0;
     const PlaybackFrame frame = track.poseAt(time, &segment);
     if (!frame.played) return;
-    UseTrackMode(track, cameraState);
-    freeCamera.SetPose(frame.pose.position, frame.pose.orientation, frame.pose.fov);
-    selectedNodeIndex = static_cast<int32_t>(segment);
+    UseTrackMode(track, ctx.camera);
+    ctx.camera.freeCamera.SetPose(frame.pose.position, frame.pose.orientation, frame.pose.fov);
+    ctx.overlay.selectedNodeIndex = static_cast<int32_t>(segment);
 }
 
-void DrawTimeline(CameraTrack* track, bool playing) {
-    const bool usable = Scrubbable(track);
-    const float total = usable ? PathTotal(track) : 0.0f;
+void DrawTimeline(const OverlayContext& ctx, CameraTrack* track, bool playing) {
+    const bool usable = Scrubbable(ctx.overlay.pathView, track);
+    const float total = usable ? PathTotal(ctx.overlay.pathView, track) : 0.0f;
     char format[48];
     std::snprintf(format, sizeof format, "%%.2f s of %.2f s", static_cast<double>(total));
     ImGui::Text("Timeline");
@@ -611,20 +461,20 @@ void DrawTimeline(CameraTrack* track, bool playing) {
         ImGui::EndDisabled();
         return;
     }
-    float time = overlayState.timelineTime;
+    float time = ctx.overlay.timelineTime;
     if (!Finite(time) || time < 0.0f) time = 0.0f;
     if (time > total) time = total;
     ImGui::BeginDisabled(!usable);
     const bool changed = ImGui::SliderFloat("##timeline", &time, 0.0f, total, format, ImGuiSliderFlags_AlwaysClamp);
     ImGui::EndDisabled();
-    overlayState.timelineTime = time;
-    if (usable && (changed || ImGui::IsItemActivated())) ShowTrackAt(*track, time);
+    ctx.overlay.timelineTime = time;
+    if (usable && (changed || ImGui::IsItemActivated())) ShowTrackAt(ctx, *track, time);
 }
 
 // The canvas's mouse: the wheel zooms about the pointer, a drag pans, a press picks the nearest
 // node within reach of the pointer. Returns the node picked, or -1.
 int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping,
-                          const std::vector<std::pair<int32_t, ImVec2>>& dots) {
+                          const std::vector<std::pair<int32_t, ImVec2>>& dots, float scale) {
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f) {
         const float factor = std::pow(kWheelZoomStep, io.MouseWheel);
@@ -643,7 +493,7 @@ int32_t HandleCanvasMouse(ViewZoomPan& view, const PlanMapping& mapping,
         view.panY += io.MouseDelta.y;
     }
     if (!ImGui::IsItemClicked(ImGuiMouseButton_Left)) return -1;
-    const float reach = kPickRadius * UiScale();
+    const float reach = kPickRadius * scale;
     float best = reach * reach;
     int32_t picked = -1;
     for (const auto& [node, c] : dots) {
@@ -662,10 +512,9 @@ constexpr float kSpeedPlotHeight = 90.0f;
 
 // The camera's speed against time under the Side view: a jump at a node or a swing within a
 // segment shows at a glance, and the current point moves along it.
-void DrawSpeedPlot(CameraTrack* track, bool playing) {
-    const float s = UiScale();
-    CachedPath(track);
-    PathCache& path = Cache();
+void DrawSpeedPlot(const OverlayContext& ctx, CameraTrack* track, bool playing) {
+    const float s = UiScale(ctx);
+    PathCache& path = CachedPath(ctx.overlay.pathView, track);
     if (path.speedsGeneration != path.generation) {
         CompleteSamples(path, track);
         path.speeds = SpeedOverTime(path.samples, kSpeedPlotBins);
@@ -682,8 +531,8 @@ void DrawSpeedPlot(CameraTrack* track, bool playing) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "Speed, up to %.2f units/s", static_cast<double>(path.topSpeed));
     draw->AddText(ImVec2(min.x + 4.0f * s, min.y + 2.0f * s), ImGui::GetColorU32(ImGuiCol_TextDisabled),
-                  Scrubbable(track) ? caption : "Speed");
-    if (!Scrubbable(track) || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
+                  Scrubbable(ctx.overlay.pathView, track) ? caption : "Speed");
+    if (!Scrubbable(ctx.overlay.pathView, track) || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
     const float top = min.y + 20.0f * s, bottom = max.y - 4.0f * s;
     const float step = (max.x - min.x) / static_cast<float>(path.speeds.size());
     ImVec2 points[2 * kSpeedPlotBins];
@@ -694,22 +543,23 @@ void DrawSpeedPlot(CameraTrack* track, bool playing) {
         points[count++] = ImVec2(min.x + step * static_cast<float>(b + 1), y);
     }
     draw->AddPolyline(points, count, kPathGreen, ImDrawFlags_None, 1.5f * s);
-    const float total = PathTotal(track);
-    const float time = playing ? track->elapsed : overlayState.timelineTime;
+    const float total = PathTotal(ctx.overlay.pathView, track);
+    const float time = playing ? track->elapsed : ctx.overlay.timelineTime;
     const float at = total > 0.0f ? (time < 0.0f ? 0.0f : (time > total ? 1.0f : time / total)) : 0.0f;
     const float x = min.x + (max.x - min.x) * at;
     draw->AddLine(ImVec2(x, top), ImVec2(x, bottom), kPlayheadRed, 2.0f * s);
 }
 
-void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZoomPan& view) {
-    const float s = UiScale();
+void DrawView(const OverlayContext& ctx, const char* id, CameraTrack* track, bool plan, bool playing,
+              ViewZoomPan& view) {
+    const float s = UiScale(ctx);
     if (ImGui::Button("FIT", ImVec2(60.0f * s, 0.0f))) view = ViewZoomPan{};
     ImGui::SameLine();
-    if (ImGui::Checkbox("In scene", &toolSettings.showScenePath)) SaveShowScenePath(settingsFile, toolSettings);
+    if (ImGui::Checkbox("In scene", &ctx.settings.showScenePath)) SaveShowScenePath(ctx.settingsFile, ctx.settings);
     if (ImGui::IsItemHovered()) {
         KeyLabelBuffer key;
         ImGui::SetTooltip("The track drawn into the game's picture while the overlay is open (%s)",
-                          KeyLabel(hotkeys.ToggleScenePath, key));
+                          KeyLabel(ctx.hotkeys.ToggleScenePath, key));
     }
     ImGui::SameLine();
     ImGui::TextDisabled("wheel zooms, drag pans, click picks");
@@ -726,24 +576,23 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     draw->AddRectFilled(canvasMin, canvasMax, kCanvasBack);
     draw->PushClipRect(canvasMin, canvasMax, true);
 
-    CachedPath(track);
-    PathCache& path = Cache();
+    PathCache& path = CachedPath(ctx.overlay.pathView, track);
     if (!plan) CompleteSide(path, track);  // which also brings the times and distances up to date
     const std::vector<PathSample>& samples = path.samples;
     const std::vector<ImVec2>& points = plan ? path.plan : path.side;
     const PlanMapping mapping = FitBounds(plan ? path.planBounds.all : path.sideBounds.all, canvasMin, canvasMax,
                                           view.zoom, view.panX, view.panY);
     ThinnedView& thinSlot = plan ? path.planThin : path.sideThin;
-    const ThinnedView& thin = Thinned(thinSlot, points, track ? track->nodes.size() : 0, mapping.scale);
+    const ThinnedView& thin = Thinned(ctx, thinSlot, points, track ? track->nodes.size() : 0, mapping.scale);
 
     // Only the kept points are mapped: a long track costs what the picture holds.
-    static std::vector<ImVec2> screen;
+    std::vector<ImVec2>& screen = ctx.overlay.pathView.screen;
     screen.clear();
     for (const ImVec2& p : thin.line) screen.push_back(mapping.ToScreen(p.x, p.y));
     if (screen.size() >= 2) draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), kPathGreen, 0, 2.0f * s);
 
     // The dots drawn, by node, for the click that picks one.
-    static std::vector<std::pair<int32_t, ImVec2>> dots;
+    std::vector<std::pair<int32_t, ImVec2>>& dots = ctx.overlay.pathView.dots;
     dots.clear();
     if (track) {
         const auto nodeAt = [&](size_t i) {
@@ -770,18 +619,20 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
             lastLabel = c;
         };
         for (const uint32_t i : thin.dots) {
-            if (static_cast<int32_t>(i) == selectedNodeIndex) continue;
+            if (static_cast<int32_t>(i) == ctx.overlay.selectedNodeIndex) continue;
             const ImVec2 c = nodeAt(i);
             if (inSight(c)) drawNode(i, c, false);
         }
-        if (selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < track->nodes.size()) {
-            drawNode(static_cast<size_t>(selectedNodeIndex), nodeAt(static_cast<size_t>(selectedNodeIndex)), true);
+        if (ctx.overlay.selectedNodeIndex >= 0 &&
+            static_cast<size_t>(ctx.overlay.selectedNodeIndex) < track->nodes.size()) {
+            drawNode(static_cast<size_t>(ctx.overlay.selectedNodeIndex),
+                     nodeAt(static_cast<size_t>(ctx.overlay.selectedNodeIndex)), true);
         }
     }
 
     // The current point: where playback is, or where the timeline was left.
-    if (Scrubbable(track) && samples.size() >= 2) {
-        const float time = playing ? track->elapsed : overlayState.timelineTime;
+    if (Scrubbable(ctx.overlay.pathView, track) && samples.size() >= 2) {
+        const float time = playing ? track->elapsed : ctx.overlay.timelineTime;
         const PlaybackFrame frame = track->poseAt(time);
         ImVec2 c = mapping.ToScreen(frame.pose.position.x, frame.pose.position.y);
         if (!plan) {
@@ -799,11 +650,11 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     }
 
     // The tool camera from above: its position and the heading it looks along.
-    if (plan && cameraState.enabled) {
-        const Float3 p = playing ? Float3{trackPlayer.trackCamera.position.x, trackPlayer.trackCamera.position.y,
-                                          trackPlayer.trackCamera.position.z}
-                                 : freeCamera.position;
-        const Quaternion q = playing ? trackPlayer.trackCamera.orientation : freeCamera.orientation;
+    if (plan && ctx.camera.enabled) {
+        const Float3 p = playing ? Float3{ctx.tracks.trackCamera.position.x, ctx.tracks.trackCamera.position.y,
+                                          ctx.tracks.trackCamera.position.z}
+                                 : ctx.camera.freeCamera.position;
+        const Quaternion q = playing ? ctx.tracks.trackCamera.orientation : ctx.camera.freeCamera.orientation;
         const Matrix4 axes = CameraWorldMatrix(q, {});
         float hx = axes.m[2][0], hy = axes.m[2][1];
         const float length = std::sqrt(hx * hx + hy * hy);
@@ -823,8 +674,8 @@ void DrawView(const char* id, CameraTrack* track, bool plan, bool playing, ViewZ
     draw->PopClipRect();
 
     // Zoom and pan stay free while a track plays; the selection is held, as the node list holds it.
-    const int32_t picked = HandleCanvasMouse(view, mapping, dots);
-    if (picked >= 0 && !playing) selectedNodeIndex = picked;
+    const int32_t picked = HandleCanvasMouse(view, mapping, dots, s);
+    if (picked >= 0 && !playing) ctx.overlay.selectedNodeIndex = picked;
 }
 
 }  // namespace
@@ -893,14 +744,14 @@ void SampleTrackPath(CameraTrack& track, std::vector<PathSample>& samples) {
     AddDistances(samples, 0);
 }
 
-SampledPath CurrentSampledPath(CameraTrack* track) {
-    const PathCache& path = CachedPath(track);
+SampledPath CurrentSampledPath(PathViewState& pathView, CameraTrack* track) {
+    const PathCache& path = CachedPath(pathView, track);
     return {&path.samples, &path.sceneBounds, path.generation};
 }
 
-void DrawTrackViewWindow() {
+void DrawTrackViewWindow(const OverlayContext& ctx) {
     // Begun inside the main window: it is the current window here.
-    const WindowPlace first = PathViewFirstPlace(ImGui::GetWindowPos(), ImGui::GetIO().DisplaySize, UiScale());
+    const WindowPlace first = PathViewFirstPlace(ImGui::GetWindowPos(), ImGui::GetIO().DisplaySize, UiScale(ctx));
     ImGui::SetNextWindowPos(first.position, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(first.size, ImGuiCond_FirstUseEver);
     KeepNextWindowInside(kTrackViewWindowName);
@@ -909,20 +760,20 @@ void DrawTrackViewWindow() {
         ImGui::End();
         return;
     }
-    CameraTrack* track = trackPlayer.current();
-    const bool playing = trackPlayer.playing;
+    CameraTrack* track = ctx.tracks.current();
+    const bool playing = ctx.tracks.playing;
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::BeginDisabled(overlayFlags.saveDialogOpen || overlayFlags.loadDialogOpen ||
-                         overlayFlags.removeTrackDialogOpen || TrackExchangeDialogOpen());
-    DrawTimeline(track, playing);
+    ImGui::BeginDisabled(ctx.overlay.flags.saveDialogOpen || ctx.overlay.flags.loadDialogOpen ||
+                         ctx.overlay.flags.removeTrackDialogOpen || TrackExchangeDialogOpen(ctx));
+    DrawTimeline(ctx, track, playing);
     if (ImGui::BeginTabBar("##TrackViews")) {
         if (ImGui::BeginTabItem("Plan")) {
-            DrawView("##plan", track, true, playing, overlayState.planView);
+            DrawView(ctx, "##plan", track, true, playing, ctx.overlay.planView);
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Side")) {
-            DrawView("##side", track, false, playing, overlayState.sideView);
-            DrawSpeedPlot(track, playing);
+            DrawView(ctx, "##side", track, false, playing, ctx.overlay.sideView);
+            DrawSpeedPlot(ctx, track, playing);
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

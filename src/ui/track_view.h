@@ -12,6 +12,8 @@
 namespace pexaro {
 
 struct CameraTrack;
+struct OverlayContext;
+struct PathViewState;
 
 inline constexpr const char* kTrackViewWindowName = "Path view";
 // Points per segment of the drawn path.
@@ -43,7 +45,7 @@ struct SampledPath {
     const PolylineBounds* bounds = nullptr;
     uint64_t generation = 0;
 };
-SampledPath CurrentSampledPath(CameraTrack* track);
+SampledPath CurrentSampledPath(PathViewState& pathView, CameraTrack* track);
 
 // The camera's speed over the track's time, for the Side tab's plot: `bins` even slices of the
 // time from the first sample to the last, each the fastest speed (units a second) between two
@@ -73,6 +75,6 @@ PlanMapping FitPlan(const std::vector<ImVec2>& points, ImVec2 canvasMin, ImVec2 
 
 // Shown while the TRACKS tab is; a window of its own, so its place, size and collapsed state are
 // kept in the overlay's layout file.
-void DrawTrackViewWindow();
+void DrawTrackViewWindow(const OverlayContext& ctx);
 
 }  // namespace pexaro

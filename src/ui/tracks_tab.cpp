@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/actions.h"
-#include "app/tool_state.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "imgui.h"
@@ -18,6 +16,7 @@
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
 #include "ui/overlay.h"
+#include "ui/overlay_context.h"
 #include "ui/overlay_ui.h"
 #include "ui/track_dialogs.h"
 #include "ui/track_exchange_ui.h"
@@ -34,102 +33,105 @@ void WriteNodeLabel(CameraNode& node) {
     if (length >= static_cast<int>(sizeof node.label)) std::memcpy(node.label + sizeof node.label - 4, "...", 4);
 }
 
-const char* TrackName(void*, int index) {
-    const auto& tracks = trackPlayer.tracks;
+const char* TrackName(const OverlayContext& ctx, void*, int index) {
+    const auto& tracks = ctx.tracks.tracks;
     return index >= 0 && static_cast<size_t>(index) < tracks.size() ? tracks[static_cast<size_t>(index)]->name.c_str()
                                                                     : "";
 }
 
 // Row 1 of the grid, the commands that act on the current track and its nodes.
-void DrawTrackCommands(bool playing, bool hasNodes) {
-    CameraTrack* track = trackPlayer.current();
+void DrawTrackCommands(const OverlayContext& ctx, bool playing, bool hasNodes) {
+    CameraTrack* track = ctx.tracks.current();
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    if (CommandButton("PLAY", playing || !hasNodes)) {
-        RunAction(Action::PlayTrack, ActionSource::Button);
-        selectedNodeIndex = -1;
+    if (CommandButton("PLAY", playing || !hasNodes, UiScale(ctx))) {
+        ctx.overlay.actionRequests.post(Action::PlayTrack);
+        ctx.overlay.selectedNodeIndex = -1;
     }
     ImGui::TableSetColumnIndex(1);
-    if (CommandButton("STOP", !playing)) RunAction(Action::StopTrack, ActionSource::Button);
+    if (CommandButton("STOP", !playing, UiScale(ctx))) ctx.overlay.actionRequests.post(Action::StopTrack);
     ImGui::TableSetColumnIndex(2);
-    if (CommandButton("ADD NODE", !track || !CanAddNode(*track, cameraMode, cameraState.enabled, playing))) {
-        RunAction(Action::AddCameraNode, ActionSource::Button);
+    if (CommandButton("ADD NODE", !track || !CanAddNode(*track, ctx.camera.mode, ctx.camera.enabled, playing),
+                      UiScale(ctx))) {
+        ctx.overlay.actionRequests.post(Action::AddCameraNode);
     }
     ImGui::TableSetColumnIndex(3);
-    if (CommandButton("REMOVE NODE", playing || selectedNodeIndex < 0)) {
-        if (track) track->removeNode(static_cast<uint32_t>(selectedNodeIndex));
-        selectedNodeIndex = -1;
+    if (CommandButton("REMOVE NODE", playing || ctx.overlay.selectedNodeIndex < 0, UiScale(ctx))) {
+        if (track) track->removeNode(static_cast<uint32_t>(ctx.overlay.selectedNodeIndex));
+        ctx.overlay.selectedNodeIndex = -1;
     }
     ImGui::TableSetColumnIndex(4);
-    if (CommandButton("ADD TRACK", playing)) trackPlayer.addTrack();
+    if (CommandButton("ADD TRACK", playing, UiScale(ctx))) ctx.tracks.addTrack();
 }
 
 // A selection past the end of the track an undo or redo brought back selects nothing.
-void KeepSelectionInTrack() {
-    const CameraTrack* track = trackPlayer.current();
-    if (!track || selectedNodeIndex >= static_cast<int32_t>(track->nodes.size())) selectedNodeIndex = -1;
+void KeepSelectionInTrack(const OverlayContext& ctx) {
+    const CameraTrack* track = ctx.tracks.current();
+    if (!track || ctx.overlay.selectedNodeIndex >= static_cast<int32_t>(track->nodes.size()))
+        ctx.overlay.selectedNodeIndex = -1;
 }
 
 // Column 3 of row 2, clear of the node list and its buttons: undo and redo side by side, each
 // telling on hover what the history holds.
-void DrawHistoryButtons() {
+void DrawHistoryButtons(const OverlayContext& ctx) {
     ImGui::TableSetColumnIndex(3);
-    const ImVec2 full = ButtonSize();
+    const ImVec2 full = ButtonSize(UiScale(ctx));
     const ImVec2 half((full.x - ImGui::GetStyle().ItemSpacing.x) * 0.5f, full.y);
-    const int steps = static_cast<int>(trackHistory.undo.size());
-    const auto explain = [steps] {
+    const int steps = static_cast<int>(ctx.history.undo.size());
+    const auto explain = [&ctx, steps] {
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             ImGui::SetTooltip("%d step%s back, %d forward; %.1f KB kept (Ctrl+Z, Ctrl+Y)", steps, steps == 1 ? "" : "s",
-                              static_cast<int>(trackHistory.redo.size()),
-                              static_cast<double>(trackHistory.bytes) / 1024.0);
+                              static_cast<int>(ctx.history.redo.size()),
+                              static_cast<double>(ctx.history.bytes) / 1024.0);
         }
     };
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::BeginDisabled(!CanUndo(trackHistory, trackPlayer));
-    if (ImGui::Button("UNDO", half)) overlayState.historyRequest = -1;
+    ImGui::BeginDisabled(!CanUndo(ctx.history, ctx.tracks));
+    if (ImGui::Button("UNDO", half)) ctx.overlay.historyRequest = -1;
     ImGui::EndDisabled();
     explain();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!CanRedo(trackHistory, trackPlayer));
-    if (ImGui::Button("REDO", half)) overlayState.historyRequest = 1;
+    ImGui::BeginDisabled(!CanRedo(ctx.history, ctx.tracks));
+    if (ImGui::Button("REDO", half)) ctx.overlay.historyRequest = 1;
     ImGui::EndDisabled();
     explain();
     ImGui::PopFont();
 }
 
 // Column 4 of rows 2 and 3: removing, saving, loading and choosing tracks.
-void DrawTrackListCommands(bool playing) {
+void DrawTrackListCommands(const OverlayContext& ctx, bool playing) {
     ImGui::TableNextRow();
-    DrawHistoryButtons();
+    DrawHistoryButtons(ctx);
     ImGui::TableSetColumnIndex(4);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kDangerHovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, kDangerActive);
-    if (CommandButton("REMOVE TRACK", playing || trackPlayer.tracks.empty())) overlayFlags.removeTrackDialogOpen = true;
+    if (CommandButton("REMOVE TRACK", playing || ctx.tracks.tracks.empty(), UiScale(ctx)))
+        ctx.overlay.flags.removeTrackDialogOpen = true;
     ImGui::PopStyleColor(2);
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(4);
-    const CameraTrack* track = trackPlayer.current();
-    if (CommandButton("SAVE", playing || !track)) {
+    const CameraTrack* track = ctx.tracks.current();
+    if (CommandButton("SAVE", playing || !track, UiScale(ctx))) {
         // Without a loaded file's extension: saving a loaded track unchanged replaces its file.
-        CopyNameToField(FileNameFor(track->name), fileNameBuffer);
-        overlayFlags.saveDialogOpen = true;
+        CopyNameToField(FileNameFor(track->name), ctx.overlay.dialogs.fileNameBuffer);
+        ctx.overlay.flags.saveDialogOpen = true;
     }
     ImGui::BeginDisabled(playing);
-    if (ImGui::Button("LOAD", ButtonSize())) {
-        listTrackFiles();
-        selectedFileIndex = -1;
-        overlayFlags.loadDialogOpen = true;
+    if (ImGui::Button("LOAD", ButtonSize(UiScale(ctx)))) {
+        listTrackFiles(ctx.overlay.dialogs);
+        ctx.overlay.dialogs.selectedFileIndex = -1;
+        ctx.overlay.flags.loadDialogOpen = true;
     }
-    DrawTrackSelector();
+    DrawTrackSelector(ctx);
     ImGui::EndDisabled();
 
-    DrawTrackExchangeCommands(playing, track != nullptr);
+    DrawTrackExchangeCommands(ctx, playing, track != nullptr);
 }
 
 // Returns how many nodes the list showed.
-int32_t DrawNodeList(CameraTrack* track) {
-    const float s = UiScale();
+int32_t DrawNodeList(const OverlayContext& ctx, CameraTrack* track) {
+    const float s = UiScale(ctx);
     ImGui::SetCursorPos(ImVec2(ImGui::GetStyle().WindowPadding.x * s, 180.0f * s));
     if (!ImGui::BeginListBox("##NodesListBox", ImVec2(200.0f * s, 200.0f * s))) return 0;
     int32_t count = 0;
@@ -146,7 +148,8 @@ int32_t DrawNodeList(CameraTrack* track) {
                 // Loaded tracks can repeat a node number, and with it a label: the position keeps
                 // the entries apart.
                 ImGui::PushID(i);
-                if (ImGui::Selectable(node.label, i == selectedNodeIndex)) selectedNodeIndex = i;
+                if (ImGui::Selectable(node.label, i == ctx.overlay.selectedNodeIndex))
+                    ctx.overlay.selectedNodeIndex = i;
                 ImGui::PopID();
             }
         }
@@ -155,28 +158,33 @@ int32_t DrawNodeList(CameraTrack* track) {
     return count;
 }
 
-void DrawNodeButtons(CameraTrack* track, int32_t count, bool playing, bool modeMatches) {
-    const float s = UiScale();
+void DrawNodeButtons(const OverlayContext& ctx, CameraTrack* track, int32_t count, bool playing, bool modeMatches) {
+    const float s = UiScale(ctx);
     // Each button reads the selection as it is when drawn: after MOVE UP the buttons below
     // already follow the moved node on the same frame.
-    const auto index = [] { return static_cast<uint32_t>(selectedNodeIndex); };
+    const auto index = [&ctx] { return static_cast<uint32_t>(ctx.overlay.selectedNodeIndex); };
 
     ImGui::SetCursorPos(ImVec2(220.0f * s, 180.0f * s));
-    if (CommandButton("MOVE UP", playing || selectedNodeIndex < 0 || selectedNodeIndex == 0)) {
+    if (CommandButton("MOVE UP", playing || ctx.overlay.selectedNodeIndex < 0 || ctx.overlay.selectedNodeIndex == 0,
+                      UiScale(ctx))) {
         if (track) track->moveNodeUp(index());
-        --selectedNodeIndex;  // the selection moves with the node
+        --ctx.overlay.selectedNodeIndex;  // the selection moves with the node
     }
     ImGui::SetCursorPos(ImVec2(220.0f * s, 220.0f * s));
-    if (CommandButton("MOVE DOWN", playing || selectedNodeIndex < 0 || selectedNodeIndex == count - 1)) {
+    if (CommandButton("MOVE DOWN",
+                      playing || ctx.overlay.selectedNodeIndex < 0 || ctx.overlay.selectedNodeIndex == count - 1,
+                      UiScale(ctx))) {
         if (track) track->moveNodeDown(index());
-        ++selectedNodeIndex;
+        ++ctx.overlay.selectedNodeIndex;
     }
 
-    ImGui::BeginDisabled(playing || selectedNodeIndex < 0 || !cameraState.enabled || (track && !modeMatches));
+    ImGui::BeginDisabled(playing || ctx.overlay.selectedNodeIndex < 0 || !ctx.camera.enabled ||
+                         (track && !modeMatches));
     ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
-    if (ImGui::Button("PREVIEW", ButtonSize()) && track) track->previewNode(index(), freeCamera);
+    if (ImGui::Button("PREVIEW", ButtonSize(UiScale(ctx))) && track) track->previewNode(index(), ctx.camera.freeCamera);
     ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
-    if (ImGui::Button("EDIT", ButtonSize()) && track) track->updateNodeFromCamera(index(), freeCamera);
+    if (ImGui::Button("EDIT", ButtonSize(UiScale(ctx))) && track)
+        track->updateNodeFromCamera(index(), ctx.camera.freeCamera);
     ImGui::EndDisabled();
 }
 
@@ -201,13 +209,13 @@ bool MotionCombo(const char* id, const char* const (&names)[N], int* value, bool
     return changed;
 }
 
-void DrawNodeSettings(CameraTrack* track, bool playing) {
-    const float s = UiScale();
+void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playing) {
+    const float s = UiScale(ctx);
     // The fields edit copies, written back through editNode when they change; without a
     // selected node the copies are thrown away, so the fields still show 0.
-    const bool selected =
-        track && selectedNodeIndex >= 0 && static_cast<size_t>(selectedNodeIndex) < track->nodes.size();
-    const size_t index = selected ? static_cast<size_t>(selectedNodeIndex) : 0;
+    const bool selected = track && ctx.overlay.selectedNodeIndex >= 0 &&
+                          static_cast<size_t>(ctx.overlay.selectedNodeIndex) < track->nodes.size();
+    const size_t index = selected ? static_cast<size_t>(ctx.overlay.selectedNodeIndex) : 0;
     float time = selected ? track->nodes[index]->time : 0.0f;
     float gameSpeed = selected ? track->nodes[index]->gameSpeed : 0.0f;
 
@@ -216,9 +224,9 @@ void DrawNodeSettings(CameraTrack* track, bool playing) {
     // Disabled alone does not stop a field that was already active when playback started (ImGui
     // lets go of it only under the mouse): read-only does, and it follows the playback of now,
     // not of the start of the frame.
-    const bool readOnly = playing || trackPlayer.playing;
+    const bool readOnly = playing || ctx.tracks.playing;
     ImGui::TableNextRow();
-    ImGui::BeginDisabled(playing || selectedNodeIndex < 0);
+    ImGui::BeginDisabled(playing || ctx.overlay.selectedNodeIndex < 0);
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("Node time");
     ImGui::PushItemWidth(200.0f * s);
@@ -272,15 +280,15 @@ void FormatRecordingTime(char (&text)[32], float seconds) {
 
 // Under the node settings: RECORD (STOP REC while recording), what the recording is doing and
 // the tolerances the kept track is held to, stored in the settings file.
-void DrawRecordingControls(bool playing) {
-    const float s = UiScale();
-    const TrackRecorder& r = trackRecorder;
+void DrawRecordingControls(const OverlayContext& ctx, bool playing) {
+    const float s = UiScale(ctx);
+    const TrackRecorder& r = ctx.recorder;
     const bool keeping = r.job != nullptr;
     MoveCursorDown(8.0f * s);
     if (r.active) {
-        if (CommandButton("STOP REC", false)) RunAction(Action::ToggleRecording, ActionSource::Button);
-    } else if (CommandButton("RECORD", playing || !cameraState.enabled || keeping)) {
-        RunAction(Action::ToggleRecording, ActionSource::Button);
+        if (CommandButton("STOP REC", false, UiScale(ctx))) ctx.overlay.actionRequests.post(Action::ToggleRecording);
+    } else if (CommandButton("RECORD", playing || !ctx.camera.enabled || keeping, UiScale(ctx))) {
+        ctx.overlay.actionRequests.post(Action::ToggleRecording);
     }
     ImGui::SameLine();
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6.0f * s);
@@ -292,8 +300,8 @@ void DrawRecordingControls(bool playing) {
         ImGui::PopStyleColor();
     } else if (keeping) {
         ImGui::Text("Keeping the flight... %d%%",
-                    static_cast<int>(std::lround(RecordingProgress(trackRecorder) * 100.0f)));
-    } else if (!cameraState.enabled) {
+                    static_cast<int>(std::lround(RecordingProgress(ctx.recorder) * 100.0f)));
+    } else if (!ctx.camera.enabled) {
         ImGui::TextDisabled("camera off");
     } else {
         ImGui::TextDisabled("flies a new track from the tool camera");
@@ -304,9 +312,9 @@ void DrawRecordingControls(bool playing) {
         const char* caption;
         const char* id;
         float* value;
-    } tolerances[] = {{"Position", "##recordPosition", &toolSettings.recordPosition},
-                      {"Angle", "##recordAngle", &toolSettings.recordAngle},
-                      {"FOV", "##recordFov", &toolSettings.recordFov}};
+    } tolerances[] = {{"Position", "##recordPosition", &ctx.settings.recordPosition},
+                      {"Angle", "##recordAngle", &ctx.settings.recordAngle},
+                      {"FOV", "##recordFov", &ctx.settings.recordFov}};
     MoveCursorDown(4.0f * s);
     for (const auto& t : tolerances) {
         if (&t != &tolerances[0]) ImGui::SameLine(0.0f, 20.0f * s);
@@ -314,7 +322,7 @@ void DrawRecordingControls(bool playing) {
         ImGui::Text("%s", t.caption);
         ImGui::SameLine();
         ImGui::PushItemWidth(140.0f * s);
-        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances(settingsFile, toolSettings);
+        if (FiniteInputFloat(t.id, t.value, 0.01f, 0.1f, "%.3f")) SaveRecordTolerances(ctx.settingsFile, ctx.settings);
         ImGui::PopItemWidth();
     }
     ImGui::EndDisabled();
@@ -328,11 +336,11 @@ void DrawRecordingControls(bool playing) {
 
 }  // namespace
 
-void DrawRecordingMark() {
-    if (!trackRecorder.active) return;
+void DrawRecordingMark(const OverlayContext& ctx) {
+    if (!ctx.recorder.active) return;
     char text[32];
-    FormatRecordingTime(text, trackRecorder.elapsed);
-    const float s = UiScale();
+    FormatRecordingTime(text, ctx.recorder.elapsed);
+    const float s = UiScale(ctx);
     ImFont* font = Font(OverlayFont::Tab);
     const float size = font ? font->FontSize : ImGui::GetFontSize();
     const ImVec2 textSize = font ? font->CalcTextSizeA(size, FLT_MAX, 0.0f, text) : ImGui::CalcTextSize(text);
@@ -351,58 +359,58 @@ namespace {
 
 // The first line while the last session's autosave is on offer: the offer itself is the button
 // that takes it, small enough to keep the line's height. Disabled with the node list.
-void DrawRestoreOffer(bool playing) {
-    const int count = static_cast<int>(trackAutosave.offer.tracks.size());
+void DrawRestoreOffer(const OverlayContext& ctx, bool playing) {
+    const int count = static_cast<int>(ctx.autosave.offer.tracks.size());
     char label[96];
     std::snprintf(label, sizeof label, "Restore %d track%s from the last session", count, count == 1 ? "" : "s");
     ImGui::BeginDisabled(playing);
-    if (ImGui::SmallButton(label)) overlayState.restoreRequest = 1;
+    if (ImGui::SmallButton(label)) ctx.overlay.restoreRequest = 1;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
         ImGui::SetTooltip(
             "Autosaved tracks that were never saved by hand; they stay in the autosave until you choose.");
     }
     ImGui::SameLine();
-    if (ImGui::SmallButton("Dismiss")) overlayState.restoreRequest = -1;
+    if (ImGui::SmallButton("Dismiss")) ctx.overlay.restoreRequest = -1;
     ImGui::EndDisabled();
 }
 
 }  // namespace
 
-void FinishTrackEdits() {
-    const int32_t restore = overlayState.restoreRequest;
-    overlayState.restoreRequest = 0;
-    if (restore > 0 && AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) selectedNodeIndex = -1;
-    if (restore < 0) DismissRestoreOffer(trackAutosave);
-    const int32_t request = overlayState.historyRequest;
-    overlayState.historyRequest = 0;
-    if (request < 0   ? UndoTrackEdit(trackHistory, trackPlayer)
-        : request > 0 ? RedoTrackEdit(trackHistory, trackPlayer)
+void FinishTrackEdits(const OverlayContext& ctx) {
+    const int32_t restore = ctx.overlay.restoreRequest;
+    ctx.overlay.restoreRequest = 0;
+    if (restore > 0 && AcceptRestoreOffer(ctx.autosave, ctx.tracks, ctx.history)) ctx.overlay.selectedNodeIndex = -1;
+    if (restore < 0) DismissRestoreOffer(ctx.autosave);
+    const int32_t request = ctx.overlay.historyRequest;
+    ctx.overlay.historyRequest = 0;
+    if (request < 0   ? UndoTrackEdit(ctx.history, ctx.tracks)
+        : request > 0 ? RedoTrackEdit(ctx.history, ctx.tracks)
                       : false)
-        KeepSelectionInTrack();
+        KeepSelectionInTrack(ctx);
     // Every edit this frame made is one step once no control is held any more: a value being
     // typed becomes a step when its field is left. Edits come from controls, so the tracks are
     // compared only on the frame one was let go (the hotkeys and the restore offer record their
     // own steps).
-    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit(trackHistory, trackPlayer);
+    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit(ctx.history, ctx.tracks);
 }
 
-void DrawTracksTab() {
+void DrawTracksTab(const OverlayContext& ctx) {
     // Fixed for the whole frame: a PLAY or STOP press changes the model, not what this frame shows.
-    CameraTrack* track = trackPlayer.current();
-    const bool playing = trackPlayer.playing;
+    CameraTrack* track = ctx.tracks.current();
+    const bool playing = ctx.tracks.playing;
     const bool hasNodes = track && !track->nodes.empty();
-    const bool modeMatches = track && ModeMatches(*track, cameraMode);
+    const bool modeMatches = track && ModeMatches(*track, ctx.camera.mode);
 
     // The first line: the restore offer, and why ADD NODE (with the add-node key and the pad) is
     // disabled. Both on one line in the smaller face when both show.
     const bool modeWarning = track && !modeMatches;
     const bool full = track && IsFull(*track);
-    const bool offer = trackAutosave.offer.open;
+    const bool offer = ctx.autosave.offer.open;
     const bool both = offer && (modeWarning || full);
     const float nextLine = ImGui::GetCursorPosY() + ImGui::GetTextLineHeightWithSpacing();
     if (both) ImGui::PushFont(Font(OverlayFont::Caption));
     if (offer) {
-        DrawRestoreOffer(playing);
+        DrawRestoreOffer(ctx, playing);
         if (both) ImGui::SameLine(0.0f, 2.0f * ImGui::GetStyle().ItemSpacing.x);
     }
     if (modeWarning) {
@@ -424,25 +432,25 @@ void DrawTracksTab() {
     }
 
     if (ImGui::BeginTable("TracksTabTable", 5, 0, ImVec2(0.0f, 0.0f), 0.0f)) {
-        DrawTrackCommands(playing, hasNodes);
-        DrawTrackListCommands(playing);
+        DrawTrackCommands(ctx, playing, hasNodes);
+        DrawTrackListCommands(ctx, playing);
         ImGui::EndTable();
     }
 
     // Still the track fixed above when a command changed the current one: no command of this
     // tab destroys a track, and the next frame shows the new one.
-    const int32_t count = DrawNodeList(track);
-    DrawNodeButtons(track, count, playing, modeMatches);
-    DrawNodeSettings(track, playing);
-    DrawRecordingControls(playing);
-    DrawTrackExchangeMessage();
+    const int32_t count = DrawNodeList(ctx, track);
+    DrawNodeButtons(ctx, track, count, playing, modeMatches);
+    DrawNodeSettings(ctx, track, playing);
+    DrawRecordingControls(ctx, playing);
+    DrawTrackExchangeMessage(ctx);
 }
 
-void DrawTrackSelector() {
-    const float s = UiScale();
+void DrawTrackSelector(const OverlayContext& ctx) {
+    const float s = UiScale(ctx);
     ImGui::PushItemWidth(120.0f * s);
     // Names are drawn as text, never parsed as labels, so a name with "##" shows whole.
-    const char* name = TrackName(nullptr, trackPlayer.currentTrack);
+    const char* name = TrackName(ctx, nullptr, ctx.tracks.currentTrack);
     const bool hiddenInLabel = std::strstr(name, "##") != nullptr;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -456,12 +464,12 @@ void DrawTrackSelector() {
                           ImGui::GetColorU32(ImGuiCol_Text), name, nullptr, 0.0f, &clip);
     }
     if (open) {
-        for (int i = 0; i < static_cast<int>(trackPlayer.tracks.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(ctx.tracks.tracks.size()); ++i) {
             ImGui::PushID(i);
-            if (WholeNameSelectable(TrackName(nullptr, i), i == trackPlayer.currentTrack)) {
-                trackPlayer.currentTrack = i;
+            if (WholeNameSelectable(TrackName(ctx, nullptr, i), i == ctx.tracks.currentTrack)) {
+                ctx.tracks.currentTrack = i;
             }
-            if (i == trackPlayer.currentTrack) ImGui::SetItemDefaultFocus();
+            if (i == ctx.tracks.currentTrack) ImGui::SetItemDefaultFocus();
             ImGui::PopID();
         }
         ImGui::EndCombo();
@@ -469,20 +477,20 @@ void DrawTrackSelector() {
     ImGui::PopItemWidth();
 }
 
-void DrawRemoveTrackDialog() {
-    const float s = UiScale();
+void DrawRemoveTrackDialog(const OverlayContext& ctx) {
+    const float s = UiScale(ctx);
     ImGui::Text("Are you sure you want to remove the current track?");
     MoveCursorDown(25.0f * s);
     // A track that is playing stays: playback would go on over whichever track became current.
-    ImGui::BeginDisabled(trackPlayer.playing);
-    if (ImGui::Button("Yes", ButtonSize())) {
-        trackPlayer.removeCurrentTrack();
-        overlayFlags.removeTrackDialogOpen = false;
+    ImGui::BeginDisabled(ctx.tracks.playing);
+    if (ImGui::Button("Yes", ButtonSize(UiScale(ctx)))) {
+        ctx.tracks.removeCurrentTrack();
+        ctx.overlay.flags.removeTrackDialogOpen = false;
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 100.0f * s);
-    if (ImGui::Button("Cancel", ButtonSize())) overlayFlags.removeTrackDialogOpen = false;
+    if (ImGui::Button("Cancel", ButtonSize(UiScale(ctx)))) ctx.overlay.flags.removeTrackDialogOpen = false;
 }
 
 }  // namespace pexaro

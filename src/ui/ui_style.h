@@ -23,14 +23,14 @@ inline constexpr ImVec4 kDangerHovered(0.8627451f, 0.01176471f, 0.003921569f, 0.
 inline constexpr ImVec4 kDangerActive(0.8627451f, 0.01176471f, 0.003921569f, 1.0f);
 
 // The size of every command button, scaled.
-inline ImVec2 ButtonSize() { return ImVec2(120.0f * UiScale(), 30.0f * UiScale()); }
+inline ImVec2 ButtonSize(float scale) { return ImVec2(120.0f * scale, 30.0f * scale); }
 
 inline void MoveCursorDown(float amount) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + amount); }
 
 // A command button that is greyed out and inert while `disabled`.
-inline bool CommandButton(const char* label, bool disabled) {
+inline bool CommandButton(const char* label, bool disabled, float scale) {
     ImGui::BeginDisabled(disabled);
-    const bool pressed = ImGui::Button(label, ButtonSize());
+    const bool pressed = ImGui::Button(label, ButtonSize(scale));
     ImGui::EndDisabled();
     return pressed;
 }

@@ -65,9 +65,9 @@ class ExtremeTracks : public HostFixture {
         const std::vector<uint8_t> bytes = TrackFile(nodes);
         std::ofstream("scripts/Pexaro/Tracks/extreme.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        listTrackFiles();
+        listTrackFiles(overlayState.dialogs);
         selectedFileIndex = 0;
-        return trackFileNames.size() == 1 && LoadSelectedTrackFile() == nullptr;
+        return trackFileNames.size() == 1 && LoadSelectedTrackFile(overlayState.dialogs, trackPlayer) == nullptr;
     }
 
     // One host frame: the frame step, then the host's camera update with its own view and

@@ -7,8 +7,8 @@
 
 #include "alloc_counter.h"
 #include "host_fixture.h"
-#include "tracks/track_recording.h"
 #include "imgui.h"
+#include "tracks/track_recording.h"
 
 namespace pexaro {
 namespace {
@@ -368,6 +368,36 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
     EXPECT_EQ(NodeCount(), 2u);
 }
 
+// The overlay's buttons post their actions; the frame runs each once, right after the overlay
+// frame and before the camera and recording steps, so RECORD's frame takes the first pose and
+// STOP REC's frame takes none, as when the buttons ran mid-draw.
+TEST_F(FrameDriverTest, ButtonActionsRunOnceRightAfterTheOverlayFrame) {
+    EnableCamera();
+    overlayFlags.uiVisible = true;
+    overlayState.actionRequests.post(Action::ToggleRecording);
+    Frame();
+    EXPECT_EQ(overlayState.actionRequests.count, 0);
+    ASSERT_TRUE(trackRecorder.active);
+    EXPECT_EQ(trackRecorder.count, 1u) << "the pressing frame records its pose";
+    Frame();
+    ASSERT_EQ(trackRecorder.count, 2u);
+
+    overlayState.actionRequests.post(Action::ToggleRecording);
+    Frame();
+    EXPECT_FALSE(trackRecorder.active);
+    ASSERT_NE(trackRecorder.job, nullptr);
+    EXPECT_EQ(trackRecorder.job->count, 2u) << "the stopping frame adds no pose";
+
+    // Two presses on one frame run in their order, and neither again on the next frame.
+    overlayState.actionRequests.post(Action::ToggleCamera);
+    overlayState.actionRequests.post(Action::ToggleHud);
+    const uint8_t hud = hudVisible;
+    Frame();
+    Frame();
+    EXPECT_FALSE(cameraState.enabled);
+    EXPECT_NE(hudVisible, hud);
+}
+
 // A device reset takes only the overlay's default-pool objects; the GUI context, its backends
 // and every tool record stay. A device that a failed Reset left waiting is not drawn to.
 TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEverythingElse) {
@@ -378,7 +408,7 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     MakeTwoNodeTrack();
     Frame();
     auto& s = platform::Sim();
-    ASSERT_TRUE(overlayFlags.overlayReady && overlayFlags.windowHooked);
+    ASSERT_TRUE(overlayFlags.overlayReady && toolState.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
     ASSERT_TRUE(s.deviceObjectsHeld);
     ImGuiContext* const context = ImGui::GetCurrentContext();
@@ -411,7 +441,7 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_TRUE(overlayFlags.uiVisible);
     EXPECT_TRUE(cameraState.enabled);
-    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_TRUE(toolState.windowHooked);
     EXPECT_EQ(overlayFlags.currentTab, kMiscTab);
     EXPECT_EQ(keyStates.down['W'], 1);
     EXPECT_EQ(freeCamera.position, camera.position);

@@ -34,7 +34,7 @@ class HostFixture : public ::testing::Test {
         sim.frameTime = 0.01f;
         SetWindowSize(800, 600);
         platform::Sim().cursor = {400, 300};
-        SetupOverlay(&device);  // as the first frame leaves it
+        SetupToolOverlay(&device);  // as the first frame leaves it
     }
 
     void SetWindowSize(int32_t width, int32_t height) {

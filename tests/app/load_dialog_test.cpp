@@ -49,10 +49,10 @@ class LoadDialog : public ::testing::Test {
 
     // Lists the folder and loads the entry called `name`, as the dialog does.
     bool Load(const std::string& name) {
-        listTrackFiles();
+        listTrackFiles(overlayState.dialogs);
         auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
         selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
-        return LoadSelectedTrackFile() == nullptr;
+        return LoadSelectedTrackFile(overlayState.dialogs, trackPlayer) == nullptr;
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
@@ -63,16 +63,16 @@ class LoadDialog : public ::testing::Test {
 TEST_F(LoadDialog, LoadWithoutAUsableSelectionChangesNothing) {
     WriteAll(tracks_ / "one.bin", Header(0, Free));
     fs::create_directory(tracks_ / "sub");
-    listTrackFiles();
+    listTrackFiles(overlayState.dialogs);
     for (int32_t index : {-1, 2, 100}) {
         selectedFileIndex = index;
-        EXPECT_NE(LoadSelectedTrackFile(), nullptr) << index;
+        EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackPlayer), nullptr) << index;
     }
     EXPECT_FALSE(Load("sub"));  // a folder
     fs::remove(tracks_ / "one.bin");
     auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
     selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
-    EXPECT_NE(LoadSelectedTrackFile(), nullptr);  // deleted since the listing
+    EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackPlayer), nullptr);  // deleted since the listing
     ASSERT_FALSE(platform::Sim().logLines.empty());
     EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
@@ -84,9 +84,9 @@ TEST_F(LoadDialog, AListingOfAMissingFolderReplacesTheOldOne) {
     trackFileNames = {"stale.bin"};
     selectedFileIndex = 0;
     fs::remove_all(tracks_);
-    listTrackFiles();
+    listTrackFiles(overlayState.dialogs);
     EXPECT_TRUE(trackFileNames.empty());
-    EXPECT_NE(LoadSelectedTrackFile(), nullptr);
+    EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackPlayer), nullptr);
 }
 
 }  // namespace

@@ -11,9 +11,8 @@ namespace {
 TEST(ToolState, StartsWithOnlyFirstEnablePending) {
     ResetToolState();
     EXPECT_TRUE(cameraState.firstEnablePending);
-    EXPECT_FALSE(overlayFlags.uiVisible || cameraState.enabled || overlayFlags.windowHooked ||
-                 overlayFlags.overlayReady || overlayFlags.loadDialogOpen || overlayFlags.saveDialogOpen ||
-                 overlayFlags.removeTrackDialogOpen);
+    EXPECT_FALSE(overlayFlags.uiVisible || cameraState.enabled || toolState.windowHooked || overlayFlags.overlayReady ||
+                 overlayFlags.loadDialogOpen || overlayFlags.saveDialogOpen || overlayFlags.removeTrackDialogOpen);
     EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
     EXPECT_FALSE(gamepadState.connected);
     EXPECT_EQ(hudVisible, 1);

@@ -59,7 +59,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
     for (const Case& c :
          {Case{1.0f, 700, 380, 610, 550}, Case{1.5f, 1050, 570, 720, 720}, Case{0.01f, 350, 190, 305, 275}}) {
         SCOPED_TRACE(c.uiScale);
-        ShutdownOverlay();
+        ShutdownOverlay(overlayState);
         ResetToolState();
         StartOverlay(c.uiScale);
         EXPECT_EQ(Window().GetWidth(), c.width);

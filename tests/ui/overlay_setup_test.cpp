@@ -76,7 +76,7 @@ TEST_F(OverlaySetup, AtlasHoldsTheFiveFontsAtTheScaledSizes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uiScale);
-        ShutdownOverlay();
+        ShutdownOverlay(overlayState);
         StartOverlay(c.uiScale);
         EXPECT_EQ(FontSizes(), c.sizes);
         EXPECT_EQ(FontSources(), (std::vector<int>{104, 110, 104, 104, 104}));
@@ -173,11 +173,11 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
     EXPECT_EQ(frameInput.windowWidth, 1280);
     EXPECT_EQ(frameInput.windowHeight, 720);
     EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_TRUE(toolState.windowHooked);
 
     // Every later EndScene finds the overlay ready and leaves it alone.
     ImGuiContext* context = ImGui::GetCurrentContext();
-    SetupOverlay(&device);
+    SetupToolOverlay(&device);
     EXPECT_EQ(ImGui::GetCurrentContext(), context);
     EXPECT_EQ(Sim().backendsInitCalls, 1);
     EXPECT_EQ(Sim().installWndProcCalls, 1);
@@ -187,12 +187,12 @@ TEST_F(OverlaySetup, FoldersThatAlreadyExistOrCannotBeMadeChangeNothing) {
     std::filesystem::create_directories("scripts/Pexaro/Tracks");
     StartOverlay();
     EXPECT_EQ(testing::Logged("overlay: could not make the folder"), 0) << "a folder already there is no failure";
-    ShutdownOverlay();
-    overlayFlags.windowHooked = false;
+    ShutdownOverlay(overlayState);
+    toolState.windowHooked = false;
 
     Sim().failMakeDirectory = true;
     StartOverlay();
-    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_TRUE(toolState.windowHooked);
     EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_TRUE(ui.Has("CAMERA"));
     EXPECT_EQ(testing::Logged("overlay: could not make the folder scripts\\Pexaro"), 2) << "the tool's and the tracks'";
@@ -206,8 +206,8 @@ TEST_F(OverlaySetup, AWindowProcedureThatCannotBeReplacedIsLoggedOnce) {
     StartOverlay();
     EXPECT_TRUE(overlayFlags.overlayReady);
     EXPECT_EQ(Sim().installedHandler, nullptr);
-    ShutdownOverlay();
-    SetupOverlay(&device);
+    ShutdownOverlay(overlayState);
+    SetupToolOverlay(&device);
     EXPECT_EQ(Sim().installWndProcCalls, 1);
     EXPECT_EQ(testing::Logged("overlay: the game window's procedure could not be replaced"), 1);
 }
@@ -224,12 +224,12 @@ TEST_F(OverlaySetup, ANewDeviceRebuildsTheSameOverlayWithoutHookingAgain) {
 
     int newDevice = 0;
     Sim().windowRect = {10, 20, 1930, 1100};
-    SetupOverlay(&newDevice);
+    SetupToolOverlay(&newDevice);
     EXPECT_EQ(Sim().backendsShutdownCalls, 1) << "the old device's backends first";
     EXPECT_NE(ImGui::GetCurrentContext(), first);
     EXPECT_EQ(Sim().backendsDevice, &newDevice);
     EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(overlayFlags.windowHooked);
+    EXPECT_TRUE(toolState.windowHooked);
     ui.Frame();
     EXPECT_EQ(FontSizes(), sizes);
     EXPECT_EQ(FontSources(), sources);
@@ -244,11 +244,11 @@ TEST_F(OverlaySetup, ANewDeviceRebuildsTheSameOverlayWithoutHookingAgain) {
     EXPECT_TRUE(ui.Has("CAMERA"));
 
     // A failing window-rectangle call keeps the last good size.
-    ShutdownOverlay();
+    ShutdownOverlay(overlayState);
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
     EXPECT_FALSE(overlayFlags.overlayReady);
     Sim().windowRect = {};
-    SetupOverlay(&device);
+    SetupToolOverlay(&device);
     EXPECT_EQ(frameInput.windowWidth, 1920);
     EXPECT_EQ(frameInput.windowHeight, 1080);
 }
@@ -275,7 +275,7 @@ TEST_F(OverlaySetup, DeviceResetKeepsTheContextAndWhatItShows) {
     for (int reset = 0; reset < 3; ++reset) {
         ResetStep(&device, nullptr, hostReset, nullptr);
         EXPECT_FALSE(heldAtReset);
-        SetupOverlay(&device);
+        SetupToolOverlay(&device);
         ui.Frame();
         EXPECT_EQ(ImGui::GetCurrentContext(), context);
         EXPECT_TRUE(ui.HasText("Speed, up to")) << "the Side tab is still the one shown";
@@ -303,8 +303,8 @@ TEST_F(OverlaySetup, NewContextsShareTheRasterisedAtlasUntilTheScaleChanges) {
     pixels[last] = marker;
 
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
-        ShutdownOverlay();
-        SetupOverlay(&device);
+        ShutdownOverlay(overlayState);
+        SetupToolOverlay(&device);
         ui.Frame();
         ASSERT_EQ(ImGui::GetIO().Fonts, atlas) << "every new context shares the one atlas";
         atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
@@ -315,17 +315,17 @@ TEST_F(OverlaySetup, NewContextsShareTheRasterisedAtlasUntilTheScaleChanges) {
 
     // A new scale needs new glyphs.
     toolSettings.uiScale = 1.5f;
-    ShutdownOverlay();
-    SetupOverlay(&device);
+    ShutdownOverlay(overlayState);
+    SetupToolOverlay(&device);
     ui.Frame();
     EXPECT_EQ(FontSizes(), (std::vector<float>{15, 45, 33, 27, 24}));
     EXPECT_TRUE(ui.HasText("PEXARO"));
 }
 
 TEST_F(OverlaySetup, ShutdownWithoutAnOverlayIsHarmless) {
-    ShutdownOverlay();
+    ShutdownOverlay(overlayState);
     EXPECT_EQ(Sim().backendsShutdownCalls, 0);
-    DrawOverlayFrame(ScenePathView{});
+    DrawOverlayFrame(ToolOverlayContext(), ScenePathView{});
     EXPECT_EQ(Sim().backendsNewFrameCalls, 0);
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
 }
@@ -375,7 +375,7 @@ TEST_F(OverlaySetup, MissingOrDamagedFontFallsBackToTheBuiltInFaceForItsSlots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShutdownOverlay();
+        ShutdownOverlay(overlayState);
         LoadFontResources();
         if (c.remove) {
             Sim().resources.erase(c.resource);
@@ -405,12 +405,12 @@ TEST_F(OverlaySetup, MovedWindowKeepsItsPlaceAcrossARestartThroughTheLayoutFile)
     EXPECT_EQ(moved.Min.x, before.Min.x + 100);
     EXPECT_EQ(moved.Min.y, before.Min.y + 50);
 
-    ShutdownOverlay();
+    ShutdownOverlay(overlayState);
     std::ifstream layout("scripts/Pexaro/imgui.ini");
     const std::string text((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[Window][Pexaro v" PEXARO_VERSION "]"), std::string::npos) << text;
 
-    SetupOverlay(&device);
+    SetupToolOverlay(&device);
     ui.Frame();
     EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.x, moved.Min.x);
     EXPECT_EQ(ui.Get(kMainWindowName).rect.Min.y, moved.Min.y);

@@ -377,7 +377,7 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
     std::mt19937 random(22);
     const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
     const auto expectFresh = [&](bool all, int round) {
-        const SampledPath cached = CurrentSampledPath(&track);
+        const SampledPath cached = CurrentSampledPath(overlayState.pathView, &track);
         std::vector<PathSample> fresh;
         SampleTrackPath(track, fresh);
         ASSERT_EQ(cached.samples->size(), fresh.size()) << round;

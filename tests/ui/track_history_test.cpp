@@ -131,7 +131,7 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ShutdownOverlay();
+        ShutdownOverlay(overlayState);
         ResetToolState();
         Open();
         const TracksOnDisk before = Tracks();

@@ -105,7 +105,7 @@ TEST_F(TracksTab, LayoutFollowsTheScale) {
     ui.displaySize = ImVec2(1920.0f, 1200.0f);
     for (float s : {1.0f, 1.5f}) {
         SCOPED_TRACE(s);
-        ShutdownOverlay();
+        ShutdownOverlay(overlayState);
         ResetToolState();
         Open(s);
         const ImVec2 origin = Window().Min;

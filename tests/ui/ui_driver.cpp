@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 
+#include "app/frame_driver.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
@@ -291,7 +292,7 @@ void LoadFontResources() {
     platform::Sim().resources[kBodyFontResource] = ReadFileBytes(PEXARO_FONT_TEXT);
     platform::Sim().resources[kBannerFontResource] = ReadFileBytes(PEXARO_FONT_BANNER);
     // The shared atlas knows its source by address and size only; new bytes mean a new atlas.
-    ReleaseOverlayFonts();
+    ReleaseOverlayFonts(overlayState);
 }
 
 // ---- the driver ------------------------------------------------------------------------------
@@ -311,9 +312,11 @@ void UiDriver::Frame() {
     std::vector<UiItem> frameItems;
     ctx->TestEngineHookItems = true;
     recording = &frameItems;
-    DrawOverlayFrame(scene);
+    DrawOverlayFrame(ToolOverlayContext(), scene);
     recording = nullptr;
     ctx->TestEngineHookItems = false;
+    // What the frame step does next: the buttons' actions of this frame.
+    RunButtonActions();
     items = std::move(frameItems);
     ++frameCount;
     const ImDrawData* data = ImGui::GetDrawData();
@@ -526,7 +529,7 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-    ShutdownOverlay();
+    ShutdownOverlay(overlayState);
     std::filesystem::current_path(previousFolder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -549,7 +552,7 @@ const UiItem* UiTest::InDialog(const char* dialog, const char* label) {
 
 void UiTest::StartOverlay(float uiScale) {
     toolSettings.uiScale = uiScale;
-    SetupOverlay(&device);
+    SetupToolOverlay(&device);
     ui.Frame();
 }
 
