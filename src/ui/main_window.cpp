@@ -18,12 +18,11 @@ namespace pexaro {
 
 namespace {
 
-// The tabs in the order of their buttons; the index is OverlayFlags::currentTab.
-// Before scaling: the main window's width and the Path view's usual size.
-constexpr float kMainWindowWidth = 700.0f;
+// Before scaling: the Path view's usual size.
 constexpr float kPathViewWidth = 440.0f;
 constexpr float kPathViewHeight = 520.0f;
 
+// The tabs in the order of their buttons; the index is OverlayFlags::currentTab.
 struct TabRow {
     OverlayTab id;
     const char* label;
@@ -77,13 +76,13 @@ void HandleHistoryKeys(const OverlayContext& ctx) {
 
 void DrawTabButton(const OverlayContext& ctx, const char* label, int32_t index) {
     const float padding = ImGui::GetStyle().WindowPadding.x;
-    const float width = (ImGui::GetWindowWidth() - 2.0f * padding) / static_cast<float>(kTabCount);
+    const float width = TabButtonWidth(ImGui::GetWindowWidth(), padding);
     if (index != 0) ImGui::SameLine(static_cast<float>(index) * width + padding);
 
     const bool selected = index == ctx.overlay.flags.currentTab;
     ImGui::PushStyleColor(ImGuiCol_Button, selected ? kWhite : kBlack);
     ImGui::PushStyleColor(ImGuiCol_Text, selected ? kBlack : kWhite);
-    const bool pressed = ImGui::Button(label, ImVec2(width, 40.0f * UiScale(ctx)));
+    const bool pressed = ImGui::Button(label, ImVec2(width, kTabButtonHeight * UiScale(ctx)));
     ImGui::PopStyleColor(2);
     if (pressed) ctx.overlay.flags.currentTab = index;
 }
@@ -201,7 +200,7 @@ void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene) {
     ImGui::PopFont();
     ImGui::PopStyleColor();
 
-    ImGui::SetCursorPosY(58.0f * s);
+    ImGui::SetCursorPosY(kTabBarTop * s);
     ImGui::PushFont(Font(OverlayFont::Tab));
     for (int32_t i = 0; i < kTabCount; ++i) DrawTabButton(ctx, kTabs[i].label, i);
     ImGui::PopFont();

@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "settings/tool_settings.h"
+#include "ui/main_window_layout.h"
 #include "ui/path_view_cache.h"
 #include "ui/scene_path.h"
 
 namespace pexaro {
 
 struct OverlayContext;
-
-// The main window's tabs, in the order of their buttons: the tab table (ui/main_window.cpp) has
-// one row for each, in this order, and checks it. Playback keeps the TRACKS tab in front, leaving
-// the KEYS tab cancels its rebinding.
-enum OverlayTab : int32_t { kCameraTab, kTracksTab, kMiscTab, kKeysTab, kAboutTab, kOverlayTabCount };
 
 struct OverlayFlags {
     bool uiVisible = false;

@@ -25,6 +25,7 @@
 #include "host/game_builds.h"
 #include "host/version.h"
 #include "settings/key_names.h"
+#include "ui/main_window_layout.h"
 
 // The host's fixed-address memory: an uninitialised, writable and executable section placed
 // at 0x440000 by the linker (--section-start), covering every address of the build's row.
@@ -950,10 +951,15 @@ bool StartGame() {
     return IsJump(vtable[42]);
 }
 
-// Where the overlay's main window (at 60, 60 on first use) has its tab buttons and the KEYS
-// tab the REBIND button of "Toggle camera", its second row.
-constexpr POINT kTracksTab = {273, 138};
-constexpr POINT kKeysTab = {547, 138};
+// A tab's button, from the overlay's own layout: the main window opens where Dear ImGui puts a
+// new window (60, 60), with the style's default padding (8), at UI scale 1.
+constexpr POINT TabButton(pexaro::OverlayTab tab) {
+    const pexaro::TabButtonPoint centre = pexaro::TabButtonCentre(tab, 60.0f, 60.0f, 1.0f, 8.0f);
+    return {static_cast<LONG>(centre.x + 0.5f), static_cast<LONG>(centre.y + 0.5f)};
+}
+constexpr POINT kTracksTab = TabButton(pexaro::kTracksTab);
+constexpr POINT kKeysTab = TabButton(pexaro::kKeysTab);
+// The KEYS tab's REBIND button of "Toggle camera", its second row.
 constexpr POINT kRebindToggleCamera = {677, 258};
 constexpr UINT kF11 = 0x7A;
 
