@@ -35,25 +35,6 @@ void* RecordHostCall(void* camera, float* view, float value, void* context) {
     return &call;  // a result the caller must hand back unchanged
 }
 
-Matrix4 Translation(float x, float y, float z) {
-    Matrix4 m = IdentityMatrix();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
-bool AllFinite(const Matrix4& m) {
-    for (const auto& row : m.m) {
-        for (float e : row) {
-            if (!std::isfinite(e)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The camera-update detour's step over the tool state, with the host pointed at a simulated one
 // whose field of view the tool has not touched yet.
 class CameraUpdateTest : public ::testing::Test {

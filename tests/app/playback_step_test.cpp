@@ -5,6 +5,7 @@
 #include "alloc_counter.h"
 #include "app/camera_update.h"
 #include "app/tool_state.h"
+#include "matrix_expect.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
 #include "track_nodes.h"
@@ -12,24 +13,9 @@
 namespace pexaro {
 namespace {
 
-Quaternion AboutZ(float degrees) {
-    const float half = degrees * 3.14159265f / 360.0f;
-    return {0.0f, 0.0f, std::sin(half), std::cos(half)};
-}
-
-bool AllFinite(const Matrix4& m) {
-    for (const auto& row : m.m)
-        for (float v : row)
-            if (!std::isfinite(v)) return false;
-    return true;
-}
-
-void ExpectQuaternionNear(const Quaternion& actual, const Quaternion& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-    EXPECT_NEAR(actual.w, expected.w, tolerance);
-}
+using testing::AboutZ;
+using testing::AllFinite;
+using testing::ExpectQuaternionNear;
 
 // The frame step's playback over the tool state: what playback computes reaches the host (the
 // game speed) and the free camera (the last pose at the end of the track).

@@ -2,17 +2,10 @@
 
 #include "camera/view_output.h"
 #include "camera_fixture.h"
+#include "matrix_expect.h"
 
 namespace pexaro::testing {
 namespace {
-
-Matrix4 Translation(float x, float y, float z) {
-    Matrix4 m = IdentityMatrix();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
 
 using ViewOutputTest = CameraTest;
 

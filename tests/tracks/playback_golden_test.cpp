@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "track_nodes.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
@@ -27,16 +28,10 @@ Quaternion AboutAxis(float x, float y, float z, float degrees) {
     return {x * s, y * s, z * s, std::cos(half)};
 }
 
+// The table's cases give a node's time before its turn and field of view.
 void Add(CameraTrack& track, Float3 position, float time, Quaternion orientation = {0, 0, 0, 1}, float fov = 45.0f,
          float gameSpeed = 1.0f) {
-    auto node = std::make_unique<CameraNode>();
-    node->number = static_cast<int32_t>(track.nodes.size()) + 1;
-    node->position = position;
-    node->orientation = orientation;
-    node->fov = fov;
-    node->time = time;
-    node->gameSpeed = gameSpeed;
-    track.nodes.push_back(std::move(node));
+    testing::PushNode(track, position, orientation, fov, time, gameSpeed);
 }
 
 // The behaviour text's examples and the shapes that stress the evaluation.

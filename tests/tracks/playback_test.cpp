@@ -3,31 +3,17 @@
 #include <iterator>
 #include <random>
 
+#include "matrix_expect.h"
 #include "track_fixture.h"
 
 namespace pexaro {
 namespace {
 
-Quaternion AboutZ(float degrees) {
-    const float half = degrees * 3.14159265f / 360.0f;
-    return {0.0f, 0.0f, std::sin(half), std::cos(half)};
-}
+using testing::AboutZ;
+using testing::AllFinite;
+using testing::ExpectQuaternionNear;
 
 Quaternion Negated(Quaternion q) { return {-q.x, -q.y, -q.z, -q.w}; }
-
-bool AllFinite(const Matrix4& m) {
-    for (const auto& row : m.m)
-        for (float v : row)
-            if (!std::isfinite(v)) return false;
-    return true;
-}
-
-void ExpectQuaternionNear(const Quaternion& actual, const Quaternion& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-    EXPECT_NEAR(actual.w, expected.w, tolerance);
-}
 
 class Playback : public TrackFixture {
   protected:
