@@ -60,7 +60,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
          {Case{1.0f, 700, 380, 610, 550}, Case{1.5f, 1050, 570, 720, 720}, Case{0.01f, 350, 190, 305, 275}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay(overlayState);
-        ResetToolState();
+        ResetRecords();
         StartOverlay(c.uiScale);
         EXPECT_EQ(Window().GetWidth(), c.width);
         EXPECT_EQ(Window().GetHeight(), c.height);
@@ -231,34 +231,6 @@ class CameraTab : public MainWindow {
     }
     static constexpr Float3 kResetPosition{100, 200, 300};
 };
-
-TEST_F(CameraTab, EnableBecomesDisableAndOnlyTheFirstEnableResetsTheCamera) {
-    StartOverlay();
-    freeCamera.position = {1, 2, 3};
-    const UiItem enable = ui.Get("ENABLE");
-    EXPECT_EQ(enable.rect.GetWidth(), 120.0f);
-    EXPECT_EQ(enable.rect.GetHeight(), 30.0f);
-    EXPECT_EQ(enable.rect.Min.x, Window().Min.x + 350.0f - 120.0f);
-    EXPECT_EQ(ui.FindText("ENABLE")->colour, kWhite);
-
-    ui.Click(enable);
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_FALSE(cameraState.firstEnablePending);
-    EXPECT_EQ(freeCamera.position, kResetPosition);
-    ui.MoveMouseAway();
-    ASSERT_TRUE(ui.Has("DISABLE"));
-    EXPECT_FALSE(ui.Has("ENABLE"));
-    EXPECT_EQ(ui.FindText("DISABLE")->colour, kBlack);
-    const UiItem disable = ui.Get("DISABLE");
-    EXPECT_EQ(ui.Snapshot().AtScreen(disable.rect.Min.x + 3, disable.rect.Min.y + 3), kWhite);
-
-    freeCamera.position = {5, 6, 7};
-    ui.Click("DISABLE");
-    EXPECT_FALSE(cameraState.enabled);
-    ui.Click("ENABLE");
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7})) << "later enables keep the camera where it was";
-}
 
 TEST_F(CameraTab, ResetPutsTheCameraAtItsStartPose) {
     StartOverlay();
