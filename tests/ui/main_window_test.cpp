@@ -208,7 +208,7 @@ TEST_F(MainWindow, OpenDialogDisablesTheMainWindowAndItsXRestoresIt) {
         ui.Click(ui.Get("MISC"));
         EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
         ui.Click(ui.Get("ENABLE"));
-        EXPECT_FALSE(cameraState.enabled);
+        EXPECT_TRUE(TakeActions().empty()) << "a greyed ENABLE posts nothing";
 
         ui.Click(ui.Get("X", c.title));
         EXPECT_FALSE(overlayFlags.*c.flag);
@@ -231,6 +231,35 @@ class CameraTab : public MainWindow {
     }
     static constexpr Float3 kResetPosition{100, 200, 300};
 };
+
+// ENABLE and DISABLE post the camera's toggle and follow the camera's state (what the toggle does
+// to the camera: tests/app/camera_tab_actions_test.cpp).
+TEST_F(CameraTab, EnableBecomesDisableAndBothPostTheCamerasToggle) {
+    StartOverlay();
+    const UiItem enable = ui.Get("ENABLE");
+    EXPECT_EQ(enable.rect.GetWidth(), 120.0f);
+    EXPECT_EQ(enable.rect.GetHeight(), 30.0f);
+    EXPECT_EQ(enable.rect.Min.x, Window().Min.x + 350.0f - 120.0f);
+    EXPECT_EQ(ui.FindText("ENABLE")->colour, kWhite);
+
+    ui.Click(enable);
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleCamera});
+    EXPECT_FALSE(cameraState.enabled) << "the toggle is the action's";
+    EnableCamera();
+    ui.MoveMouseAway();
+    ASSERT_TRUE(ui.Has("DISABLE"));
+    EXPECT_FALSE(ui.Has("ENABLE"));
+    EXPECT_EQ(ui.FindText("DISABLE")->colour, kBlack);
+    const UiItem disable = ui.Get("DISABLE");
+    EXPECT_EQ(ui.Snapshot().AtScreen(disable.rect.Min.x + 3, disable.rect.Min.y + 3), kWhite);
+
+    ui.Click("DISABLE");
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleCamera});
+    cameraState.enabled = false;
+    ui.Frame();
+    EXPECT_TRUE(ui.Has("ENABLE"));
+    EXPECT_FALSE(ui.Has("DISABLE"));
+}
 
 TEST_F(CameraTab, ResetPutsTheCameraAtItsStartPose) {
     StartOverlay();

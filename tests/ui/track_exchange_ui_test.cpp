@@ -80,6 +80,55 @@ class TrackExchange : public UiTest {
     std::vector<uint8_t> Bytes(const CameraTrack& track) { return EncodeTrack(track); }
 };
 
+TEST_F(TrackExchange, TheFourButtonsSitBesideSaveAndLoadAndFollowTheirStates) {
+    Open();
+    const ImRect save = ui.Get("SAVE").rect, load = ui.Get("LOAD").rect;
+    EXPECT_EQ(ui.Get("EXPORT").rect.Min.y, save.Min.y);
+    EXPECT_EQ(ui.Get("IMPORT").rect.Min.y, load.Min.y);
+    EXPECT_LT(ui.Get("EXPORT").rect.Max.x, save.Min.x);
+    // The code buttons stack under IMPORT, in the same column.
+    EXPECT_EQ(ui.Get("COPY CODE").rect.Min.x, ui.Get("EXPORT").rect.Min.x);
+    EXPECT_EQ(ui.Get("PASTE CODE").rect.Min.x, ui.Get("EXPORT").rect.Min.x);
+    EXPECT_GT(ui.Get("COPY CODE").rect.Min.y, ui.Get("IMPORT").rect.Max.y);
+    EXPECT_GT(ui.Get("PASTE CODE").rect.Min.y, ui.Get("COPY CODE").rect.Max.y);
+    const ImRect window = ui.Get(kMainWindowName).rect;
+    for (const char* button : {"EXPORT", "IMPORT", "COPY CODE", "PASTE CODE"}) {
+        const UiItem item = ui.Get(button);
+        EXPECT_EQ(item.rect.GetWidth(), 120.0f) << button;
+        EXPECT_TRUE(window.Contains(item.rect)) << button;
+        for (const UiItem& other : ui.items) {
+            if (other.window != kMainWindowName || other.label == button || other.label == kMainWindowName) continue;
+            if (other.label.empty() || other.label.starts_with("##Nodes") || other.label == "TracksTabTable") continue;
+            EXPECT_FALSE(item.rect.Overlaps(other.rect)) << button << " overlaps " << other.label;
+        }
+    }
+
+    // Start-up, no track at all, and playing: EXPORT and COPY CODE as SAVE, IMPORT and PASTE CODE as LOAD.
+    const auto expectLikeSaveAndLoad = [&](const char* state) {
+        SCOPED_TRACE(state);
+        for (const char* button : {"EXPORT", "COPY CODE"}) EXPECT_EQ(Disabled(button), Disabled("SAVE")) << button;
+        for (const char* button : {"IMPORT", "PASTE CODE"}) EXPECT_EQ(Disabled(button), Disabled("LOAD")) << button;
+    };
+    expectLikeSaveAndLoad("start-up");
+    EXPECT_FALSE(Disabled("EXPORT"));
+
+    trackPlayer.removeCurrentTrack();
+    ui.Frame();
+    ASSERT_TRUE(Disabled("SAVE"));
+    expectLikeSaveAndLoad("no track");
+    EXPECT_FALSE(Disabled("IMPORT"));
+
+    trackPlayer.addTrack();
+    AddNodes(2);
+    ui.Click("PLAY");
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::PlayTrack});
+    Play();  // what the action runs
+    ui.Frame();
+    ASSERT_TRUE(trackPlayer.playing);
+    expectLikeSaveAndLoad("playing");
+    EXPECT_TRUE(Disabled("IMPORT"));
+}
+
 TEST_F(TrackExchange, CopyCodeAndPasteCodeGoThroughTheClipboard) {
     Open();
     AddNodes(3);

@@ -76,6 +76,72 @@ class TracksTab : public UiTest {
     CameraTrack& Current() { return *trackPlayer.current(); }
 };
 
+TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
+    Open();
+    ASSERT_EQ(trackPlayer.tracks.size(), 1u);
+    EXPECT_EQ(Current().name, "Track 0");
+    EXPECT_TRUE(ui.HasText("Track 0")) << "the selector shows the current track";
+    EXPECT_TRUE(NodeLabels().empty());
+    EXPECT_FALSE(ui.HasText(kMismatch));
+
+    for (const char* control : kControls) {
+        const bool live = std::string(control) == "ADD TRACK" || std::string(control) == "REMOVE TRACK" ||
+                          std::string(control) == "SAVE" || std::string(control) == "LOAD" ||
+                          std::string(control) == "##CameraTrack" || std::string(control).starts_with("##track");
+        EXPECT_EQ(Disabled(control), !live) << control;
+    }
+    EXPECT_TRUE(ui.FindAfter("##nodeTime", "+")->disabled) << "the field's step buttons too";
+
+    // ADD NODE waits for the camera.
+    ui.Click("ADD NODE");
+    EXPECT_TRUE(TakeActions().empty()) << "a greyed ADD NODE posts nothing";
+    EnableCamera();
+    EXPECT_FALSE(Disabled("ADD NODE"));
+    Press("ADD NODE", Action::AddCameraNode);
+    EXPECT_TRUE(Current().nodes.empty()) << "the node is the action's to add";
+    AddNode();
+    EXPECT_EQ(Current().nodes.size(), 1u);
+    EXPECT_EQ(Current().mode, CameraMode::Free) << "the first node binds the track to the mode";
+    ui.Frame();
+    EXPECT_FALSE(Disabled("PLAY")) << "offered from the first node on";
+}
+
+TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
+    Open();
+    EnableCamera();
+    const float gridTop = ui.Get("PLAY").rect.Min.y;
+    cameraMode = CameraMode::LookAtCar;
+    AddNodes(2);
+    ui.Click(NodeListLabel(1));
+    cameraMode = CameraMode::Free;
+    ui.Frame();
+
+    const TextRun* line = ui.FindText(kMismatch);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->colour, kRed);
+    EXPECT_TRUE(line->text.starts_with(kMismatch)) << line->text;
+    EXPECT_TRUE(line->text.ends_with(" Look at car")) << "both parts red, on one line: " << line->text;
+    for (const char* control : {"ADD NODE", "PREVIEW", "EDIT"}) EXPECT_TRUE(Disabled(control)) << control;
+    EXPECT_FALSE(Disabled("PLAY"));
+    EXPECT_EQ(ui.Get("PLAY").rect.Min.y, gridTop) << "the line takes the place of the empty one";
+
+    ui.Click("ADD NODE");
+    EXPECT_TRUE(TakeActions().empty()) << "a greyed ADD NODE posts nothing";
+
+    // A fresh track is bound to no mode: no line, and it takes nodes in the mode in force.
+    ui.Click("ADD TRACK");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMismatch));
+    EXPECT_FALSE(Disabled("ADD NODE"));
+
+    cameraMode = CameraMode::LookAtCar;
+    ui.Click("##CameraTrack");
+    ui.Click("Track 0");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMismatch)) << "back in the track's own mode";
+    EXPECT_FALSE(Disabled("PREVIEW"));
+}
+
 TEST_F(TracksTab, LayoutFollowsTheScale) {
     // A picture tall enough for the whole tab at both scales (a shorter one holds the window to it).
     ui.displaySize = ImVec2(1920.0f, 1200.0f);
