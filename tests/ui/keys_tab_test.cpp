@@ -1,5 +1,5 @@
-// The KEYS tab: one row per action, rebinding through real key messages to the window
-// procedure, keys shared by two actions, the refusals, restoring the shipped layout.
+// The KEYS tab: restoring the shipped layout (the rebinding through the window procedure's key
+// messages and the pad's rows from the app's table are tests/app/keys_tab_test.cpp).
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tool_state.h"
-#include "app/window_input.h"
 #include "camera/free_camera.h"
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
@@ -21,8 +19,6 @@
 
 namespace pexaro::testing {
 namespace {
-
-constexpr uintptr_t kF10 = 0x79, kF12 = 0x7B, kEscape = 0x1B;
 
 std::string RebindButton(const char* action) { return std::string("REBIND###Rebind") + action; }
 std::string WaitingButton(const char* action) { return std::string("PRESS A KEY###Rebind") + action; }
@@ -42,12 +38,6 @@ class KeysTab : public UiTest {
         StartOverlay();
         ui.Click("KEYS");
         ui.MoveMouseAway();
-    }
-
-    void Key(uint32_t message, uintptr_t code) {
-        ToolWindowMessage(sim.window, message, code, 1);
-        ToolWindowMessage(sim.window, message == kWmKeyDown ? kWmKeyUp : kWmSysKeyUp, code, 1);
-        ui.Frame();
     }
 
     // The texts drawn on the row of an action, left to right, its label first.
@@ -73,96 +63,50 @@ class KeysTab : public UiTest {
     std::string shipped;
 };
 
-TEST_F(KeysTab, OneRowPerActionAndRebindTakesTheNextKeyIntoItsLine) {
-    for (const HotkeyKey& key : kHotkeyKeys) EXPECT_TRUE(ui.Has(RebindButton(key.name))) << key.name;
-    EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | F5");
+// The tab's side of a rebinding: REBIND waits for the key, and shows what the window procedure
+// made of a refused key and of a code of no key (the capture itself is the app's).
+TEST_F(KeysTab, RebindWaitsShowsTheRefusalsAndASecondClickOrLeavingTheTabCancels) {
     EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6");
-
     ui.Click(RebindButton("ToggleCamera"));
     ui.Frame();
     EXPECT_TRUE(ui.Has(WaitingButton("ToggleCamera")));
     EXPECT_TRUE(ui.HasText("Press the new key for \"Toggle camera\""));
     EXPECT_EQ(keyCapture.action, 1);
 
-    Key(kWmKeyDown, kF12);
-    ui.Frame();
-    EXPECT_EQ(hotkeys.ToggleCamera, static_cast<int32_t>(kF12));
-    EXPECT_FALSE(cameraState.enabled);
-    EXPECT_TRUE(ui.Has(RebindButton("ToggleCamera")));
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F12");
-
-    // Exactly the one line changed, comments and every other line as they were.
-    const std::vector<std::string> before = Lines(shipped), after = Lines(SettingsText());
-    ASSERT_EQ(before.size(), after.size());
-    std::vector<std::string> changed;
-    for (size_t i = 0; i < before.size(); ++i)
-        if (before[i] != after[i]) changed.push_back(after[i]);
-    EXPECT_EQ(changed, std::vector<std::string>{"ToggleCamera=F12 ; 0x7B"});
-}
-
-TEST_F(KeysTab, AKeyOnTwoActionsIsShownInRedOnBothRowsNamingTheOther) {
-    ui.Click(RebindButton("ToggleHUD"));
-    Key(kWmKeyDown, 0x75);  // F6, ToggleCamera's key
-    ui.Frame();
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6 | Also Toggle HUD");
-    EXPECT_EQ(RowText("Toggle HUD"), "Toggle HUD | F6 | Also Toggle camera");
-    for (const char* label : {"Toggle camera", "Toggle HUD"}) {
-        const std::vector<TextRun> row = Row(label);
-        ASSERT_EQ(row.size(), 3u);
-        EXPECT_NE(row[0].colour, kRed) << label;
-        EXPECT_EQ(row[1].colour, kRed) << label;
-        EXPECT_EQ(row[2].colour, kRed) << label;
-    }
-    EXPECT_NE(Row("Toggle UI")[1].colour, kRed);
-    EXPECT_EQ(RowText("Toggle mouse input"), "Toggle mouse input | F8");
-    std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_conflict").c_str());
-
-    // A third action on the key names both others; moving one away clears its warning.
-    hotkeys.PauseGame = 0x75;
-    ui.Frame();
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6 | Also Toggle HUD, Pause game");
-    hotkeys.PauseGame = 0x78;
-    ui.Click(RebindButton("ToggleHUD"));
-    Key(kWmKeyDown, 0x76);
-    ui.Frame();
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6");
-    EXPECT_EQ(RowText("Toggle HUD"), "Toggle HUD | F7");
-}
-
-TEST_F(KeysTab, SystemKeysAreRefusedAndEscapeOrASecondClickCancels) {
-    ui.Click(RebindButton("ToggleUI"));
-    Key(kWmSysKeyDown, kF10);
+    keyCapture.refused = true;
     ui.Frame();
     const TextRun* refusal = ui.FindText("F10 and Alt combinations never reach the tool");
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->colour, kRed);
-    EXPECT_TRUE(ui.Has(WaitingButton("ToggleUI")));
-    std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_refused").c_str());
-    // A key message of no keyboard key is refused the same way, and named.
-    Key(kWmKeyDown, 0xE7);
+    keyCapture.refused = false;
+    keyCapture.notAKey = 0xE7;
     ui.Frame();
     const TextRun* notAKey = ui.FindText("That was no keyboard key (code 0xE7): press another key.");
     ASSERT_NE(notAKey, nullptr);
     EXPECT_EQ(notAKey->colour, kRed);
     EXPECT_FALSE(ui.HasText("F10 and Alt"));
-    EXPECT_TRUE(ui.Has(WaitingButton("ToggleUI")));
+    EXPECT_TRUE(ui.Has(WaitingButton("ToggleCamera")));
 
-    Key(kWmKeyDown, kEscape);
+    ui.Click(WaitingButton("ToggleCamera"));
+    EXPECT_FALSE(keyCapture.waiting());
     ui.Frame();
-    EXPECT_FALSE(keyCapture.waiting());
-    EXPECT_FALSE(ui.HasText("F10 and Alt"));
-    EXPECT_TRUE(ui.Has(RebindButton("ToggleUI")));
-    EXPECT_EQ(hotkeys.ToggleUI, 0x74);
-
-    ui.Click(RebindButton("ToggleUI"));
-    ui.Click(WaitingButton("ToggleUI"));
-    EXPECT_FALSE(keyCapture.waiting());
-
-    // Leaving the tab gives up the wait, so the hotkeys work again.
+    EXPECT_TRUE(ui.Has(RebindButton("ToggleCamera")));
     ui.Click(RebindButton("ToggleUI"));
     ui.Click("CAMERA");
     EXPECT_FALSE(keyCapture.waiting());
+    EXPECT_EQ(hotkeys.ToggleCamera, 0x75);
     EXPECT_EQ(SettingsText(), shipped) << "nothing was written";
+}
+
+TEST_F(KeysTab, UnknownNamesAndKeysThatNeverReachTheToolAreShownOnTheirRows) {
+    unknownHotkeyNames[0] = "F55";
+    hotkeys.ToggleUI = 0;
+    hotkeys.ToggleCamera = 0x79;
+    ui.Frame();
+    EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | none | No key is named \"F55\"");
+    EXPECT_EQ(Row("Toggle UI")[2].colour, kRed);
+    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F10 | Never reaches the tool");
+    for (const HotkeyKey& key : kHotkeyKeys) EXPECT_TRUE(ui.Has(RebindButton(key.name))) << key.name;
 }
 
 TEST_F(KeysTab, RestoreDefaultsAsksFirst) {
@@ -185,40 +129,6 @@ TEST_F(KeysTab, RestoreDefaultsAsksFirst) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ToggleUI=F5 ; 0x74"), lines.end());
     ui.Frame();
     EXPECT_TRUE(ui.Has("RESTORE DEFAULTS"));
-}
-
-TEST_F(KeysTab, UnknownNamesAndTheGamepadListAreShown) {
-    unknownHotkeyNames[0] = "F55";
-    hotkeys.ToggleUI = 0;
-    hotkeys.ToggleCamera = 0x79;
-    ui.Frame();
-    EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | none | No key is named \"F55\"");
-    EXPECT_EQ(Row("Toggle UI")[2].colour, kRed);
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F10 | Never reaches the tool");
-
-    // Scrolled to the end, the gamepad's fixed controls: text only, nothing to click.
-    const ImRect list = ui.ChildRect(kMainWindowName, "KeysList");
-    ASSERT_GT(list.GetHeight(), 100.0f);
-    ui.MoveMouse(list.GetCenter());
-    ui.Frame();
-    ImGui::GetIO().AddMouseWheelEvent(0.0f, -100.0f);
-    ui.Frames(3);
-    ui.MoveMouseAway();
-    std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_gamepad").c_str());
-    EXPECT_TRUE(ui.HasText("Gamepad (fixed)"));
-    EXPECT_EQ(RowText("Left stick"), "Left stick | Move camera forward, backward, left, right");
-    EXPECT_EQ(RowText("A"), "A | Play track");
-    EXPECT_EQ(RowText("X"), "X | Add camera node");
-    const float scrollbar = list.Max.x - ImGui::GetStyle().ScrollbarSize;
-    size_t buttons = 0;
-    for (const UiItem& item : ui.ItemsInChild(kMainWindowName, "KeysList")) {
-        if (item.rect.Min.x >= scrollbar) continue;
-        bool isRebind = false;
-        for (const HotkeyKey& key : kHotkeyKeys) isRebind = isRebind || item.Is(RebindButton(key.name));
-        EXPECT_TRUE(isRebind) << item.label << " at y " << item.rect.Min.y;
-        buttons += isRebind;
-    }
-    EXPECT_EQ(buttons, kHotkeyKeys.size());
 }
 
 }  // namespace

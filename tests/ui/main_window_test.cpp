@@ -60,7 +60,7 @@ TEST_F(MainWindow, IsFixedSizeAndTallerOnTheTracksTab) {
          {Case{1.0f, 700, 380, 610, 550}, Case{1.5f, 1050, 570, 720, 720}, Case{0.01f, 350, 190, 305, 275}}) {
         SCOPED_TRACE(c.uiScale);
         ShutdownOverlay(overlayState);
-        ResetToolState();
+        ResetRecords();
         StartOverlay(c.uiScale);
         EXPECT_EQ(Window().GetWidth(), c.width);
         EXPECT_EQ(Window().GetHeight(), c.height);
@@ -208,7 +208,7 @@ TEST_F(MainWindow, OpenDialogDisablesTheMainWindowAndItsXRestoresIt) {
         ui.Click(ui.Get("MISC"));
         EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
         ui.Click(ui.Get("ENABLE"));
-        EXPECT_FALSE(cameraState.enabled);
+        EXPECT_TRUE(TakeActions().empty()) << "a greyed ENABLE posts nothing";
 
         ui.Click(ui.Get("X", c.title));
         EXPECT_FALSE(overlayFlags.*c.flag);
@@ -232,9 +232,10 @@ class CameraTab : public MainWindow {
     static constexpr Float3 kResetPosition{100, 200, 300};
 };
 
-TEST_F(CameraTab, EnableBecomesDisableAndOnlyTheFirstEnableResetsTheCamera) {
+// ENABLE and DISABLE post the camera's toggle and follow the camera's state (what the toggle does
+// to the camera: tests/app/camera_tab_actions_test.cpp).
+TEST_F(CameraTab, EnableBecomesDisableAndBothPostTheCamerasToggle) {
     StartOverlay();
-    freeCamera.position = {1, 2, 3};
     const UiItem enable = ui.Get("ENABLE");
     EXPECT_EQ(enable.rect.GetWidth(), 120.0f);
     EXPECT_EQ(enable.rect.GetHeight(), 30.0f);
@@ -242,9 +243,9 @@ TEST_F(CameraTab, EnableBecomesDisableAndOnlyTheFirstEnableResetsTheCamera) {
     EXPECT_EQ(ui.FindText("ENABLE")->colour, kWhite);
 
     ui.Click(enable);
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_FALSE(cameraState.firstEnablePending);
-    EXPECT_EQ(freeCamera.position, kResetPosition);
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleCamera});
+    EXPECT_FALSE(cameraState.enabled) << "the toggle is the action's";
+    EnableCamera();
     ui.MoveMouseAway();
     ASSERT_TRUE(ui.Has("DISABLE"));
     EXPECT_FALSE(ui.Has("ENABLE"));
@@ -252,12 +253,12 @@ TEST_F(CameraTab, EnableBecomesDisableAndOnlyTheFirstEnableResetsTheCamera) {
     const UiItem disable = ui.Get("DISABLE");
     EXPECT_EQ(ui.Snapshot().AtScreen(disable.rect.Min.x + 3, disable.rect.Min.y + 3), kWhite);
 
-    freeCamera.position = {5, 6, 7};
     ui.Click("DISABLE");
-    EXPECT_FALSE(cameraState.enabled);
-    ui.Click("ENABLE");
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7})) << "later enables keep the camera where it was";
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleCamera});
+    cameraState.enabled = false;
+    ui.Frame();
+    EXPECT_TRUE(ui.Has("ENABLE"));
+    EXPECT_FALSE(ui.Has("DISABLE"));
 }
 
 TEST_F(CameraTab, ResetPutsTheCameraAtItsStartPose) {

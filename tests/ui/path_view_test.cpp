@@ -21,42 +21,42 @@ namespace {
 constexpr uint32_t kNodeGrey = 0xFFC8C8C8;
 constexpr uint32_t kSelectedWhite = 0xFFFFFFFF;
 
-// Track 0 in Look-at-car mode: four nodes on a bent, climbing path with turning views, times
-// 2, 3 and 5 seconds (10 in all).
-void BuildTrack() {
-    CameraTrack& track = *trackPlayer.current();
-    track.mode = CameraMode::LookAtCar;
-    const float data[4][5] = {{0, 0, 1, 0.0f, 40}, {10, 0, 2, 0.5f, 50}, {10, 20, 6, 1.0f, 70}, {-5, 30, 3, 1.5f, 60}};
-    const float times[4] = {5, 2, 3, 5};
-    for (int i = 0; i < 4; ++i) {
-        auto node = std::make_unique<CameraNode>();
-        node->number = i + 1;
-        node->position = {data[i][0], data[i][1], data[i][2]};
-        node->orientation = QuaternionFromAxisAngle({0, 0, 1}, data[i][3]);
-        node->fov = data[i][4];
-        node->time = times[i];
-        track.nodes.push_back(std::move(node));
-    }
-    track.nodeCounter = 4;
-    track.noteNodes(0, 0);
-}
-
-// What a fresh playback shows `time` seconds in, from one frame of that length.
-PlaybackFrame PlaybackAt(float time) {
-    const FreeCamera keep = freeCamera;
-    const CameraMode keepMode = cameraMode;
-    const bool keepEnabled = cameraState.enabled;
-    trackPlayer.play(cameraState);
-    const PlaybackFrame frame = trackPlayer.updatePlayback(time, freeCamera);
-    trackPlayer.playing = false;
-    freeCamera = keep;
-    cameraMode = keepMode;
-    cameraState.enabled = keepEnabled;
-    return frame;
-}
-
 class PathView : public UiTest {
   protected:
+    // Track 0 in Look-at-car mode: four nodes on a bent, climbing path with turning views, times
+    // 2, 3 and 5 seconds (10 in all).
+    void BuildTrack() {
+        CameraTrack& track = *trackPlayer.current();
+        track.mode = CameraMode::LookAtCar;
+        const float data[4][5] = {
+            {0, 0, 1, 0.0f, 40}, {10, 0, 2, 0.5f, 50}, {10, 20, 6, 1.0f, 70}, {-5, 30, 3, 1.5f, 60}};
+        const float times[4] = {5, 2, 3, 5};
+        for (int i = 0; i < 4; ++i) {
+            auto node = std::make_unique<CameraNode>();
+            node->number = i + 1;
+            node->position = {data[i][0], data[i][1], data[i][2]};
+            node->orientation = QuaternionFromAxisAngle({0, 0, 1}, data[i][3]);
+            node->fov = data[i][4];
+            node->time = times[i];
+            track.nodes.push_back(std::move(node));
+        }
+        track.nodeCounter = 4;
+        track.noteNodes(0, 0);
+    }
+
+    // What a fresh playback shows `time` seconds in, from one frame of that length.
+    PlaybackFrame PlaybackAt(float time) {
+        const FreeCamera keep = freeCamera;
+        const CameraMode keepMode = cameraMode;
+        const bool keepEnabled = cameraState.enabled;
+        trackPlayer.play(cameraState);
+        const PlaybackFrame frame = trackPlayer.updatePlayback(time, freeCamera);
+        trackPlayer.playing = false;
+        freeCamera = keep;
+        cameraMode = keepMode;
+        cameraState.enabled = keepEnabled;
+        return frame;
+    }
     void Open() {
         StartOverlay();
         BuildTrack();
@@ -65,7 +65,7 @@ class PathView : public UiTest {
     }
     ImRect Canvas(const char* id) const { return ui.Get(id, kTrackViewWindowName).rect; }
     // Where the view draws each node, from the same sampling and fit.
-    std::vector<ImVec2> NodesOnScreen(const char* id, bool plan, const ViewZoomPan& view) const {
+    std::vector<ImVec2> NodesOnScreen(const char* id, bool plan, const ViewZoomPan& view) {
         std::vector<PathSample> samples;
         SampleTrackPath(*trackPlayer.current(), samples);
         std::vector<ImVec2> points;

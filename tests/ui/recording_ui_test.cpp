@@ -1,6 +1,7 @@
 // Recording from the TRACKS tab: the RECORD button's states, the REC mark with the overlay shown
 // and hidden, the progress line while the flight is kept, and the tolerance fields.
 #include <string>
+#include <vector>
 
 #include "camera/free_camera.h"
 #include "platform/simulated/simulated_platform.h"
@@ -24,10 +25,18 @@ class RecordingUi : public UiTest {
         ui.Frame();
     }
     void EnableCamera() {
-        ui.Click("CAMERA");
-        ui.Click("ENABLE");
-        ui.Click("TRACKS");
+        UiTest::EnableCamera();
         ui.Frame();
+    }
+    // A click on `label` posts the recording's action; the recorder then as that action leaves it.
+    void ToggleRecordingBy(const char* label) {
+        ui.Click(label);
+        EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleRecording}) << label;
+        if (trackRecorder.active) {
+            StopRecording(trackRecorder, toolSettings);
+        } else {
+            StartRecording(trackRecorder, cameraState, trackPlayer);
+        }
     }
     // `frames` rendered frames of flight while the overlay's frames go on.
     void Fly(int frames, float frameTime) {
@@ -40,19 +49,23 @@ class RecordingUi : public UiTest {
     bool Disabled(const char* label) const { return ui.Get(label).disabled; }
 };
 
+// The RECORD button's states, the REC mark with the overlay shown and hidden, and the progress
+// line while the flight is kept; RECORD and STOP REC post the recording's action (what it does
+// with the tool is tests/app/recording_ui_test.cpp).
 TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     Open();
     // Without the tool camera there is nothing to record.
     EXPECT_TRUE(Disabled("RECORD"));
     EXPECT_TRUE(ui.HasText("camera off"));
     EXPECT_FALSE(ui.Has("STOP REC"));
+    ui.Click("RECORD");
+    EXPECT_TRUE(TakeActions().empty()) << "a greyed RECORD posts nothing";
     for (const char* field : {"##recordPosition", "##recordAngle", "##recordFov"}) EXPECT_FALSE(Disabled(field));
 
     EnableCamera();
     EXPECT_FALSE(Disabled("RECORD"));
-    ui.Click("RECORD");
+    ToggleRecordingBy("RECORD");
     ui.Frame();
-    EXPECT_TRUE(trackRecorder.active);
     EXPECT_FALSE(ui.Has("RECORD"));
     EXPECT_FALSE(Disabled("STOP REC"));
     for (const char* field : {"##recordPosition", "##recordAngle", "##recordFov"})
@@ -60,7 +73,6 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
 
     // 12.4 seconds in: the tab and the corner mark both say so.
     Fly(745, 1.0f / 60.0f);
-    EXPECT_NEAR(trackRecorder.elapsed, 12.4f, 0.01f);
     const TextRun* mark = ui.FindText("REC 00:12.4");
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->colour, kRed);
@@ -79,9 +91,8 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
 
     // Stopped: the flight goes to the background thread while the tab shows how far it is.
     const size_t tracks = trackPlayer.tracks.size();
-    ui.Click("STOP REC");
+    ToggleRecordingBy("STOP REC");
     ui.Frame();
-    EXPECT_FALSE(trackRecorder.active);
     EXPECT_TRUE(ui.HasText("Keeping the flight... 0%"));
     EXPECT_TRUE(Disabled("RECORD")) << "one recording kept at a time";
     EXPECT_EQ(ui.FindText("REC 00:"), nullptr);
@@ -94,9 +105,29 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     EXPECT_FALSE(Disabled("RECORD"));
 
     // Playing a track leaves nothing to record with.
-    ui.Click("PLAY");
+    Play();
     ui.Frame();
     EXPECT_TRUE(Disabled("RECORD"));
+}
+
+TEST_F(RecordingUi, AFullOrShortRecordingIsExplained) {
+    Open();
+    EnableCamera();
+    ToggleRecordingBy("RECORD");
+    ToggleRecordingBy("STOP REC");
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText(kMsgRecordingTooShort));
+    ToggleRecordingBy("RECORD");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMsgRecordingTooShort)) << "a new recording clears the last word";
+    trackRecorder.count = kMaxRecordingPoses;  // as if 20 minutes had been flown
+    Fly(1, 1.0f / 240.0f);
+    EXPECT_FALSE(trackRecorder.active);
+    EXPECT_TRUE(ui.HasText("The recording was full"));
+    for (const UiItem& item : ui.items) {
+        if (item.window != kMainWindowName || item.label == kMainWindowName) continue;
+        EXPECT_TRUE(ui.Get(kMainWindowName).rect.Contains(item.rect)) << item.label << " sticks out of the window";
+    }
 }
 
 TEST_F(RecordingUi, TheToleranceFieldsAreStoredInTheSettingsFile) {
@@ -118,26 +149,6 @@ TEST_F(RecordingUi, TheToleranceFieldsAreStoredInTheSettingsFile) {
         ui.Type(c.field, c.typed);
         EXPECT_EQ(toolSettings.*c.value, c.stored);
         EXPECT_NE(SettingsText().find(c.line), std::string::npos) << SettingsText();
-    }
-}
-
-TEST_F(RecordingUi, AFullOrShortRecordingIsExplained) {
-    Open();
-    EnableCamera();
-    ui.Click("RECORD");
-    ui.Click("STOP REC");
-    ui.Frame();
-    EXPECT_TRUE(ui.HasText(kMsgRecordingTooShort));
-    ui.Click("RECORD");
-    ui.Frame();
-    EXPECT_FALSE(ui.HasText(kMsgRecordingTooShort)) << "a new recording clears the last word";
-    trackRecorder.count = kMaxRecordingPoses;  // as if 20 minutes had been flown
-    Fly(1, 1.0f / 240.0f);
-    EXPECT_FALSE(trackRecorder.active);
-    EXPECT_TRUE(ui.HasText("The recording was full"));
-    for (const UiItem& item : ui.items) {
-        if (item.window != kMainWindowName || item.label == kMainWindowName) continue;
-        EXPECT_TRUE(ui.Get(kMainWindowName).rect.Contains(item.rect)) << item.label << " sticks out of the window";
     }
 }
 

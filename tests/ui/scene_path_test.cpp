@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame_driver.h"
 #include "camera/scene_projection.h"
 #include "host_views.h"
 #include "settings/tool_settings.h"
@@ -232,7 +231,7 @@ TEST_F(ScenePath, OtherTracksAreFainterAndACarTrackIsDrawnAboutTheCar) {
 // The overlay is built again after a device reset; the path comes back with it.
 TEST_F(ScenePath, TheDrawingSurvivesADeviceReset) {
     ShutdownOverlay(overlayState);
-    SetupToolOverlay(&device);
+    Setup(&device);
     ui.Frame();
     const SceneCamera camera = ui.scene.camera;
     ExpectMarkersAt({Expected(kNodes[0], camera), Expected(kNodes[1], camera), Expected(kNodes[2], camera)});

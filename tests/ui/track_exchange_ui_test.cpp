@@ -121,6 +121,8 @@ TEST_F(TrackExchange, TheFourButtonsSitBesideSaveAndLoadAndFollowTheirStates) {
     trackPlayer.addTrack();
     AddNodes(2);
     ui.Click("PLAY");
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::PlayTrack});
+    Play();  // what the action runs
     ui.Frame();
     ASSERT_TRUE(trackPlayer.playing);
     expectLikeSaveAndLoad("playing");

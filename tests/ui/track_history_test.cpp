@@ -1,12 +1,12 @@
 // Undo and redo driven from the TRACKS tab: every kind of track edit is one step that UNDO, REDO,
-// Ctrl+Z and Ctrl+Y take back and forth to the exact bytes the track files would hold.
+// Ctrl+Z and Ctrl+Y take back and forth to the exact bytes the track files would hold (a node
+// added by ADD NODE's or a key's action: tests/app/track_history_actions_test.cpp).
 #include <bit>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/actions.h"
 #include "camera/free_camera.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_files.h"
@@ -27,28 +27,26 @@ struct TracksOnDisk {
     bool operator==(const TracksOnDisk&) const = default;
 };
 
-TracksOnDisk Tracks() {
-    TracksOnDisk out;
-    for (const auto& track : trackPlayer.tracks) {
-        out.names.push_back(track->name);
-        out.files.push_back(EncodeTrack(*track));
-    }
-    out.current = trackPlayer.currentTrack;
-    return out;
-}
-
 class TrackHistoryTab : public UiTest {
   protected:
+    TracksOnDisk Tracks() {
+        TracksOnDisk out;
+        for (const auto& track : trackPlayer.tracks) {
+            out.names.push_back(track->name);
+            out.files.push_back(EncodeTrack(*track));
+        }
+        out.current = trackPlayer.currentTrack;
+        return out;
+    }
     // Track 0 with three nodes at distinct poses, the camera on; the history starts empty.
     void Open() {
         StartOverlay();
-        ui.Click("CAMERA");
-        ui.Click("ENABLE");
+        EnableCamera();
         ui.Click("TRACKS");
         for (int i = 0; i < 3; ++i) {
             freeCamera.position = {10.0f * static_cast<float>(i), 1.0f, -2.0f * static_cast<float>(i)};
             freeCamera.fov = 40.0f + static_cast<float>(i);
-            ui.Click("ADD NODE");
+            AddNode();
         }
         ui.Frame();
         trackHistory = TrackHistory{};
@@ -64,57 +62,45 @@ struct EditCase {
 
 TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
     const EditCase cases[] = {
-        {"add node",
-         [](UiDriver& ui) {
-             freeCamera.position = {7, 7, 7};
-             ui.Click("ADD NODE");
-         }},
-        {"add node by hotkey, overlay hidden",
-         [](UiDriver&) {
-             overlayFlags.uiVisible = false;
-             freeCamera.position = {8, 8, 8};
-             RunAction(Action::AddCameraNode, ActionSource::Key);
-             overlayFlags.uiVisible = true;
-         }},
         {"remove node",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ui.Click(NodeListLabel(2));
              ui.Click("REMOVE NODE");
          }},
         {"move up",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ui.Click(NodeListLabel(3));
              ui.Click("MOVE UP");
          }},
         {"move down",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ui.Click(NodeListLabel(1));
              ui.Click("MOVE DOWN");
          }},
         {"edit from camera",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              freeCamera.position = {-5, 6, -7};
              ui.Click(NodeListLabel(2));
              ui.Click("EDIT");
          }},
         {"node time typed",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ui.Click(NodeListLabel(1));
              ui.Type("##nodeTime", "2.25");
          }},
         {"game speed stepped",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ui.Click(NodeListLabel(3));
              ui.Click(*ui.FindAfter("##nodeSpeed", "+"));
          }},
-        {"add track", [](UiDriver& ui) { ui.Click("ADD TRACK"); }},
+        {"add track", [this](UiDriver& ui) { ui.Click("ADD TRACK"); }},
         {"remove track",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ui.Click("REMOVE TRACK");
              ui.Click("Yes", "Remove track");
          }},
         {"load",
-         [](UiDriver& ui) {
+         [this](UiDriver& ui) {
              ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "saved"), nullptr);
              ui.Click("LOAD");
              ui.WaitFor("Load", "Load");
@@ -132,7 +118,7 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShutdownOverlay(overlayState);
-        ResetToolState();
+        ResetRecords();
         Open();
         const TracksOnDisk before = Tracks();
         c.edit(ui);
@@ -174,9 +160,9 @@ TEST_F(TrackHistoryTab, ChangesThatChangeNothingLeaveNoStep) {
     ui.Click("##CameraTrack");
     ui.Click("Track 0");
     EXPECT_EQ(Steps(), 1u) << "choosing a track";
-    ui.Click("PLAY");
+    Play();  // what PLAY's action runs
     ui.Frames(3);
-    ui.Click("STOP");
+    Stop();
     ui.Frame();
     EXPECT_EQ(Steps(), 1u) << "playing";
     ui.Click("UNDO");
@@ -233,7 +219,7 @@ TEST_F(TrackHistoryTab, ANewEditDropsTheRedoStepsAndPlaybackHoldsTheHistory) {
     ui.Click("REDO");
     EXPECT_EQ(selectedNodeIndex, -1);
 
-    ui.Click("PLAY");
+    Play();
     ui.Frame();
     ASSERT_TRUE(trackPlayer.playing);
     EXPECT_TRUE(ui.Get("UNDO").disabled);

@@ -32,15 +32,19 @@ class TracksTab : public UiTest {
         ui.Click("TRACKS");
         ui.Frame();
     }
+    // What ENABLE's and ADD NODE's actions leave (their clicks post them: ActionButtons...).
     void EnableCamera() {
-        ui.Click("CAMERA");
-        ui.Click("ENABLE");
-        ui.Click("TRACKS");
+        UiTest::EnableCamera();
         ui.Frame();
     }
     void AddNodes(int count) {
-        for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
+        for (int i = 0; i < count; ++i) AddNode();
         ui.Frame();
+    }
+    // A click on an action's button posts that action and nothing else.
+    void Press(const char* label, Action action) {
+        ui.Click(label);
+        EXPECT_EQ(TakeActions(), std::vector<Action>{action}) << label;
     }
     ImRect Window() const { return ui.Get(kMainWindowName).rect; }
     bool Disabled(const char* label) const { return ui.Get(label).disabled; }
@@ -90,14 +94,52 @@ TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
 
     // ADD NODE waits for the camera.
     ui.Click("ADD NODE");
-    EXPECT_TRUE(Current().nodes.empty());
+    EXPECT_TRUE(TakeActions().empty()) << "a greyed ADD NODE posts nothing";
     EnableCamera();
     EXPECT_FALSE(Disabled("ADD NODE"));
-    ui.Click("ADD NODE");
+    Press("ADD NODE", Action::AddCameraNode);
+    EXPECT_TRUE(Current().nodes.empty()) << "the node is the action's to add";
+    AddNode();
     EXPECT_EQ(Current().nodes.size(), 1u);
     EXPECT_EQ(Current().mode, CameraMode::Free) << "the first node binds the track to the mode";
     ui.Frame();
     EXPECT_FALSE(Disabled("PLAY")) << "offered from the first node on";
+}
+
+TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
+    Open();
+    EnableCamera();
+    const float gridTop = ui.Get("PLAY").rect.Min.y;
+    cameraMode = CameraMode::LookAtCar;
+    AddNodes(2);
+    ui.Click(NodeListLabel(1));
+    cameraMode = CameraMode::Free;
+    ui.Frame();
+
+    const TextRun* line = ui.FindText(kMismatch);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->colour, kRed);
+    EXPECT_TRUE(line->text.starts_with(kMismatch)) << line->text;
+    EXPECT_TRUE(line->text.ends_with(" Look at car")) << "both parts red, on one line: " << line->text;
+    for (const char* control : {"ADD NODE", "PREVIEW", "EDIT"}) EXPECT_TRUE(Disabled(control)) << control;
+    EXPECT_FALSE(Disabled("PLAY"));
+    EXPECT_EQ(ui.Get("PLAY").rect.Min.y, gridTop) << "the line takes the place of the empty one";
+
+    ui.Click("ADD NODE");
+    EXPECT_TRUE(TakeActions().empty()) << "a greyed ADD NODE posts nothing";
+
+    // A fresh track is bound to no mode: no line, and it takes nodes in the mode in force.
+    ui.Click("ADD TRACK");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMismatch));
+    EXPECT_FALSE(Disabled("ADD NODE"));
+
+    cameraMode = CameraMode::LookAtCar;
+    ui.Click("##CameraTrack");
+    ui.Click("Track 0");
+    ui.Frame();
+    EXPECT_FALSE(ui.HasText(kMismatch)) << "back in the track's own mode";
+    EXPECT_FALSE(Disabled("PREVIEW"));
 }
 
 TEST_F(TracksTab, LayoutFollowsTheScale) {
@@ -106,7 +148,7 @@ TEST_F(TracksTab, LayoutFollowsTheScale) {
     for (float s : {1.0f, 1.5f}) {
         SCOPED_TRACE(s);
         ShutdownOverlay(overlayState);
-        ResetToolState();
+        ResetRecords();
         Open(s);
         const ImVec2 origin = Window().Min;
         const ImRect list = ui.ChildRect(kMainWindowName, "##NodesListBox");
@@ -140,42 +182,6 @@ TEST_F(TracksTab, LayoutFollowsTheScale) {
             EXPECT_TRUE(Window().Contains(item.rect)) << item.label << " sticks out of the window";
         }
     }
-}
-
-TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
-    Open();
-    EnableCamera();
-    const float gridTop = ui.Get("PLAY").rect.Min.y;
-    cameraMode = CameraMode::LookAtCar;
-    AddNodes(2);
-    ui.Click(NodeListLabel(1));
-    cameraMode = CameraMode::Free;
-    ui.Frame();
-
-    const TextRun* line = ui.FindText(kMismatch);
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->colour, kRed);
-    EXPECT_TRUE(line->text.starts_with(kMismatch)) << line->text;
-    EXPECT_TRUE(line->text.ends_with(" Look at car")) << "both parts red, on one line: " << line->text;
-    for (const char* control : {"ADD NODE", "PREVIEW", "EDIT"}) EXPECT_TRUE(Disabled(control)) << control;
-    EXPECT_FALSE(Disabled("PLAY"));
-    EXPECT_EQ(ui.Get("PLAY").rect.Min.y, gridTop) << "the line takes the place of the empty one";
-
-    ui.Click("ADD NODE");
-    EXPECT_EQ(Current().nodes.size(), 2u);
-
-    // A fresh track is bound to no mode: no line, and it takes nodes in the mode in force.
-    ui.Click("ADD TRACK");
-    ui.Frame();
-    EXPECT_FALSE(ui.HasText(kMismatch));
-    EXPECT_FALSE(Disabled("ADD NODE"));
-
-    cameraMode = CameraMode::LookAtCar;
-    ui.Click("##CameraTrack");
-    ui.Click("Track 0");
-    ui.Frame();
-    EXPECT_FALSE(ui.HasText(kMismatch)) << "back in the track's own mode";
-    EXPECT_FALSE(Disabled("PREVIEW"));
 }
 
 TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
@@ -312,7 +318,8 @@ TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
     ui.Frame();
     EXPECT_FALSE(Disabled("ADD NODE"));
     EXPECT_FALSE(ui.HasText(kMsgTrackFull));
-    ui.Click("ADD NODE");
+    Press("ADD NODE", Action::AddCameraNode);
+    AddNode();
     EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes));
 }
 
@@ -362,9 +369,10 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     EnableCamera();
     AddNodes(2);
     ui.Click(NodeListLabel(2));
-    ui.Click("PLAY");
-    EXPECT_TRUE(trackPlayer.playing);
+    Press("PLAY", Action::PlayTrack);
     EXPECT_EQ(selectedNodeIndex, -1);
+    Play();
+    EXPECT_TRUE(trackPlayer.playing);
     ui.Frame();
     for (const char* control : kControls) {
         EXPECT_EQ(Disabled(control), std::string(control) != "STOP") << control;
@@ -382,7 +390,10 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     ui.Click("##nodeTime");
     EXPECT_EQ(Current().nodes[0]->time, 5.0f);
 
-    ui.Click("STOP");
+    ui.Click("ADD NODE");
+    EXPECT_TRUE(TakeActions().empty()) << "a greyed ADD NODE posts nothing";
+    Press("STOP", Action::StopTrack);
+    Stop();
     EXPECT_FALSE(trackPlayer.playing);
     ui.Frame();
     EXPECT_TRUE(Disabled("STOP"));
@@ -436,7 +447,8 @@ TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
 
     // While a track plays the choices are shown but cannot be changed.
     ui.Click("REDO");
-    ui.Click("PLAY");
+    Press("PLAY", Action::PlayTrack);
+    Play();
     ui.Frame();
     for (const char* combo : {"##nodeEase", "##trackTiming", "##trackCurve", "##trackTurn"})
         EXPECT_TRUE(Disabled(combo)) << combo;
@@ -492,7 +504,8 @@ TEST_F(TracksTab, PlayWithOneNodeIsOfferedButDoesNotStart) {
     EnableCamera();
     AddNodes(1);
     ui.Click(NodeListLabel(1));
-    ui.Click("PLAY");
+    Press("PLAY", Action::PlayTrack);
+    Play();
     EXPECT_FALSE(trackPlayer.playing);
     EXPECT_EQ(selectedNodeIndex, -1) << "the selection is cleared in any case";
 }
@@ -516,7 +529,8 @@ TEST_F(TracksTab, PreviewAndEditMoveBetweenCameraAndNode) {
 
     // Both need the camera on.
     ui.Click("CAMERA");
-    ui.Click("DISABLE");
+    Press("DISABLE", Action::ToggleCamera);
+    cameraState.enabled = false;  // as the toggle leaves it
     ui.Click("TRACKS");
     ui.Frame();
     EXPECT_TRUE(Disabled("PREVIEW"));

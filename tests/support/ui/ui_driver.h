@@ -11,10 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "camera/free_camera.h"
+#include "host/input_types.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "settings/settings_file.h"
+#include "settings/tool_settings.h"
 #include "simulated_host.h"
-#include "tool_reset.h"
+#include "tracks/track_autosave.h"
+#include "tracks/track_exchange.h"
+#include "tracks/track_history.h"
+#include "tracks/track_player.h"
+#include "tracks/track_recording.h"
+#include "ui/overlay.h"
+#include "ui/overlay_context.h"
 #include "ui/scene_path.h"
 
 namespace pexaro::testing {
@@ -66,12 +76,25 @@ bool WritePng(const Image& image, const std::string& path);
 
 // The bytes of the two embedded fonts, read from the files the product embeds.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
-void LoadFontResources();
+// The shared atlas is dropped with them: it knows its source by address and size only.
+void LoadFontResources(OverlayState& overlay);
+
+// The current atlas's fonts: their sizes, and which resource each was built from (104, 110, or 0
+// for the built-in face); the style's colours, and whether two are the same exactly.
+std::vector<float> FontSizes();
+bool HoldsResource(const ImFontConfig& config, int resource);
+std::vector<int> FontSources();
+std::vector<ImVec4> Colours();
+bool Same(const ImVec4& a, const ImVec4& b);
 
 // A node's entry in the TRACKS tab's node list, as the tab writes it.
 std::string NodeListLabel(int number, float time = 5.0f, float speed = 1.0f);
 
 struct UiDriver {
+    const OverlayContext* context = nullptr;  // the records every frame draws and edits
+    // Run after each overlay frame, as the frame step runs what follows it (the app's suite runs
+    // the buttons' actions here); nothing by default: a ui frame only posts them.
+    void (*afterFrame)() = nullptr;
     ImVec2 displaySize{1280.0f, 720.0f};
     ScenePathView scene;         // the game's picture the frames draw the track into; none by default
     std::vector<UiItem> items;   // the last frame's items, in submission order
@@ -128,18 +151,22 @@ struct UiDriver {
 };
 
 // Gives every test a fresh working folder (the layout file, the tool's folders, the settings
-// file and track files land there), fresh tool state, a simulated host and the embedded fonts.
-class UiTest : public ::testing::Test {
+// file and track files land there), a simulated host and the embedded fonts; the records the
+// overlay draws come from Context(), the ui suite's own or the tool's in the app suite.
+class UiSession : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    // SetupOverlay with the given scale, then one frame so every item has a rectangle.
+    virtual const OverlayContext& Context() const = 0;
+    // The overlay set up for `device` as the frame step does it (the app suite's installs the
+    // window procedure first).
+    virtual void Setup(void* device) { SetupOverlay(Context(), device); }
+
+    // Setup with the given scale, then one frame so every item has a rectangle.
     void StartOverlay(float uiScale = 1.0f);
     // The settings file as text ("" when it does not exist).
     std::string SettingsText() const;
-    // The tool camera switched on from the CAMERA tab, then `count` nodes added from TRACKS.
-    void RecordNodes(int count);
     // A dialog's own control once the dialog is shown (the window itself is an item named like
     // its title): the last item of that label drawn in it, or null.
     const UiItem* InDialog(const char* dialog, const char* label);
@@ -149,6 +176,68 @@ class UiTest : public ::testing::Test {
     std::string folder;
     std::string previousFolder;
     int device = 0;  // stands in for the IDirect3DDevice9 the overlay is handed
+};
+
+// What the overlay draws and edits, the ui suite's own: it links no layer above the overlay, so
+// it hands these to the overlay as the app hands its tool state's.
+struct UiRecords {
+    SettingsFile settingsFile;
+    ToolSettings toolSettings;
+    HotkeyBindings hotkeys;
+    UnknownHotkeyNames unknownHotkeyNames;
+    KeyCapture keyCapture;
+    FrameInputState frameInput;
+    GamepadState gamepadState;
+    uint8_t hudVisible = 1;
+    uint32_t skippedHostWrites = 0;
+    CameraState cameraState;
+    TrackPlayer trackPlayer;
+    TrackHistory trackHistory;
+    AutosaveState trackAutosave;
+    TrackRecorder trackRecorder;
+    TrackExchangeState trackExchange;
+    OverlayState overlayState;
+
+    void ResetRecords() { *this = UiRecords{}; }
+};
+
+class UiTest : public UiSession, protected UiRecords {
+  protected:
+    UiTest() { ui.context = &overlay; }
+    void SetUp() override;
+    const OverlayContext& Context() const override { return overlay; }
+
+    // The actions the buttons posted since the last call, in order; the queue emptied as the
+    // frame step empties it.
+    std::vector<Action> TakeActions();
+    // What ENABLE's and ADD NODE's actions come to, through the steps they run: the camera on (its
+    // start pose on the first enable), `count` nodes added and recorded, the TRACKS tab shown.
+    void EnableCamera();
+    void RecordNodes(int count);
+    void AddNode();
+    // What PLAY's and STOP's actions run.
+    void Play() { trackPlayer.play(cameraState); }
+    void Stop() { trackPlayer.stop(freeCamera); }
+
+    // The records' parts by the names the overlay's callers use.
+    FreeCamera& freeCamera = cameraState.freeCamera;
+    CameraMode& cameraMode = cameraState.mode;
+    Matrix4& GameCameraWorld = cameraState.gameCameraWorld;
+    OverlayFlags& overlayFlags = overlayState.flags;
+    char (&fileNameBuffer)[64] = overlayState.dialogs.fileNameBuffer;
+    std::vector<std::string>& trackFileNames = overlayState.dialogs.trackFileNames;
+    int32_t& selectedFileIndex = overlayState.dialogs.selectedFileIndex;
+    const char*& dialogMessage = overlayState.dialogs.dialogMessage;
+    int32_t& forceLodIndex = overlayState.forceLodIndex;
+    int32_t& selectedNodeIndex = overlayState.selectedNodeIndex;
+    const char*& communityLink = overlayState.communityLink;
+
+  private:
+    const OverlayContext overlay{
+        settingsFile,  toolSettings,  hotkeys,           unknownHotkeyNames, keyCapture,  frameInput,
+        gamepadState,  hudVisible,    skippedHostWrites, cameraState,        trackPlayer, trackHistory,
+        trackAutosave, trackRecorder, trackExchange,     overlayState,       {}};  // the pad actions are the app's
+                                                                                   // table; its suite checks their rows
 };
 
 }  // namespace pexaro::testing

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/tool_state.h"
 #include "platform/simulated/simulated_platform.h"
 #include "scratch_dir.h"
 #include "simulated_host.h"
-#include "tool_reset.h"
+#include "tracks/track_player.h"
+#include "ui/overlay.h"
 #include "ui/track_dialogs.h"
 
 namespace pexaro {
@@ -30,17 +30,20 @@ Bytes Header(int32_t count, int32_t mode) {
     return b;
 }
 
-class LoadDialog : public ::testing::Test {
+// The records the dialog's steps take, the test's own.
+struct LoadRecords {
+    OverlayState overlayState;
+    TrackPlayer trackPlayer;
+};
+
+class LoadDialog : public ::testing::Test, protected LoadRecords {
   protected:
     void SetUp() override {
-        testing::ResetAllToolState(sim);
+        testing::ResetSimulation(sim);
         ASSERT_TRUE(scratch_.Enter("pexaro-load"));
         fs::create_directories(tracks_);
     }
-    void TearDown() override {
-        scratch_.Leave();
-        ResetToolState();
-    }
+    void TearDown() override { scratch_.Leave(); }
 
     static void WriteAll(const fs::path& path, const Bytes& bytes) {
         std::ofstream out(path, std::ios::binary);
@@ -55,6 +58,8 @@ class LoadDialog : public ::testing::Test {
         return LoadSelectedTrackFile(overlayState.dialogs, trackPlayer) == nullptr;
     }
 
+    std::vector<std::string>& trackFileNames = overlayState.dialogs.trackFileNames;
+    int32_t& selectedFileIndex = overlayState.dialogs.selectedFileIndex;
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
     testing::ScratchWorkingDir scratch_;
     testing::SimulatedHost sim;

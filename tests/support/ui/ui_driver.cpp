@@ -12,13 +12,11 @@
 #include <iterator>
 #include <map>
 
-#include "app/frame_driver.h"
 #include "camera/free_camera.h"
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
-#include "tool_reset.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -288,18 +286,56 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-void LoadFontResources() {
+void LoadFontResources(OverlayState& overlay) {
     platform::Sim().resources[kBodyFontResource] = ReadFileBytes(PEXARO_FONT_TEXT);
     platform::Sim().resources[kBannerFontResource] = ReadFileBytes(PEXARO_FONT_BANNER);
     // The shared atlas knows its source by address and size only; new bytes mean a new atlas.
-    ReleaseOverlayFonts(overlayState);
+    ReleaseOverlayFonts(overlay);
 }
+
+// ---- the atlas and the style ---------------------------------------------------------------
+
+std::vector<float> FontSizes() {
+    std::vector<float> sizes;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) sizes.push_back(font->FontSize);
+    return sizes;
+}
+
+bool HoldsResource(const ImFontConfig& config, int resource) {
+    const std::vector<uint8_t>& bytes = platform::Sim().resources[resource];
+    return !bytes.empty() && config.FontDataSize == static_cast<int>(bytes.size()) &&
+           std::memcmp(config.FontData, bytes.data(), bytes.size()) == 0;
+}
+
+// Which resource each atlas font was built from (the atlas keeps its own copy of the bytes):
+// 104, 110, or 0 for the built-in face.
+std::vector<int> FontSources() {
+    std::vector<int> sources;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        if (HoldsResource(*font->ConfigData, kBodyFontResource)) {
+            sources.push_back(kBodyFontResource);
+        } else if (HoldsResource(*font->ConfigData, kBannerFontResource)) {
+            sources.push_back(kBannerFontResource);
+        } else {
+            sources.push_back(0);
+        }
+    }
+    return sources;
+}
+
+std::vector<ImVec4> Colours() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return std::vector<ImVec4>(std::begin(style.Colors), std::end(style.Colors));
+}
+
+bool Same(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 // ---- the driver ------------------------------------------------------------------------------
 
 void UiDriver::Frame() {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     ASSERT_NE(ctx, nullptr) << "no overlay context: SetupOverlay has not run";
+    ASSERT_NE(context, nullptr) << "no records to draw";
     ImGuiIO& io = ImGui::GetIO();
     // What the Win32 and DX9 backends would do at their new-frame calls.
     io.DisplaySize = displaySize;
@@ -312,11 +348,10 @@ void UiDriver::Frame() {
     std::vector<UiItem> frameItems;
     ctx->TestEngineHookItems = true;
     recording = &frameItems;
-    DrawOverlayFrame(ToolOverlayContext(), scene);
+    DrawOverlayFrame(*context, scene);
     recording = nullptr;
     ctx->TestEngineHookItems = false;
-    // What the frame step does next: the buttons' actions of this frame.
-    RunButtonActions();
+    if (afterFrame) afterFrame();
     items = std::move(frameItems);
     ++frameCount;
     const ImDrawData* data = ImGui::GetDrawData();
@@ -512,9 +547,9 @@ std::string UiDriver::SaveSnapshot(const std::string& name) const {
     return path;
 }
 
-// ---- the fixture -----------------------------------------------------------------------------
+// ---- the fixtures ----------------------------------------------------------------------------
 
-void UiTest::SetUp() {
+void UiSession::SetUp() {
     previousFolder = std::filesystem::current_path().string();
     char pattern[] = "/tmp/pexaro-ui-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -522,27 +557,20 @@ void UiTest::SetUp() {
     std::filesystem::current_path(folder);
     std::filesystem::create_directory("scripts");  // the game folder's, where the plug-in lives
 
-    ResetAllToolState(sim);
-    settingsFile.path = folder + "/" + kSettingsFileName;
+    ResetSimulation(sim);
+    Context().settingsFile.path = folder + "/" + kSettingsFileName;
     sim.window = &sim;  // any non-null handle
-    LoadFontResources();
+    LoadFontResources(Context().overlay);
 }
 
-void UiTest::TearDown() {
-    ShutdownOverlay(overlayState);
+void UiSession::TearDown() {
+    ShutdownOverlay(Context().overlay);
     std::filesystem::current_path(previousFolder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
 
-void UiTest::RecordNodes(int count) {
-    ui.Click("CAMERA");
-    ui.Click("ENABLE");
-    ui.Click("TRACKS");
-    for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
-}
-
-const UiItem* UiTest::InDialog(const char* dialog, const char* label) {
+const UiItem* UiSession::InDialog(const char* dialog, const char* label) {
     ui.WaitFor(dialog, dialog);
     const UiItem* found = nullptr;
     for (const UiItem& item : ui.items)
@@ -550,15 +578,50 @@ const UiItem* UiTest::InDialog(const char* dialog, const char* label) {
     return found;
 }
 
-void UiTest::StartOverlay(float uiScale) {
-    toolSettings.uiScale = uiScale;
-    SetupToolOverlay(&device);
+void UiSession::StartOverlay(float uiScale) {
+    Context().settings.uiScale = uiScale;
+    Setup(&device);
     ui.Frame();
 }
 
-std::string UiTest::SettingsText() const {
-    const std::vector<uint8_t> bytes = ReadFileBytes(settingsFile.path);
+std::string UiSession::SettingsText() const {
+    const std::vector<uint8_t> bytes = ReadFileBytes(Context().settingsFile.path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+void UiTest::SetUp() {
+    ResetRecords();
+    UiSession::SetUp();
+    // The folders the app makes before the overlay's first set-up (the layout file and the
+    // track files go there).
+    std::filesystem::create_directories("scripts/Pexaro/Tracks");
+}
+
+std::vector<Action> UiTest::TakeActions() {
+    ActionRequests& requests = overlayState.actionRequests;
+    std::vector<Action> posted(requests.actions, requests.actions + requests.count);
+    requests.count = 0;
+    return posted;
+}
+
+void UiTest::EnableCamera() {
+    if (cameraState.firstEnablePending) {
+        freeCamera.Reset(cameraMode, GameCameraWorld);
+        cameraState.firstEnablePending = false;
+    }
+    cameraState.enabled = true;
+}
+
+void UiTest::AddNode() {
+    trackPlayer.addNode(cameraState);
+    RecordTrackEdit(trackHistory, trackPlayer);
+}
+
+void UiTest::RecordNodes(int count) {
+    EnableCamera();
+    ui.Click("TRACKS");
+    for (int i = 0; i < count; ++i) AddNode();
+    ui.Frame();
 }
 
 std::string NodeListLabel(int number, float time, float speed) {

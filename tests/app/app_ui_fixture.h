@@ -1,0 +1,34 @@
+// The overlay driven over the tool's own state, as the frame step drives it: each frame draws
+// ToolOverlayContext() and then runs the actions its buttons posted (RunButtonActions), and the
+// first set-up installs the window procedure and makes the folders. For what a button's action
+// or the app's set-up does; the ui suite checks the overlay on records of its own.
+#pragma once
+#include "app/frame_driver.h"
+#include "app/tool_state.h"
+#include "ui_driver.h"
+
+namespace pexaro::testing {
+
+class AppUiTest : public UiSession {
+  protected:
+    AppUiTest() {
+        ui.context = &ToolOverlayContext();
+        ui.afterFrame = RunButtonActions;
+    }
+    void SetUp() override {
+        ResetToolState();
+        UiSession::SetUp();
+    }
+    const OverlayContext& Context() const override { return ToolOverlayContext(); }
+    void Setup(void* device) override { SetupToolOverlay(device); }
+
+    // The tool camera switched on from the CAMERA tab, then `count` nodes added from TRACKS.
+    void RecordNodes(int count) {
+        ui.Click("CAMERA");
+        ui.Click("ENABLE");
+        ui.Click("TRACKS");
+        for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
+    }
+};
+
+}  // namespace pexaro::testing
