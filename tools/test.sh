@@ -67,6 +67,18 @@ for layer in camera ui; do
   fi
   grep -m1 "undefined reference" "$seed/build.log"
 done
+# The test programs below app/ link only their layer and those below: a track test that names
+# the tool state's tracks does not link either.
+printf '\nnamespace pexaro {\nextern TrackPlayer& trackPlayer;\nsize_t SeededTestReach() { return trackPlayer.tracks.size(); }\n}  // namespace pexaro\n' \
+  >>"$seed/tests/tracks/track_player_test.cpp"
+if cmake --build "$seed/build" -j "$jobs" --target test_tracks >"$seed/build.log" 2>&1; then
+  echo "FAIL: test_tracks linked a track test that uses the app's tool state"
+  exit 1
+fi
+if ! grep -m1 "undefined reference to .pexaro::trackPlayer" "$seed/build.log"; then
+  echo "FAIL: test_tracks did not build, but not for the seeded reach:"; tail -n 20 "$seed/build.log"
+  exit 1
+fi
 rm -rf "$seed"
 
 phase ".chan camera exports read by Blender's own importer"
