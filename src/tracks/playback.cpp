@@ -60,7 +60,7 @@ void TrackPlayer::play(CameraState& camera) {
     track->computeStartTimes();
     track->elapsed = 0.0f;
     track->segment = 0;
-    if (nodes.size() < 2) return;
+    if (!CanPlay(*track)) return;
 
     // A track that was never bound (only possible from a file) plays in the mode in force.
     UseTrackMode(*track, camera);
@@ -80,7 +80,7 @@ void TrackPlayer::stop(FreeCamera& camera) {
 PlaybackFrame TrackPlayer::updatePlayback(float frameTime, FreeCamera& camera) {
     if (!playing) return {};
     CameraTrack* track = current();
-    if (!track || track->nodes.size() < 2) {
+    if (!track || !CanPlay(*track)) {
         stop(camera);
         return {};
     }

@@ -175,6 +175,12 @@ bool ModeMatches(const CameraTrack& track, int32_t mode);
 bool IsFull(const CameraTrack& track);
 bool CanAddNode(const CameraTrack& track, int32_t mode, bool cameraOn, bool playing);
 
+// The rule for playing, in one place: a track moves from its second node on. play (and so the
+// play key, the pad's A and PLAY's action) and each frame of playback keep to it, and the
+// timeline scrubs only such a track. PLAY itself is offered from one node on: its press clears
+// the node selection even where play refuses the track.
+inline bool CanPlay(const CameraTrack& track) { return track.nodes.size() >= 2; }
+
 // How a track is shown, by playback and by the timeline alike: the tool camera on, in the
 // track's mode (a track never bound keeps the mode in force).
 void UseTrackMode(const CameraTrack& track, CameraState& camera);

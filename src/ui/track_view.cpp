@@ -426,7 +426,7 @@ float PathTotal(PathViewState& pathView, CameraTrack* track) {
 
 // What the timeline can reach: a track of two nodes or more with a positive, finite length.
 bool Scrubbable(PathViewState& pathView, CameraTrack* track) {
-    if (!track || track->nodes.size() < 2) return false;
+    if (!track || !CanPlay(*track)) return false;
     const float total = PathTotal(pathView, track);
     return Finite(total) && total > 0.0f;
 }

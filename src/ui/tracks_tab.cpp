@@ -44,6 +44,7 @@ void DrawTrackCommands(const OverlayContext& ctx, bool playing, bool hasNodes) {
     CameraTrack* track = ctx.tracks.current();
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
+    // Offered from one node on, though play keeps to CanPlay: the press clears the selection either way.
     if (CommandButton("PLAY", playing || !hasNodes, UiScale(ctx))) {
         ctx.overlay.actionRequests.post(Action::PlayTrack);
         ctx.overlay.selectedNodeIndex = -1;
