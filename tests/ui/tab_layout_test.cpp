@@ -1,5 +1,7 @@
 // The tab bar's layout header against the tab bar as drawn: the Wine stand-in clicks the tabs at
 // the centres the header gives, in a main window at Dear ImGui's first-use place.
+#include <iterator>
+
 #include "imgui.h"
 #include "ui/main_window_layout.h"
 #include "ui/overlay_ui.h"
