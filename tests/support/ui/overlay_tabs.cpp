@@ -44,6 +44,14 @@ std::string LoadShippedSettings(SettingsFile& file, ToolSettings& settings, Hotk
     return shipped;
 }
 
+void FlyRecorded(TrackRecorder& recorder, CameraState& camera, const TrackPlayer& tracks, const ToolSettings& settings,
+                 int frames, float frameTime) {
+    for (int i = 0; i < frames; ++i) {
+        camera.freeCamera.Move(0.2f, -0.5f, camera.mode);
+        StepRecording(recorder, camera, tracks, settings, frameTime, 1.0f);
+    }
+}
+
 TracksOnDisk TracksOf(const TrackPlayer& player) {
     TracksOnDisk out;
     for (const auto& track : player.tracks) {

@@ -11,6 +11,7 @@
 #include "settings/tool_settings.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 #include "ui_driver.h"
 
 namespace pexaro::testing {
@@ -26,6 +27,12 @@ std::string KeyRowText(const UiDriver& ui, const char* label);
 // The shipped settings file written to the settings path and read as at start-up; returns its text.
 std::string LoadShippedSettings(SettingsFile& file, ToolSettings& settings, HotkeyBindings& hotkeys,
                                 UnknownHotkeyNames& unknownNames);
+
+// ---- Recording -------------------------------------------------------------------------------
+
+// `frames` rendered frames of flight, the camera moving on each, as the recording sees them.
+void FlyRecorded(TrackRecorder& recorder, CameraState& camera, const TrackPlayer& tracks, const ToolSettings& settings,
+                 int frames, float frameTime);
 
 // ---- TRACKS tab history ----------------------------------------------------------------------
 
