@@ -22,11 +22,15 @@ class AppUiTest : public UiSession {
     const OverlayContext& Context() const override { return ToolOverlayContext(); }
     void Setup(void* device) override { SetupToolOverlay(device); }
 
-    // The tool camera switched on from the CAMERA tab, then `count` nodes added from TRACKS.
-    void RecordNodes(int count) {
+    // The tool camera switched on from the CAMERA tab, back on TRACKS.
+    void EnableCamera() {
         ui.Click("CAMERA");
         ui.Click("ENABLE");
         ui.Click("TRACKS");
+    }
+    // The camera on, then `count` nodes added from TRACKS.
+    void RecordNodes(int count) {
+        EnableCamera();
         for (int i = 0; i < count; ++i) ui.Click("ADD NODE");
     }
 };

@@ -1,9 +1,6 @@
 // The KEYS tab over the tool: rebinding through real key messages to the window procedure, keys
 // shared by two actions, the refusals, and the pad's actions listed from the app's action table.
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +8,7 @@
 #include "app/window_input.h"
 #include "app_ui_fixture.h"
 #include "camera/free_camera.h"
+#include "overlay_tabs.h"
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
@@ -24,71 +22,36 @@ namespace {
 
 constexpr uintptr_t kF10 = 0x79, kF12 = 0x7B, kEscape = 0x1B;
 
-std::string RebindButton(const char* action) { return std::string("REBIND###Rebind") + action; }
-std::string WaitingButton(const char* action) { return std::string("PRESS A KEY###Rebind") + action; }
-
 class KeysTab : public AppUiTest {
   protected:
     // The shipped settings file beside the plug-in, read as at start-up; the overlay on KEYS.
     void SetUp() override {
         AppUiTest::SetUp();
-        std::ifstream in(std::string(PEXARO_RESOURCES_DIR) + "/" + kSettingsFileName, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        shipped = text.str();
-        std::ofstream(settingsFile.path, std::ios::binary) << shipped;
-        settingsFile.Parse(TextModeContent(shipped));
-        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+        shipped = LoadShippedSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         StartOverlay();
         ui.Click("KEYS");
         ui.MoveMouseAway();
     }
 
+    // A key pressed and let go, as the window procedure is sent it, then a frame.
     void Key(uint32_t message, uintptr_t code) {
         ToolWindowMessage(sim.window, message, code, 1);
         ToolWindowMessage(sim.window, message == kWmKeyDown ? kWmKeyUp : kWmSysKeyUp, code, 1);
         ui.Frame();
     }
-
-    // The texts drawn on the row of an action, left to right, its label first.
-    std::vector<TextRun> Row(const char* label) const {
-        const TextRun* first = nullptr;
-        for (const TextRun& run : ui.texts)
-            if (run.text == label) first = &run;
-        std::vector<TextRun> row;
-        if (!first) {
-            ADD_FAILURE() << "no row " << label;
-            return row;
-        }
-        for (const TextRun& run : ui.texts)
-            if (std::fabs(run.min.y - first->min.y) < 2.0f && run.min.x >= first->min.x) row.push_back(run);
-        return row;
-    }
-    std::string RowText(const char* label) const {
-        std::string text;
-        for (const TextRun& run : Row(label)) text += (text.empty() ? "" : " | ") + run.text;
-        return text;
-    }
+    std::vector<TextRun> Row(const char* label) const { return KeyRow(ui, label); }
+    std::string RowText(const char* label) const { return KeyRowText(ui, label); }
 
     std::string shipped;
 };
 
-TEST_F(KeysTab, OneRowPerActionAndRebindTakesTheNextKeyIntoItsLine) {
-    for (const HotkeyKey& key : kHotkeyKeys) EXPECT_TRUE(ui.Has(RebindButton(key.name))) << key.name;
-    EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | F5");
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6");
-
+TEST_F(KeysTab, RebindTakesTheNextKeyIntoItsLine) {
     ui.Click(RebindButton("ToggleCamera"));
-    ui.Frame();
-    EXPECT_TRUE(ui.Has(WaitingButton("ToggleCamera")));
-    EXPECT_TRUE(ui.HasText("Press the new key for \"Toggle camera\""));
-    EXPECT_EQ(keyCapture.action, 1);
-
     Key(kWmKeyDown, kF12);
     ui.Frame();
     EXPECT_EQ(hotkeys.ToggleCamera, static_cast<int32_t>(kF12));
-    EXPECT_FALSE(cameraState.enabled);
-    EXPECT_TRUE(ui.Has(RebindButton("ToggleCamera")));
+    EXPECT_FALSE(keyCapture.waiting());
+    EXPECT_FALSE(cameraState.enabled) << "the key is taken, not acted on";
     EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F12");
 
     // Exactly the one line changed, comments and every other line as they were.
@@ -129,51 +92,30 @@ TEST_F(KeysTab, AKeyOnTwoActionsIsShownInRedOnBothRowsNamingTheOther) {
     EXPECT_EQ(RowText("Toggle HUD"), "Toggle HUD | F7");
 }
 
-TEST_F(KeysTab, SystemKeysAreRefusedAndEscapeOrASecondClickCancels) {
+// What the window procedure makes of the keys it cannot bind (how the tab shows each:
+// tests/ui/keys_tab_test.cpp).
+TEST_F(KeysTab, SystemKeysAndCodesOfNoKeyAreRefusedAndEscapeCancels) {
     ui.Click(RebindButton("ToggleUI"));
     Key(kWmSysKeyDown, kF10);
-    ui.Frame();
-    const TextRun* refusal = ui.FindText("F10 and Alt combinations never reach the tool");
-    ASSERT_NE(refusal, nullptr);
-    EXPECT_EQ(refusal->colour, kRed);
-    EXPECT_TRUE(ui.Has(WaitingButton("ToggleUI")));
-    std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_refused").c_str());
-    // A key message of no keyboard key is refused the same way, and named.
+    EXPECT_TRUE(keyCapture.refused);
+    EXPECT_TRUE(keyCapture.waiting());
     Key(kWmKeyDown, 0xE7);
-    ui.Frame();
-    const TextRun* notAKey = ui.FindText("That was no keyboard key (code 0xE7): press another key.");
-    ASSERT_NE(notAKey, nullptr);
-    EXPECT_EQ(notAKey->colour, kRed);
-    EXPECT_FALSE(ui.HasText("F10 and Alt"));
-    EXPECT_TRUE(ui.Has(WaitingButton("ToggleUI")));
+    EXPECT_FALSE(keyCapture.refused) << "the newer refusal replaces it";
+    EXPECT_EQ(keyCapture.notAKey, 0xE7);
+    EXPECT_TRUE(keyCapture.waiting());
 
     Key(kWmKeyDown, kEscape);
     ui.Frame();
     EXPECT_FALSE(keyCapture.waiting());
     EXPECT_FALSE(ui.HasText("F10 and Alt"));
+    EXPECT_FALSE(ui.HasText("no keyboard key"));
     EXPECT_TRUE(ui.Has(RebindButton("ToggleUI")));
     EXPECT_EQ(hotkeys.ToggleUI, 0x74);
-
-    ui.Click(RebindButton("ToggleUI"));
-    ui.Click(WaitingButton("ToggleUI"));
-    EXPECT_FALSE(keyCapture.waiting());
-
-    // Leaving the tab gives up the wait, so the hotkeys work again.
-    ui.Click(RebindButton("ToggleUI"));
-    ui.Click("CAMERA");
-    EXPECT_FALSE(keyCapture.waiting());
     EXPECT_EQ(SettingsText(), shipped) << "nothing was written";
 }
 
-TEST_F(KeysTab, UnknownNamesAndTheGamepadListAreShown) {
-    unknownHotkeyNames[0] = "F55";
-    hotkeys.ToggleUI = 0;
-    hotkeys.ToggleCamera = 0x79;
-    ui.Frame();
-    EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | none | No key is named \"F55\"");
-    EXPECT_EQ(Row("Toggle UI")[2].colour, kRed);
-    EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F10 | Never reaches the tool");
-
+// The pad's rows, listed from the app's action table.
+TEST_F(KeysTab, TheGamepadListEndsTheTab) {
     // Scrolled to the end, the gamepad's fixed controls: text only, nothing to click.
     const ImRect list = ui.ChildRect(kMainWindowName, "KeysList");
     ASSERT_GT(list.GetHeight(), 100.0f);

@@ -22,4 +22,14 @@ inline CameraNode& PushNode(CameraTrack& track, Float3 position, Quaternion orie
     return *track.nodes.back();
 }
 
+// Appends `count` nodes as they are made (the default time and speed), numbered on from the last.
+inline void PushDefaultNodes(CameraTrack& track, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = static_cast<int32_t>(track.nodes.size()) + 1;
+        track.nodes.push_back(std::move(node));
+    }
+    track.noteNodes(0, 0);
+}
+
 }  // namespace pexaro::testing

@@ -1,13 +1,12 @@
 // The KEYS tab: restoring the shipped layout (the rebinding through the window procedure's key
 // messages and the pad's rows from the app's table are tests/app/keys_tab_test.cpp).
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "camera/free_camera.h"
+#include "overlay_tabs.h"
 #include "settings/key_names.h"
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
@@ -20,45 +19,17 @@
 namespace pexaro::testing {
 namespace {
 
-std::string RebindButton(const char* action) { return std::string("REBIND###Rebind") + action; }
-std::string WaitingButton(const char* action) { return std::string("PRESS A KEY###Rebind") + action; }
-
 class KeysTab : public UiTest {
   protected:
     // The shipped settings file beside the plug-in, read as at start-up; the overlay on KEYS.
     void SetUp() override {
         UiTest::SetUp();
-        std::ifstream in(std::string(PEXARO_RESOURCES_DIR) + "/" + kSettingsFileName, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        shipped = text.str();
-        std::ofstream(settingsFile.path, std::ios::binary) << shipped;
-        settingsFile.Parse(TextModeContent(shipped));
-        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+        shipped = LoadShippedSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
         StartOverlay();
         ui.Click("KEYS");
         ui.MoveMouseAway();
     }
-
-    // The texts drawn on the row of an action, left to right, its label first.
-    std::vector<TextRun> Row(const char* label) const {
-        const TextRun* first = nullptr;
-        for (const TextRun& run : ui.texts)
-            if (run.text == label) first = &run;
-        std::vector<TextRun> row;
-        if (!first) {
-            ADD_FAILURE() << "no row " << label;
-            return row;
-        }
-        for (const TextRun& run : ui.texts)
-            if (std::fabs(run.min.y - first->min.y) < 2.0f && run.min.x >= first->min.x) row.push_back(run);
-        return row;
-    }
-    std::string RowText(const char* label) const {
-        std::string text;
-        for (const TextRun& run : Row(label)) text += (text.empty() ? "" : " | ") + run.text;
-        return text;
-    }
+    std::string RowText(const char* label) const { return KeyRowText(ui, label); }
 
     std::string shipped;
 };
@@ -66,6 +37,7 @@ class KeysTab : public UiTest {
 // The tab's side of a rebinding: REBIND waits for the key, and shows what the window procedure
 // made of a refused key and of a code of no key (the capture itself is the app's).
 TEST_F(KeysTab, RebindWaitsShowsTheRefusalsAndASecondClickOrLeavingTheTabCancels) {
+    EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | F5");
     EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6");
     ui.Click(RebindButton("ToggleCamera"));
     ui.Frame();
@@ -78,6 +50,8 @@ TEST_F(KeysTab, RebindWaitsShowsTheRefusalsAndASecondClickOrLeavingTheTabCancels
     const TextRun* refusal = ui.FindText("F10 and Alt combinations never reach the tool");
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->colour, kRed);
+    EXPECT_TRUE(ui.Has(WaitingButton("ToggleCamera")));
+    std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_refused").c_str());
     keyCapture.refused = false;
     keyCapture.notAKey = 0xE7;
     ui.Frame();
@@ -104,7 +78,7 @@ TEST_F(KeysTab, UnknownNamesAndKeysThatNeverReachTheToolAreShownOnTheirRows) {
     hotkeys.ToggleCamera = 0x79;
     ui.Frame();
     EXPECT_EQ(RowText("Toggle UI"), "Toggle UI | none | No key is named \"F55\"");
-    EXPECT_EQ(Row("Toggle UI")[2].colour, kRed);
+    EXPECT_EQ(KeyRow(ui, "Toggle UI")[2].colour, kRed);
     EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F10 | Never reaches the tool");
     for (const HotkeyKey& key : kHotkeyKeys) EXPECT_TRUE(ui.Has(RebindButton(key.name))) << key.name;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
+#include "overlay_tabs.h"
 #include "platform/simulated/simulated_platform.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
@@ -40,13 +41,9 @@ class RecordingUi : public UiTest {
     }
     // `frames` rendered frames of flight while the overlay's frames go on.
     void Fly(int frames, float frameTime) {
-        for (int i = 0; i < frames; ++i) {
-            freeCamera.Move(0.2f, -0.5f, cameraMode);
-            StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, frameTime, 1.0f);
-        }
+        FlyRecorded(trackRecorder, cameraState, trackPlayer, toolSettings, frames, frameTime);
         ui.Frame();
     }
-    bool Disabled(const char* label) const { return ui.Get(label).disabled; }
 };
 
 // The RECORD button's states, the REC mark with the overlay shown and hidden, and the progress
@@ -55,21 +52,21 @@ class RecordingUi : public UiTest {
 TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     Open();
     // Without the tool camera there is nothing to record.
-    EXPECT_TRUE(Disabled("RECORD"));
+    EXPECT_TRUE(ui.Disabled("RECORD"));
     EXPECT_TRUE(ui.HasText("camera off"));
     EXPECT_FALSE(ui.Has("STOP REC"));
     ui.Click("RECORD");
     EXPECT_TRUE(TakeActions().empty()) << "a greyed RECORD posts nothing";
-    for (const char* field : {"##recordPosition", "##recordAngle", "##recordFov"}) EXPECT_FALSE(Disabled(field));
+    for (const char* field : {"##recordPosition", "##recordAngle", "##recordFov"}) EXPECT_FALSE(ui.Disabled(field));
 
     EnableCamera();
-    EXPECT_FALSE(Disabled("RECORD"));
+    EXPECT_FALSE(ui.Disabled("RECORD"));
     ToggleRecordingBy("RECORD");
     ui.Frame();
     EXPECT_FALSE(ui.Has("RECORD"));
-    EXPECT_FALSE(Disabled("STOP REC"));
+    EXPECT_FALSE(ui.Disabled("STOP REC"));
     for (const char* field : {"##recordPosition", "##recordAngle", "##recordFov"})
-        EXPECT_TRUE(Disabled(field)) << field << ": the tolerances hold still while recording";
+        EXPECT_TRUE(ui.Disabled(field)) << field << ": the tolerances hold still while recording";
 
     // 12.4 seconds in: the tab and the corner mark both say so.
     Fly(745, 1.0f / 60.0f);
@@ -94,7 +91,7 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     ToggleRecordingBy("STOP REC");
     ui.Frame();
     EXPECT_TRUE(ui.HasText("Keeping the flight... 0%"));
-    EXPECT_TRUE(Disabled("RECORD")) << "one recording kept at a time";
+    EXPECT_TRUE(ui.Disabled("RECORD")) << "one recording kept at a time";
     EXPECT_EQ(ui.FindText("REC 00:"), nullptr);
     platform::RunBackgroundJobs();
     FinishRecording(trackRecorder, trackPlayer, trackHistory);
@@ -102,12 +99,12 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     EXPECT_FALSE(ui.HasText("Keeping the flight"));
     EXPECT_EQ(trackPlayer.tracks.size(), tracks + 1);
     EXPECT_TRUE(ui.HasText("Recording 1")) << "the selector shows the new track";
-    EXPECT_FALSE(Disabled("RECORD"));
+    EXPECT_FALSE(ui.Disabled("RECORD"));
 
     // Playing a track leaves nothing to record with.
     Play();
     ui.Frame();
-    EXPECT_TRUE(Disabled("RECORD"));
+    EXPECT_TRUE(ui.Disabled("RECORD"));
 }
 
 TEST_F(RecordingUi, AFullOrShortRecordingIsExplained) {

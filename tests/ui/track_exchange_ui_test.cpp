@@ -40,16 +40,11 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 
 class TrackExchange : public UiTest {
   protected:
-    void Open() {
-        StartOverlay();
-        ui.Click("TRACKS");
-        ui.Frame();
-    }
+    void Open() { OpenTab("TRACKS"); }
     void AddNodes(int count) {
         RecordNodes(count);
         ui.Frame();
     }
-    bool Disabled(const char* label) const { return ui.Get(label).disabled; }
     void Press(const char* dialog, const char* button) {
         const UiItem* item = InDialog(dialog, button);
         ASSERT_NE(item, nullptr) << button;
@@ -106,17 +101,19 @@ TEST_F(TrackExchange, TheFourButtonsSitBesideSaveAndLoadAndFollowTheirStates) {
     // Start-up, no track at all, and playing: EXPORT and COPY CODE as SAVE, IMPORT and PASTE CODE as LOAD.
     const auto expectLikeSaveAndLoad = [&](const char* state) {
         SCOPED_TRACE(state);
-        for (const char* button : {"EXPORT", "COPY CODE"}) EXPECT_EQ(Disabled(button), Disabled("SAVE")) << button;
-        for (const char* button : {"IMPORT", "PASTE CODE"}) EXPECT_EQ(Disabled(button), Disabled("LOAD")) << button;
+        for (const char* button : {"EXPORT", "COPY CODE"})
+            EXPECT_EQ(ui.Disabled(button), ui.Disabled("SAVE")) << button;
+        for (const char* button : {"IMPORT", "PASTE CODE"})
+            EXPECT_EQ(ui.Disabled(button), ui.Disabled("LOAD")) << button;
     };
     expectLikeSaveAndLoad("start-up");
-    EXPECT_FALSE(Disabled("EXPORT"));
+    EXPECT_FALSE(ui.Disabled("EXPORT"));
 
     trackPlayer.removeCurrentTrack();
     ui.Frame();
-    ASSERT_TRUE(Disabled("SAVE"));
+    ASSERT_TRUE(ui.Disabled("SAVE"));
     expectLikeSaveAndLoad("no track");
-    EXPECT_FALSE(Disabled("IMPORT"));
+    EXPECT_FALSE(ui.Disabled("IMPORT"));
 
     trackPlayer.addTrack();
     AddNodes(2);
@@ -126,7 +123,7 @@ TEST_F(TrackExchange, TheFourButtonsSitBesideSaveAndLoadAndFollowTheirStates) {
     ui.Frame();
     ASSERT_TRUE(trackPlayer.playing);
     expectLikeSaveAndLoad("playing");
-    EXPECT_TRUE(Disabled("IMPORT"));
+    EXPECT_TRUE(ui.Disabled("IMPORT"));
 }
 
 TEST_F(TrackExchange, CopyCodeAndPasteCodeGoThroughTheClipboard) {

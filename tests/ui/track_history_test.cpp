@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
+#include "overlay_tabs.h"
 #include "tracks/track_codec.h"
 #include "tracks/track_files.h"
 #include "tracks/track_history.h"
@@ -19,35 +20,15 @@
 namespace pexaro::testing {
 namespace {
 
-// Every track as its file would hold it, with its name, and which track is current.
-struct TracksOnDisk {
-    std::vector<std::string> names;
-    std::vector<std::vector<uint8_t>> files;
-    int32_t current = -1;
-    bool operator==(const TracksOnDisk&) const = default;
-};
-
 class TrackHistoryTab : public UiTest {
   protected:
-    TracksOnDisk Tracks() {
-        TracksOnDisk out;
-        for (const auto& track : trackPlayer.tracks) {
-            out.names.push_back(track->name);
-            out.files.push_back(EncodeTrack(*track));
-        }
-        out.current = trackPlayer.currentTrack;
-        return out;
-    }
+    TracksOnDisk Tracks() const { return TracksOf(trackPlayer); }
     // Track 0 with three nodes at distinct poses, the camera on; the history starts empty.
     void Open() {
         StartOverlay();
         EnableCamera();
         ui.Click("TRACKS");
-        for (int i = 0; i < 3; ++i) {
-            freeCamera.position = {10.0f * static_cast<float>(i), 1.0f, -2.0f * static_cast<float>(i)};
-            freeCamera.fov = 40.0f + static_cast<float>(i);
-            AddNode();
-        }
+        AddNodesAtDistinctPoses(freeCamera, 3, [this] { AddNode(); });
         ui.Frame();
         trackHistory = TrackHistory{};
         trackHistory.latest = CopyTracks(trackPlayer);
@@ -123,25 +104,7 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
         const TracksOnDisk before = Tracks();
         c.edit(ui);
         ui.Frame();
-        const TracksOnDisk after = Tracks();
-        ASSERT_NE(after, before);
-        EXPECT_EQ(Steps(), 1u) << "one edit, one step";
-
-        ui.Click("UNDO");
-        EXPECT_EQ(Tracks(), before);
-        EXPECT_EQ(Steps(), 0u);
-        ui.Click("REDO");
-        EXPECT_EQ(Tracks(), after);
-
-        ui.MoveMouseAway();
-        ui.PressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
-        EXPECT_EQ(Tracks(), before) << "Ctrl+Z";
-        ui.PressKey(ImGuiKey_Y, ImGuiMod_Ctrl);
-        EXPECT_EQ(Tracks(), after) << "Ctrl+Y";
-        ui.PressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
-        ui.PressKey(ImGuiKey_Z, ImGuiMod_Ctrl | ImGuiMod_Shift);
-        EXPECT_EQ(Tracks(), after) << "Ctrl+Shift+Z";
-        EXPECT_EQ(Steps(), 1u) << "undo and redo add no steps of their own";
+        ExpectOneUndoableStep(ui, trackPlayer, trackHistory, before);
     }
 }
 

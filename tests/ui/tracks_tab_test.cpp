@@ -1,12 +1,12 @@
 // The TRACKS tab driven the way a player does: the command grid and its disabled states, the
 // node list and node buttons, the node fields, the track selector and the Remove-track dialog.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "camera/free_camera.h"
 #include "host/input_types.h"
+#include "track_nodes.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -27,11 +27,7 @@ const char* const kControls[] = {"PLAY",         "STOP",          "ADD NODE",   
 
 class TracksTab : public UiTest {
   protected:
-    void Open(float uiScale = 1.0f) {
-        StartOverlay(uiScale);
-        ui.Click("TRACKS");
-        ui.Frame();
-    }
+    void Open(float uiScale = 1.0f) { OpenTab("TRACKS", uiScale); }
     // What ENABLE's and ADD NODE's actions leave (their clicks post them: ActionButtons...).
     void EnableCamera() {
         UiTest::EnableCamera();
@@ -47,27 +43,13 @@ class TracksTab : public UiTest {
         EXPECT_EQ(TakeActions(), std::vector<Action>{action}) << label;
     }
     ImRect Window() const { return ui.Get(kMainWindowName).rect; }
-    bool Disabled(const char* label) const { return ui.Get(label).disabled; }
 
-    // The entries of the node list as drawn, top to bottom.
-    std::vector<UiItem> NodeEntries() const {
-        std::vector<UiItem> entries;
-        for (const UiItem& item : ui.ItemsInChild(kMainWindowName, "##NodesListBox")) {
-            if (!item.label.empty()) entries.push_back(item);
-        }
-        return entries;
-    }
-    std::vector<std::string> NodeLabels() const {
-        std::vector<std::string> labels;
-        for (const UiItem& item : NodeEntries()) labels.push_back(item.label);
-        return labels;
-    }
     // Which node entries are drawn highlighted (mouse kept away so hovering does not count).
     std::vector<bool> Highlighted() {
         ui.MoveMouseAway();
         const Image image = ui.Snapshot();
         std::vector<bool> lit;
-        for (const UiItem& item : NodeEntries()) {
+        for (const UiItem& item : ui.NodeEntries()) {
             // Right of the text, where only the entry's background shows; the list box is black.
             lit.push_back(image.AtScreen(item.rect.Max.x - 3, item.rect.GetCenter().y) != 0xFF000000u);
         }
@@ -81,14 +63,14 @@ TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
     ASSERT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_EQ(Current().name, "Track 0");
     EXPECT_TRUE(ui.HasText("Track 0")) << "the selector shows the current track";
-    EXPECT_TRUE(NodeLabels().empty());
+    EXPECT_TRUE(ui.NodeLabels().empty());
     EXPECT_FALSE(ui.HasText(kMismatch));
 
     for (const char* control : kControls) {
         const bool live = std::string(control) == "ADD TRACK" || std::string(control) == "REMOVE TRACK" ||
                           std::string(control) == "SAVE" || std::string(control) == "LOAD" ||
                           std::string(control) == "##CameraTrack" || std::string(control).starts_with("##track");
-        EXPECT_EQ(Disabled(control), !live) << control;
+        EXPECT_EQ(ui.Disabled(control), !live) << control;
     }
     EXPECT_TRUE(ui.FindAfter("##nodeTime", "+")->disabled) << "the field's step buttons too";
 
@@ -96,14 +78,14 @@ TEST_F(TracksTab, AtStartUpOnlyTheTrackListCommandsAreLive) {
     ui.Click("ADD NODE");
     EXPECT_TRUE(TakeActions().empty()) << "a greyed ADD NODE posts nothing";
     EnableCamera();
-    EXPECT_FALSE(Disabled("ADD NODE"));
+    EXPECT_FALSE(ui.Disabled("ADD NODE"));
     Press("ADD NODE", Action::AddCameraNode);
     EXPECT_TRUE(Current().nodes.empty()) << "the node is the action's to add";
     AddNode();
     EXPECT_EQ(Current().nodes.size(), 1u);
     EXPECT_EQ(Current().mode, CameraMode::Free) << "the first node binds the track to the mode";
     ui.Frame();
-    EXPECT_FALSE(Disabled("PLAY")) << "offered from the first node on";
+    EXPECT_FALSE(ui.Disabled("PLAY")) << "offered from the first node on";
 }
 
 TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
@@ -121,8 +103,8 @@ TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
     EXPECT_EQ(line->colour, kRed);
     EXPECT_TRUE(line->text.starts_with(kMismatch)) << line->text;
     EXPECT_TRUE(line->text.ends_with(" Look at car")) << "both parts red, on one line: " << line->text;
-    for (const char* control : {"ADD NODE", "PREVIEW", "EDIT"}) EXPECT_TRUE(Disabled(control)) << control;
-    EXPECT_FALSE(Disabled("PLAY"));
+    for (const char* control : {"ADD NODE", "PREVIEW", "EDIT"}) EXPECT_TRUE(ui.Disabled(control)) << control;
+    EXPECT_FALSE(ui.Disabled("PLAY"));
     EXPECT_EQ(ui.Get("PLAY").rect.Min.y, gridTop) << "the line takes the place of the empty one";
 
     ui.Click("ADD NODE");
@@ -132,14 +114,14 @@ TEST_F(TracksTab, ModeMismatchShowsARedLineAndStopsNodeCapture) {
     ui.Click("ADD TRACK");
     ui.Frame();
     EXPECT_FALSE(ui.HasText(kMismatch));
-    EXPECT_FALSE(Disabled("ADD NODE"));
+    EXPECT_FALSE(ui.Disabled("ADD NODE"));
 
     cameraMode = CameraMode::LookAtCar;
     ui.Click("##CameraTrack");
     ui.Click("Track 0");
     ui.Frame();
     EXPECT_FALSE(ui.HasText(kMismatch)) << "back in the track's own mode";
-    EXPECT_FALSE(Disabled("PREVIEW"));
+    EXPECT_FALSE(ui.Disabled("PREVIEW"));
 }
 
 TEST_F(TracksTab, LayoutFollowsTheScale) {
@@ -188,42 +170,42 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
     Open();
     EnableCamera();
     AddNodes(3);
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(2), NodeListLabel(3)}));
+    EXPECT_EQ(ui.NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(2), NodeListLabel(3)}));
     EXPECT_STREQ(Current().nodes[0]->label, "1) Time=5.00, Speed=1.00");
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false, false}));
 
     ui.Click(NodeListLabel(1));
     EXPECT_EQ(selectedNodeIndex, 0);
-    EXPECT_TRUE(Disabled("MOVE UP")) << "the first node cannot go up";
-    EXPECT_FALSE(Disabled("MOVE DOWN"));
+    EXPECT_TRUE(ui.Disabled("MOVE UP")) << "the first node cannot go up";
+    EXPECT_FALSE(ui.Disabled("MOVE DOWN"));
     EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false, false}));
 
     ui.Click("MOVE DOWN");
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(1), NodeListLabel(3)}));
+    EXPECT_EQ(ui.NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(1), NodeListLabel(3)}));
     EXPECT_EQ(selectedNodeIndex, 1) << "node 1 stays selected";
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true, false}));
 
     ui.Click("MOVE DOWN");
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(3), NodeListLabel(1)}));
+    EXPECT_EQ(ui.NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(3), NodeListLabel(1)}));
     EXPECT_EQ(selectedNodeIndex, 2);
-    EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node cannot go down";
-    EXPECT_FALSE(Disabled("MOVE UP"));
+    EXPECT_TRUE(ui.Disabled("MOVE DOWN")) << "the last node cannot go down";
+    EXPECT_FALSE(ui.Disabled("MOVE UP"));
 
     ui.Click("MOVE UP");
     // MOVE DOWN is drawn after the press, so on that very frame it already sees the middle node
     // selected and is live again.
-    EXPECT_FALSE(Disabled("MOVE DOWN"));
+    EXPECT_FALSE(ui.Disabled("MOVE DOWN"));
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(1), NodeListLabel(3)}));
+    EXPECT_EQ(ui.NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(1), NodeListLabel(3)}));
     EXPECT_EQ(selectedNodeIndex, 1);
 
     ui.Click("REMOVE NODE");
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(3)}));
+    EXPECT_EQ(ui.NodeLabels(), (std::vector<std::string>{NodeListLabel(2), NodeListLabel(3)}));
     EXPECT_EQ(selectedNodeIndex, -1);
-    EXPECT_TRUE(Disabled("REMOVE NODE"));
+    EXPECT_TRUE(ui.Disabled("REMOVE NODE"));
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
 }
 
@@ -231,26 +213,21 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
 // any entry does.
 TEST_F(TracksTab, ALongNodeListLaysOutOnlyWhatItShows) {
     Open();
-    for (int i = 0; i < 300; ++i) {
-        auto node = std::make_unique<CameraNode>();
-        node->number = i + 1;
-        Current().nodes.push_back(std::move(node));
-    }
-    Current().noteNodes(0, 0);
+    PushDefaultNodes(Current(), 300);
     ui.Frames(2);
-    const std::vector<std::string> first = NodeLabels();
+    const std::vector<std::string> first = ui.NodeLabels();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), NodeListLabel(1));
     EXPECT_LT(first.size(), 20u);
 
     ui.MoveMouse(ui.ChildRect(kMainWindowName, "##NodesListBox").GetCenter());
-    for (int i = 0; i < 200 && NodeLabels().back() != NodeListLabel(300); ++i) {
+    for (int i = 0; i < 200 && ui.NodeLabels().back() != NodeListLabel(300); ++i) {
         ImGui::GetIO().AddMouseWheelEvent(0.0f, -5.0f);
         ui.Frame();
     }
-    ASSERT_EQ(NodeLabels().back(), NodeListLabel(300));
-    EXPECT_LT(NodeLabels().size(), 20u);
-    ui.Click(NodeEntries().back());
+    ASSERT_EQ(ui.NodeLabels().back(), NodeListLabel(300));
+    EXPECT_LT(ui.NodeLabels().size(), 20u);
+    ui.Click(ui.NodeEntries().back());
     EXPECT_EQ(selectedNodeIndex, 299);
 }
 
@@ -261,19 +238,19 @@ TEST_F(TracksTab, LabelsThatDoNotFitAreCutAndRepeatedNumbersStaySeparate) {
     Current().editNode(0).time = 123456789012.0f;
     Current().editNode(1).number = 1;  // as a track file may have it
     ui.Frame();
-    const std::vector<std::string> labels = NodeLabels();
+    const std::vector<std::string> labels = ui.NodeLabels();
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0], "1) Time=123456790528.00, Spe...");
     EXPECT_EQ(labels[1], NodeListLabel(1));
 
     Current().editNode(0).time = 5.0f;
     ui.Frame();
-    EXPECT_EQ(NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(1)}));
+    EXPECT_EQ(ui.NodeLabels(), (std::vector<std::string>{NodeListLabel(1), NodeListLabel(1)}));
     // Entries with the same label are still told apart: each one selects itself alone.
-    ui.Click(NodeEntries()[1]);
+    ui.Click(ui.NodeEntries()[1]);
     EXPECT_EQ(selectedNodeIndex, 1);
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, true}));
-    ui.Click(NodeEntries()[0]);
+    ui.Click(ui.NodeEntries()[0]);
     EXPECT_EQ(selectedNodeIndex, 0);
     EXPECT_EQ(Highlighted(), (std::vector<bool>{true, false}));
 }
@@ -282,14 +259,9 @@ TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
     Open();
     CameraTrack& track = Current();
     track.mode = cameraMode;
-    for (int32_t i = 1; i <= kMaxTrackNodes; ++i) {
-        auto node = std::make_unique<CameraNode>();
-        node->number = i;
-        track.nodes.push_back(std::move(node));
-    }
-    track.noteNodes(0, 0);
+    PushDefaultNodes(track, kMaxTrackNodes);
     ui.Frames(2);
-    std::vector<UiItem> entries = NodeEntries();
+    std::vector<UiItem> entries = ui.NodeEntries();
     ASSERT_FALSE(entries.empty());
     EXPECT_LT(entries.size(), 20u) << "only what the 200-pixel list can show";
     EXPECT_EQ(entries.front().label, NodeListLabel(1));
@@ -300,23 +272,23 @@ TEST_F(TracksTab, FullTrackListsOnlyTheRowsInViewAndTakesNoMoreNodes) {
     ui.Frame();
     ImGui::GetIO().AddMouseWheelEvent(0.0f, -1e6f);
     ui.Frames(2);
-    entries = NodeEntries();
+    entries = ui.NodeEntries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().label, NodeListLabel(kMaxTrackNodes));
     ui.Click(entries.back());
     EXPECT_EQ(selectedNodeIndex, kMaxTrackNodes - 1);
-    EXPECT_TRUE(Disabled("MOVE DOWN")) << "the last node of the track, not of the rows drawn";
-    EXPECT_FALSE(Disabled("MOVE UP"));
+    EXPECT_TRUE(ui.Disabled("MOVE DOWN")) << "the last node of the track, not of the rows drawn";
+    EXPECT_FALSE(ui.Disabled("MOVE UP"));
 
     // Full: ADD NODE is disabled and the line above the grid says why.
     EnableCamera();
-    EXPECT_TRUE(Disabled("ADD NODE"));
+    EXPECT_TRUE(ui.Disabled("ADD NODE"));
     const TextRun* full = ui.FindText(kMsgTrackFull);
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->colour, kRed);
     ui.Click("REMOVE NODE");
     ui.Frame();
-    EXPECT_FALSE(Disabled("ADD NODE"));
+    EXPECT_FALSE(ui.Disabled("ADD NODE"));
     EXPECT_FALSE(ui.HasText(kMsgTrackFull));
     Press("ADD NODE", Action::AddCameraNode);
     AddNode();
@@ -333,7 +305,7 @@ TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {
     ui.Type("##nodeSpeed", "-0.5");
     EXPECT_EQ(Current().nodes[0]->gameSpeed, -0.5f) << "any value is accepted";
     ui.MoveMouseAway();
-    EXPECT_EQ(NodeLabels()[0], NodeListLabel(1, 2.5f, -0.5f));
+    EXPECT_EQ(ui.NodeLabels()[0], NodeListLabel(1, 2.5f, -0.5f));
 
     ui.Click(*ui.FindAfter("##nodeTime", "+"));
     EXPECT_EQ(Current().nodes[0]->time, 3.0f);
@@ -353,7 +325,7 @@ TEST_F(TracksTab, NodeFieldsEditTheSelectedNodeOrNothing) {
     EXPECT_EQ(trackPlayer.currentTrack, 1);
     EXPECT_EQ(selectedNodeIndex, 2);
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
-    EXPECT_FALSE(Disabled("##nodeTime"));
+    EXPECT_FALSE(ui.Disabled("##nodeTime"));
     int zeros = 0;
     for (const TextRun& run : ui.texts) zeros += run.text == "0.000";
     EXPECT_EQ(zeros, 2);
@@ -375,9 +347,9 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     EXPECT_TRUE(trackPlayer.playing);
     ui.Frame();
     for (const char* control : kControls) {
-        EXPECT_EQ(Disabled(control), std::string(control) != "STOP") << control;
+        EXPECT_EQ(ui.Disabled(control), std::string(control) != "STOP") << control;
     }
-    for (const UiItem& entry : NodeEntries()) EXPECT_FALSE(entry.disabled) << entry.label;
+    for (const UiItem& entry : ui.NodeEntries()) EXPECT_FALSE(entry.disabled) << entry.label;
 
     // Disabled controls ignore the mouse; the list still selects.
     ui.Click("ADD TRACK");
@@ -396,9 +368,9 @@ TEST_F(TracksTab, PlaybackLeavesOnlyStopAndTheNodeListLive) {
     Stop();
     EXPECT_FALSE(trackPlayer.playing);
     ui.Frame();
-    EXPECT_TRUE(Disabled("STOP"));
-    EXPECT_FALSE(Disabled("PLAY"));
-    EXPECT_FALSE(Disabled("MOVE DOWN"));
+    EXPECT_TRUE(ui.Disabled("STOP"));
+    EXPECT_FALSE(ui.Disabled("PLAY"));
+    EXPECT_FALSE(ui.Disabled("MOVE DOWN"));
 }
 
 TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
@@ -407,11 +379,11 @@ TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
     AddNodes(3);
     ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer) || !CanRedo(trackHistory, trackPlayer));
     // The easing goes with the node fields: nothing to edit without a selected node.
-    EXPECT_TRUE(Disabled("##nodeEase"));
-    EXPECT_FALSE(Disabled("##trackTiming"));
+    EXPECT_TRUE(ui.Disabled("##nodeEase"));
+    EXPECT_FALSE(ui.Disabled("##trackTiming"));
     ui.Click(NodeListLabel(2));
     ui.Frame();
-    EXPECT_FALSE(Disabled("##nodeEase"));
+    EXPECT_FALSE(ui.Disabled("##nodeEase"));
     EXPECT_TRUE(ui.HasText("none"));
 
     const struct {
@@ -451,7 +423,7 @@ TEST_F(TracksTab, MotionChoicesSetTheTrackAndTheSelectedNodeEachAsOneStep) {
     Play();
     ui.Frame();
     for (const char* combo : {"##nodeEase", "##trackTiming", "##trackCurve", "##trackTurn"})
-        EXPECT_TRUE(Disabled(combo)) << combo;
+        EXPECT_TRUE(ui.Disabled(combo)) << combo;
     ui.Click("##trackTiming");
     ui.Frame();
     EXPECT_FALSE(ui.Has("even speed")) << "a disabled choice does not open";
@@ -533,9 +505,9 @@ TEST_F(TracksTab, PreviewAndEditMoveBetweenCameraAndNode) {
     cameraState.enabled = false;  // as the toggle leaves it
     ui.Click("TRACKS");
     ui.Frame();
-    EXPECT_TRUE(Disabled("PREVIEW"));
-    EXPECT_TRUE(Disabled("EDIT"));
-    EXPECT_TRUE(Disabled("ADD NODE"));
+    EXPECT_TRUE(ui.Disabled("PREVIEW"));
+    EXPECT_TRUE(ui.Disabled("EDIT"));
+    EXPECT_TRUE(ui.Disabled("ADD NODE"));
 }
 
 TEST_F(TracksTab, RemoveTrackAsksFirstAndYesRemovesTheCurrentTrack) {
@@ -583,16 +555,16 @@ TEST_F(TracksTab, RemoveTrackAsksFirstAndYesRemovesTheCurrentTrack) {
     }
     ui.Frame();
     EXPECT_TRUE(trackPlayer.tracks.empty());
-    EXPECT_TRUE(Disabled("SAVE"));
-    EXPECT_TRUE(Disabled("REMOVE TRACK"));
-    EXPECT_TRUE(Disabled("ADD NODE"));
-    EXPECT_FALSE(Disabled("##CameraTrack"));
+    EXPECT_TRUE(ui.Disabled("SAVE"));
+    EXPECT_TRUE(ui.Disabled("REMOVE TRACK"));
+    EXPECT_TRUE(ui.Disabled("ADD NODE"));
+    EXPECT_FALSE(ui.Disabled("##CameraTrack"));
     EXPECT_FALSE(ui.HasText("Track ")) << "the selector is blank";
 
     ui.Click("ADD TRACK");
     ui.Frame();
     EXPECT_TRUE(ui.HasText("Track 3"));
-    EXPECT_FALSE(Disabled("SAVE"));
+    EXPECT_FALSE(ui.Disabled("SAVE"));
 }
 
 TEST_F(TracksTab, NodeButtonsWithoutATrackChangeNothing) {
@@ -605,7 +577,7 @@ TEST_F(TracksTab, NodeButtonsWithoutATrackChangeNothing) {
     ui.Frame();
     ASSERT_TRUE(trackPlayer.tracks.empty());
     EXPECT_EQ(selectedNodeIndex, 0) << "the selection is a plain position";
-    EXPECT_FALSE(Disabled("PREVIEW")) << "only a track of another mode holds it back";
+    EXPECT_FALSE(ui.Disabled("PREVIEW")) << "only a track of another mode holds it back";
     ui.Click("PREVIEW");
     ui.Click("EDIT");
     ui.Click("MOVE DOWN");

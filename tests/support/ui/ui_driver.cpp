@@ -584,6 +584,12 @@ void UiSession::StartOverlay(float uiScale) {
     ui.Frame();
 }
 
+void UiSession::OpenTab(const char* tab, float uiScale) {
+    StartOverlay(uiScale);
+    ui.Click(tab);
+    ui.Frame();
+}
+
 std::string UiSession::SettingsText() const {
     const std::vector<uint8_t> bytes = ReadFileBytes(Context().settingsFile.path);
     return std::string(bytes.begin(), bytes.end());
@@ -622,6 +628,20 @@ void UiTest::RecordNodes(int count) {
     ui.Click("TRACKS");
     for (int i = 0; i < count; ++i) AddNode();
     ui.Frame();
+}
+
+std::vector<UiItem> UiDriver::NodeEntries() const {
+    std::vector<UiItem> entries;
+    for (const UiItem& item : ItemsInChild(kMainWindowName, "##NodesListBox")) {
+        if (!item.label.empty()) entries.push_back(item);
+    }
+    return entries;
+}
+
+std::vector<std::string> UiDriver::NodeLabels() const {
+    std::vector<std::string> labels;
+    for (const UiItem& item : NodeEntries()) labels.push_back(item.label);
+    return labels;
 }
 
 std::string NodeListLabel(int number, float time, float speed) {

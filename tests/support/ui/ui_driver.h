@@ -115,12 +115,18 @@ struct UiDriver {
     // Like Find, but fails the test when the item is missing.
     UiItem Get(std::string_view label, std::string_view window = {}) const;
     bool Has(std::string_view label, std::string_view window = {}) const { return Find(label, window) != nullptr; }
+    // Whether the item is drawn greyed; fails the test when it is missing.
+    bool Disabled(std::string_view label, std::string_view window = {}) const { return Get(label, window).disabled; }
 
     // A list box (or a child begun by ID) is a window that ImGui names after its parent and ID,
     // not its label. These find the one labelled `label` in window `parent`: the items drawn in
     // it, and its frame on screen (an empty rectangle when it was not drawn).
     std::vector<UiItem> ItemsInChild(std::string_view parent, std::string_view label) const;
     ImRect ChildRect(std::string_view parent, std::string_view label) const;
+
+    // The TRACKS tab's node list as drawn, top to bottom: its entries, and their labels.
+    std::vector<UiItem> NodeEntries() const;
+    std::vector<std::string> NodeLabels() const;
 
     const TextRun* FindText(std::string_view substring) const;
     bool HasText(std::string_view substring) const { return FindText(substring) != nullptr; }
@@ -165,6 +171,8 @@ class UiSession : public ::testing::Test {
 
     // Setup with the given scale, then one frame so every item has a rectangle.
     void StartOverlay(float uiScale = 1.0f);
+    // StartOverlay, then the tab clicked and drawn once more.
+    void OpenTab(const char* tab, float uiScale = 1.0f);
     // The settings file as text ("" when it does not exist).
     std::string SettingsText() const;
     // A dialog's own control once the dialog is shown (the window itself is an item named like
