@@ -128,7 +128,7 @@ TEST(KeyNames, ValuesReadAsNamesOrNumbers) {
 TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
     // The HOTKEYS lines of the settings file as it shipped before key names, and numbers in
     // every form the integer reader takes.
-    OpenWith(
+    const std::string oldFile =
         "[HOTKEYS]\r\n"
         "ToggleUI=0x74            ; F5      show or hide the overlay\r\n"
         "ToggleCamera=0x75        ; F6      switch the tool camera on or off\r\n"
@@ -151,13 +151,13 @@ TEST_F(SettingsFolderTest, OldNumericFilesReadAsTheyAlwaysDid) {
         "RotateCameraUp=0x49      ; I\r\n"
         "RotateCameraDown=0x4B    ; K\r\n"
         "RotateCameraLeft=0x4A    ; J\r\n"
-        "RotateCameraRight=0x4C   ; L\r\n");
+        "RotateCameraRight=0x4C   ; L\r\n";
+    OpenWith(oldFile);
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     for (size_t i = 0; i < kHotkeyKeys.size(); ++i) {
-        // Recording and the scene path came later: a file from before them has no line for them,
-        // so they stay unbound.
-        const std::string name = kHotkeyKeys[i].name;
-        const bool named = name != "ToggleRecording" && name != "ToggleScenePath";
+        // Recording, the scene path and whatever came later: a file from before them has no line
+        // for them, so they stay unbound.
+        const bool named = oldFile.find(std::string("\n") + kHotkeyKeys[i].name + "=") != std::string::npos;
         EXPECT_EQ(hotkeys.*kHotkeyKeys[i].field, named ? kHotkeyKeys[i].defaultCode : 0) << kHotkeyKeys[i].name;
         EXPECT_EQ(unknownHotkeyNames[i], "") << kHotkeyKeys[i].name;
     }

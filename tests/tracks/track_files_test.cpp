@@ -249,7 +249,7 @@ TEST_F(TrackFiles, LoadRefusesAnythingButAWholeWellFormedFile) {
          }()},
         {"trailing record", withRecords(1, Free, 2)},
         {"bytes after an empty track", withRecords(0, Free, 1)},
-        {"mode 3", withRecords(1, 3, 1)},
+        {"a mode past the last", withRecords(1, kCameraModeCount, 1)},
         {"mode -2", withRecords(1, -2, 1)},
         {"NaN position", withValue(4, std::numeric_limits<float>::quiet_NaN())},
         {"infinite orientation", withValue(28, std::numeric_limits<float>::infinity())},
