@@ -59,13 +59,14 @@ void StepCamera() {
         frameInput.lastCursor = platform::GetCursor();
         return;
     }
+    const CameraControls controls = ToolCameraControls();
     if (trackPlayer.playing) {
         StepPlayback();
     } else if (!overlayFlags.uiVisible) {
-        freeCamera.UpdateFromKeyboard(ToolCameraControls());
+        freeCamera.UpdateFromKeyboard(controls);
     }
     // Uses the pad as polled at the end of the previous frame.
-    freeCamera.UpdateFromGamepad(ToolCameraControls());
+    freeCamera.UpdateFromGamepad(controls);
     if (!overlayFlags.uiVisible && toolSettings.useMouseToRotate) {
         MouseLook();
     } else {
@@ -96,6 +97,9 @@ void LogSkippedWrites() {
     }
     frameInput.skippedWritesLogged = skipped;
 }
+
+// A frame that draws no track into the picture.
+const ScenePathView kNoScene;
 
 // Before the overlay's backends start on the window, so its messages reach the tool from the
 // first frame on.
@@ -139,8 +143,7 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
             DrawOverlayFrame(overlay,
                              RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
         } else {
-            static const ScenePathView noScene;
-            DrawOverlayFrame(overlay, noScene);
+            DrawOverlayFrame(overlay, kNoScene);
         }
     }
     // What the buttons asked for, before the camera and recording steps, as when they ran mid-draw.
