@@ -50,6 +50,16 @@ Matrix4 Orthographic() {
     return p;
 }
 
+// `point` lands at (x, y) within `tolerance`, or is not drawn when `visible` is false.
+void ExpectProjection(const SceneCamera& camera, Float3 point, bool visible, float x, float y, float tolerance,
+                      const char* name) {
+    ScreenPoint s;
+    ASSERT_EQ(ProjectPoint(camera, point, &s), visible) << name;
+    if (!visible) return;
+    EXPECT_NEAR(s.x, x, tolerance) << name;
+    EXPECT_NEAR(s.y, y, tolerance) << name;
+}
+
 TEST(SceneProjection, OnlyAPerspectiveProjectionCountsAsTheGames) {
     Matrix4 nan = GameProjection(60, 4.0f / 3.0f, 0.1f, 500);
     nan.m[1][1] = kNaN;
@@ -109,11 +119,7 @@ TEST(SceneProjection, PointsLandWhereTheFieldOfViewPutsThem) {
         const SceneCamera camera = MakeSceneCamera(IdentityMatrix(), nullptr, c.fov, kW, kH);
         ASSERT_TRUE(camera.valid) << c.name;
         EXPECT_EQ(camera.source, ProjectionSource::FieldOfView) << c.name;
-        ScreenPoint s;
-        ASSERT_EQ(ProjectPoint(camera, c.point, &s), c.visible) << c.name;
-        if (!c.visible) continue;
-        EXPECT_NEAR(s.x, c.x, 0.02f) << c.name;
-        EXPECT_NEAR(s.y, c.y, 0.02f) << c.name;
+        ExpectProjection(camera, c.point, c.visible, c.x, c.y, 0.02f, c.name);
     }
 }
 
@@ -167,11 +173,7 @@ TEST(SceneProjection, TheDevicesProjectionIsUsedWhenItIsAPerspectiveOne) {
         const SceneCamera camera = MakeSceneCamera(IdentityMatrix(), c.device, 90, kW, kH);
         ASSERT_TRUE(camera.valid) << c.name;
         EXPECT_EQ(camera.source, c.source) << c.name;
-        ScreenPoint s;
-        ASSERT_EQ(ProjectPoint(camera, c.point, &s), c.visible) << c.name;
-        if (!c.visible) continue;
-        EXPECT_NEAR(s.x, c.x, 0.05f) << c.name;
-        EXPECT_NEAR(s.y, c.y, 0.05f) << c.name;
+        ExpectProjection(camera, c.point, c.visible, c.x, c.y, 0.05f, c.name);
     }
 }
 
