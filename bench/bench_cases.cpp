@@ -68,6 +68,14 @@ uint64_t HeapAllocations() { return testing::AllocationCount() + imguiAllocation
 
 void CountImGuiAllocations() { ImGui::SetAllocatorFunctions(CountingAlloc, CountingFree); }
 
+bool KeepRoomForOneMore(size_t keep) {
+    CameraTrack& track = *trackPlayer.current();
+    if (!IsFull(track)) return false;
+    while (track.nodes.size() > keep) track.removeNode(static_cast<uint32_t>(track.nodes.size() - 1));
+    RecordTrackEdit(trackHistory, trackPlayer);
+    return true;
+}
+
 void ResetTool() {
     ShutdownOverlay(overlayState);
     TakeFontsBack();

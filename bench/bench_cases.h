@@ -1,6 +1,7 @@
 // The benchmark cases: one table that the timing run (Google Benchmark), the instruction count
 // (callgrind) and the CI guard all walk, so every figure in the report belongs to the same code.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,5 +37,10 @@ extern testing::SimulatedHost benchHost;
 // Every tool record back to its start-up value, no overlay, the host table on benchHost and the
 // two font resources loaded from the files the product embeds.
 void ResetTool();
+
+// Back to `keep` nodes once the timing's many calls have filled the current track, so that every
+// ADD NODE adds one (the nodes go from the end and the step is recorded, unmeasured); true when it
+// had to.
+bool KeepRoomForOneMore(size_t keep);
 
 }  // namespace pexaro::bench

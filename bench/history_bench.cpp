@@ -23,15 +23,7 @@ void PrepareLongTrack() {
     RecordTrackEdit(trackHistory, trackPlayer);
 }
 
-// Back below the node limit once the timing's many calls have filled the track, so that every
-// ADD NODE adds one (the nodes go from the end and the step is recorded, unmeasured).
-void KeepRoomForOneMore() {
-    CameraTrack& track = *trackPlayer.current();
-    if (!IsFull(track)) return;
-    while (track.nodes.size() > static_cast<size_t>(kLongTrack))
-        track.removeNode(static_cast<uint32_t>(track.nodes.size() - 1));
-    RecordTrackEdit(trackHistory, trackPlayer);
-}
+void KeepRoomForTheLongTrack() { KeepRoomForOneMore(kLongTrack); }
 
 void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nullptr) {
     AddBenchCase({.name = name,
@@ -47,7 +39,7 @@ void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nul
 const bool registered = [] {
     AddHistoryCase(
         "history/ADD NODE on a 99000-node track", [] { RunAction(Action::AddCameraNode, ActionSource::Button); },
-        KeepRoomForOneMore);
+        KeepRoomForTheLongTrack);
     // A node in the middle moved, as EDIT or a typed value does, then recorded.
     AddHistoryCase("history/edit of node 49500 of a 99000-node track", [] {
         trackPlayer.current()->editNode(49500).position.z += 1.0f;
@@ -56,7 +48,7 @@ const bool registered = [] {
     AddHistoryCase(
         "history/UNDO of an ADD NODE on a 99000-node track", [] { UndoTrackEdit(trackHistory, trackPlayer); },
         [] {
-            KeepRoomForOneMore();
+            KeepRoomForTheLongTrack();
             RunAction(Action::AddCameraNode, ActionSource::Button);
         });
     return true;

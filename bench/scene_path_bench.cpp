@@ -33,8 +33,7 @@ namespace pexaro::bench {
 namespace {
 
 int device = 0;  // stands in for the IDirect3DDevice9
-int turns = 0;
-float turn = 0.0f;
+int turns = 0;   // the moving camera's step, back and forth over a few degrees
 
 // The host's view of a camera at `eye` looking at `target`, world +Z up: camera X right, Y down,
 // Z forward.
@@ -53,7 +52,8 @@ Matrix4 LookAt(Float3 eye, Float3 target) {
 }
 
 void AimCamera() {
-    cameraState.renderedView = LookAt({50.0f + 10.0f * std::sin(turn), -70.0f, 50.0f}, {50.0f, 0.0f, 0.0f});
+    cameraState.renderedView =
+        LookAt({50.0f + 10.0f * std::sin(0.02f * static_cast<float>(turns % 8)), -70.0f, 50.0f}, {50.0f, 0.0f, 0.0f});
     cameraState.renderedFov = 45.0f;
     cameraState.renderedViewSeen = true;
 }
@@ -66,7 +66,7 @@ void PrepareScene(int nodes, bool on) {
     toolSettings.showScenePath = on;
     overlayFlags.uiVisible = true;
     cameraState.enabled = true;
-    overlayFlags.currentTab = 1;
+    overlayFlags.currentTab = kTracksTab;
     SetupToolOverlay(&device);
     ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
     CameraTrack& track = *trackPlayer.current();
@@ -84,7 +84,6 @@ void PrepareScene(int nodes, bool on) {
     track.noteNodes(0, 0);
     selectedNodeIndex = nodes / 2;
     turns = 0;
-    turn = 0.0f;
     AimCamera();
     platform::DeviceFrame& frame = platform::Sim().deviceFrame;
     const Matrix4 projection = ProjectionFromFov(45.0f, 1280.0f / 720.0f, 0.5f, 1000.0f);
@@ -142,13 +141,7 @@ const bool registered = [] {
     AddEditCase(
         "ADD NODE on a 99000-node track", 99000, [] { RunAction(Action::AddCameraNode, ActionSource::Button); },
         [] {
-            // Back to 99,000 nodes once the timing's many calls have filled the track.
-            CameraTrack& track = *trackPlayer.current();
-            if (IsFull(track)) {
-                while (track.nodes.size() > 99000) track.removeNode(static_cast<uint32_t>(track.nodes.size() - 1));
-                RecordTrackEdit(trackHistory, trackPlayer);
-                SceneFrame();
-            }
+            if (KeepRoomForOneMore(99000)) SceneFrame();
             freeCamera.position = {100.0f + 0.01f * static_cast<float>(++edits % 500), 0.0f, 2.0f};
         });
     // The middle node's time, as its field sets it once left: every later start time moves.
@@ -188,7 +181,7 @@ const bool registered = [] {
                           [] {
                               // Back and forth over a few degrees, as a pad's nudges turn it: a
                               // new view every frame within the same stretch of the world.
-                              turn = 0.02f * static_cast<float>(++turns % 8);
+                              ++turns;
                               AimCamera();
                           },
                       .finish = ResetTool,

@@ -137,7 +137,7 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady &&
         platform::OverlayDeviceReady(device)) {
         // The device is read only for a frame that draws the track into the picture.
-        if (overlayFlags.uiVisible && toolSettings.showScenePath && !trackPlayer.playing) {
+        if (overlayFlags.uiVisible && ScenePathShown(toolSettings, trackPlayer)) {
             // A track in Attach to car mode is drawn about the car as the car-relative modes last
             // read it (each frame while the camera is in one): the car is read nowhere else.
             DrawOverlayFrame(overlay,

@@ -6,7 +6,7 @@ namespace pexaro {
 
 ToolState toolState;
 
-// The names each layer uses for its part of the one instance.
+// The names app/ (and its tests) use for the parts of the one instance.
 FrameInputState& frameInput = toolState.frameInput;
 GamepadState& gamepadState = toolState.gamepad;
 KeyStates& keyStates = toolState.keys;

@@ -1,7 +1,7 @@
 // The tool's whole state: one record, one instance for the process. Each layer keeps its own
-// records (input, settings, camera, tracks, overlay) and refers to them by name; this record holds
-// them all, so putting the tool back to its start-up state is one assignment. The product's
-// start-up and every test fixture do exactly that.
+// records (input, settings, camera, tracks, overlay); app/ names them, the layers below take them
+// as arguments. This record holds them all, so putting the tool back to its start-up state is one assignment. The
+// product's start-up and every test fixture do exactly that.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -19,8 +19,6 @@ float Apart(ScreenPoint a, ScreenPoint b) {
     return dx > dy ? dx : dy;
 }
 
-bool Finite(ScreenPoint p) { return IsFinite(p.x) && IsFinite(p.y); }
-
 enum class Sight { Hidden, Small, Open };
 
 constexpr float kUnknown = 3.0e38f;
@@ -168,7 +166,7 @@ struct Walk {
     }
 
     void Start(ScreenPoint s) {
-        if (!Finite(s)) return;
+        if (!IsFinite(s)) return;
         runStart = out.points.size();
         out.points.push_back(s);
         lastKept = s;
@@ -178,7 +176,7 @@ struct Walk {
 
     void Keep(ScreenPoint s) {
         if (!open) return;
-        if (!Finite(s)) {
+        if (!IsFinite(s)) {
             Break();
             return;
         }
@@ -200,7 +198,7 @@ struct Walk {
     void Break() {
         if (!open) return;
         open = false;
-        if (pending && Finite(pendingPoint)) out.points.push_back(pendingPoint);
+        if (pending && IsFinite(pendingPoint)) out.points.push_back(pendingPoint);
         pending = false;
         if (out.points.size() - runStart >= 2) {
             out.runEnds.push_back(static_cast<uint32_t>(out.points.size()));
@@ -234,10 +232,6 @@ struct Walk {
         sinceMark = 0.0f;
     }
 };
-
-}  // namespace
-
-namespace {
 
 // Box i of the first level: points i * kBoundsRun to (i + 1) * kBoundsRun of the n there are.
 PolylineBounds::Box RunBox(const StridedPoints& points, size_t i) {

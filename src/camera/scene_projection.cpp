@@ -150,7 +150,7 @@ bool ProjectPoint(const SceneCamera& camera, Float3 p, ScreenPoint* out) {
     const ClipPoint c = ToClip(camera.viewProjection, p);
     if (!InFront(camera, c)) return false;
     *out = ToScreen(camera, c);
-    return IsFinite(out->x) && IsFinite(out->y);
+    return IsFinite(*out);
 }
 
 bool ProjectSegment(const SceneCamera& camera, Float3 a, Float3 b, ScreenPoint* outA, ScreenPoint* outB) {
@@ -160,7 +160,7 @@ bool ProjectSegment(const SceneCamera& camera, Float3 a, Float3 b, ScreenPoint* 
     if (!ClipSegment(camera, ca, cb, &t0, &t1)) return false;
     *outA = ToScreen(camera, t0 > 0.0f ? Lerp(ca, cb, t0) : ca);
     *outB = ToScreen(camera, t1 < 1.0f ? Lerp(ca, cb, t1) : cb);
-    return IsFinite(outA->x) && IsFinite(outA->y) && IsFinite(outB->x) && IsFinite(outB->y);
+    return IsFinite(*outA) && IsFinite(*outB);
 }
 
 }  // namespace pexaro

@@ -67,6 +67,8 @@ struct ScreenPoint {
     float x = 0.0f, y = 0.0f;
 };
 
+inline bool IsFinite(ScreenPoint p) { return IsFinite(p.x) && IsFinite(p.y); }
+
 ClipPoint ToClip(const Matrix4& viewProjection, Float3 p);
 // On the near plane counts as in front.
 bool InFront(const SceneCamera& camera, const ClipPoint& c);

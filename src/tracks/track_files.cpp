@@ -55,9 +55,6 @@ void MakeFolderChain(const std::string& filePath) {
     if (made) Log("tracks: made the missing folder %s", filePath.substr(0, end).c_str());
 }
 
-}  // namespace
-
-namespace {
 bool WriteWhole(std::span<const uint8_t> bytes, const std::string& path, const std::string& tempPath,
                 std::string& problem) {
     std::FILE* file = platform::OpenFileStream(tempPath.c_str(), "wb");

@@ -111,10 +111,9 @@ void UseTrackMode(const CameraTrack& track, CameraState& camera) {
     camera.enabled = true;
 }
 
-CameraTrack& TrackPlayer::adopt(std::unique_ptr<CameraTrack> track) {
+void TrackPlayer::adopt(std::unique_ptr<CameraTrack> track) {
     tracks.push_back(std::move(track));
     currentTrack = static_cast<int32_t>(tracks.size()) - 1;
-    return *tracks.back();
 }
 
 void TrackPlayer::addTrack() {

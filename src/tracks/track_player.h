@@ -199,7 +199,7 @@ struct TrackPlayer {
     void addTrack();
     // Appends `track` to the list and makes it the current track: every track that comes in (a
     // new one, a file, a document or code, a recording) arrives this way.
-    CameraTrack& adopt(std::unique_ptr<CameraTrack> track);
+    void adopt(std::unique_ptr<CameraTrack> track);
     // Adds a node at the free camera's pose when CanAddNode allows it (making Track N first when
     // the list is empty), binding an unbound track to the camera's mode.
     void addNode(const CameraState& camera);

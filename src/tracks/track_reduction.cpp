@@ -56,12 +56,16 @@ void Widen(ReductionError& largest, const ReductionError& e) {
     largest.gameSpeed = std::max(largest.gameSpeed, e.gameSpeed);
 }
 
+void FillNode(CameraNode& node, const TrackPoseSample& pose) {
+    node.position = pose.position;
+    node.orientation = pose.orientation;
+    node.fov = pose.fov;
+    node.gameSpeed = pose.gameSpeed;
+}
+
 std::unique_ptr<CameraNode> NodeFor(const TrackPoseSample& pose) {
     auto node = std::make_unique<CameraNode>();
-    node->position = pose.position;
-    node->orientation = pose.orientation;
-    node->fov = pose.fov;
-    node->gameSpeed = pose.gameSpeed;
+    FillNode(*node, pose);
     return node;
 }
 
@@ -260,10 +264,7 @@ class Reducer {
             if (window_.size() <= j) window_.push_back(std::make_unique<CameraNode>());
             CameraNode& node = *window_[j];
             const TrackPoseSample& pose = poses_[window[j]];
-            node.position = pose.position;
-            node.orientation = pose.orientation;
-            node.fov = pose.fov;
-            node.gameSpeed = pose.gameSpeed;
+            FillNode(node, pose);
             node.startTime = pose.time;
         }
         window_.resize(n);

@@ -54,11 +54,6 @@ const TabRow& ShownTab(const OverlayContext& ctx) {
     return kTabs[tab >= 0 && tab < kTabCount ? tab : 0];
 }
 
-bool AnyDialogOpen(const OverlayContext& ctx) {
-    return ctx.overlay.flags.saveDialogOpen || ctx.overlay.flags.loadDialogOpen ||
-           ctx.overlay.flags.removeTrackDialogOpen || TrackExchangeDialogOpen(ctx);
-}
-
 // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) while an overlay window has the focus. A text field that is
 // being typed in keeps them for its own text.
 void HandleHistoryKeys(const OverlayContext& ctx) {
@@ -73,6 +68,11 @@ void HandleHistoryKeys(const OverlayContext& ctx) {
 }
 
 }  // namespace
+
+bool AnyDialogOpen(const OverlayContext& ctx) {
+    return ctx.overlay.flags.saveDialogOpen || ctx.overlay.flags.loadDialogOpen ||
+           ctx.overlay.flags.removeTrackDialogOpen || TrackExchangeDialogOpen(ctx);
+}
 
 void DrawTabButton(const OverlayContext& ctx, const char* label, int32_t index) {
     const float padding = ImGui::GetStyle().WindowPadding.x;
@@ -228,8 +228,7 @@ void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene) {
                     170.0f);
     DrawTrackExchangeDialogs(ctx);
 
-    // Hidden while a track plays, so what playback shows (and a video of it) carries none of it.
-    if (ctx.settings.showScenePath && !ctx.tracks.playing) {
+    if (ScenePathShown(ctx.settings, ctx.tracks)) {
         const int32_t picked = DrawScenePath(
             ImGui::GetBackgroundDrawList(), scene, ctx.tracks, ctx.overlay.scenePath, ctx.overlay.pathView,
             {ctx.overlay.selectedNodeIndex, ctx.overlay.timelineTime, s, !AnyDialogOpen(ctx)});

@@ -85,6 +85,9 @@ struct WindowPlace {
 WindowPlace PathViewFirstPlace(ImVec2 mainPosition, ImVec2 display, float scale);
 
 void DrawTabButton(const OverlayContext& ctx, const char* label, int32_t index);
+// A modal dialog is open (Save, Load, Remove track, Export or Import): the main window and the
+// Path view are inert under it.
+bool AnyDialogOpen(const OverlayContext& ctx);
 // A fixed-size dialog window with a white title bar and an "X" that clears `open`.
 using DialogBody = void (*)(const OverlayContext& ctx);
 void DrawDialogFrame(const OverlayContext& ctx, const char* title, bool& open, DialogBody body, float width,

@@ -41,12 +41,6 @@ void AddDiamond(ImDrawList* draw, ImVec2 c, float r, ImU32 colour) {
     draw->AddQuadFilled(ImVec2(c.x, c.y - r), ImVec2(c.x + r, c.y), ImVec2(c.x, c.y + r), ImVec2(c.x - r, c.y), colour);
 }
 
-// The larger of the horizontal and vertical distance.
-float Apart(ImVec2 a, ImVec2 b) {
-    const float dx = a.x > b.x ? a.x - b.x : b.x - a.x, dy = a.y > b.y ? a.y - b.y : b.y - a.y;
-    return dx > dy ? dx : dy;
-}
-
 constexpr size_t kRoomForPoints = 8192, kRoomForNodes = 2048, kRoomForRuns = 64;
 
 void BringUpToDate(SceneCache& cache, OtherPath& other, CameraTrack& track) {
@@ -64,7 +58,7 @@ void BringUpToDate(SceneCache& cache, OtherPath& other, CameraTrack& track) {
 }
 
 SceneCamera CameraFor(const ScenePathView& view, const CameraTrack& track) {
-    return track.mode == AttachToCar ? WithModel(view.camera, view.carPose) : view.camera;
+    return ModeRow(track.mode).carRelative ? WithModel(view.camera, view.carPose) : view.camera;
 }
 
 void DrawNumber(ImDrawList* draw, ImVec2 c, const CameraNode& node, ImU32 colour, float s) {

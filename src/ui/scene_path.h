@@ -12,6 +12,7 @@
 #include "camera/scene_polyline.h"
 #include "camera/scene_projection.h"
 #include "imgui.h"
+#include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 #include "ui/track_view.h"
 
@@ -24,6 +25,13 @@ struct ScenePathView {
     SceneCamera camera;
     Matrix4 carPose = IdentityMatrix();  // a track in Attach to car mode is drawn about it
 };
+
+// The track is drawn into the picture while the switch is on and no track plays (so what
+// playback shows, and a video of it, carries none of it). The overlay draws it by this, and the
+// frame step reads the device by it.
+inline bool ScenePathShown(const ToolSettings& settings, const TrackPlayer& tracks) {
+    return settings.showScenePath && !tracks.playing;
+}
 
 // Colours of their own, so they are told from the Path view's and from the game's.
 inline constexpr ImU32 kScenePathColour = IM_COL32(64, 224, 255, 255);

@@ -43,12 +43,6 @@ constexpr float kLabelGapPx = 24.0f;  // node numbers closer than this to the la
 
 bool Finite(float v) { return std::isfinite(v); }
 
-// The larger of the horizontal and vertical distance: cheap, and enough to tell pixels apart.
-float Apart(ImVec2 a, ImVec2 b) {
-    const float dx = a.x > b.x ? a.x - b.x : b.x - a.x, dy = a.y > b.y ? a.y - b.y : b.y - a.y;
-    return dx > dy ? dx : dy;
-}
-
 // Thins `kept` (the indices kept of the first `done` points, in order) again for points
 // [from, to) moved: `keep(i, last)` tells whether point i is kept after the one kept last (none
 // yet: -1), `point(i)` what `stored` holds for it. The walk runs up to the first point kept
@@ -108,7 +102,7 @@ bool Travelled(const CameraTrack& track, size_t i) {
 // The times of segment i's samples, from the start times.
 void SegmentTimes(const CameraTrack& track, size_t i, PathSample* out) {
     const float start = track.nodes[i]->startTime, span = track.nodes[i + 1]->startTime - start;
-    const bool travelled = span > 0.0f && Finite(span);
+    const bool travelled = Travelled(track, i);
     for (int32_t k = 0; k < kPathSamplesPerSegment; ++k)
         out[k].time =
             start + (travelled ? span * static_cast<float>(k) / static_cast<float>(kPathSamplesPerSegment) : 0.0f);
@@ -318,8 +312,8 @@ PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
 }
 
 // The samples' times and distances brought up to date, for what reads them.
-const PathCache& CompleteSamples(PathCache& cache, const CameraTrack* track) {
-    if (!track) return cache;
+void CompleteSamples(PathCache& cache, const CameraTrack* track) {
+    if (!track) return;
     const size_t n = track->nodes.size();
     if (cache.timesFrom < cache.samples.size() && n >= 2) {
         for (size_t i = cache.timesFrom / kPathSamplesPerSegment; i + 1 < n; ++i)
@@ -329,7 +323,6 @@ const PathCache& CompleteSamples(PathCache& cache, const CameraTrack* track) {
     cache.timesFrom = cache.samples.size();
     if (cache.distancesFrom < cache.samples.size()) AddDistances(cache.samples, cache.distancesFrom);
     cache.distancesFrom = cache.samples.size();
-    return cache;
 }
 
 // The side view's points brought up to date: a change of position moves the distance along the
@@ -530,9 +523,10 @@ void DrawSpeedPlot(const OverlayContext& ctx, CameraTrack* track, bool playing) 
     draw->AddRectFilled(min, max, kCanvasBack);
     char caption[64];
     std::snprintf(caption, sizeof caption, "Speed, up to %.2f units/s", static_cast<double>(path.topSpeed));
+    const bool scrubbable = Scrubbable(ctx.overlay.pathView, track);
     draw->AddText(ImVec2(min.x + 4.0f * s, min.y + 2.0f * s), ImGui::GetColorU32(ImGuiCol_TextDisabled),
-                  Scrubbable(ctx.overlay.pathView, track) ? caption : "Speed");
-    if (!Scrubbable(ctx.overlay.pathView, track) || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
+                  scrubbable ? caption : "Speed");
+    if (!scrubbable || !(path.topSpeed > 0.0f) || path.speeds.empty()) return;
     const float top = min.y + 20.0f * s, bottom = max.y - 4.0f * s;
     const float step = (max.x - min.x) / static_cast<float>(path.speeds.size());
     ImVec2 points[2 * kSpeedPlotBins];
@@ -763,8 +757,7 @@ void DrawTrackViewWindow(const OverlayContext& ctx) {
     CameraTrack* track = ctx.tracks.current();
     const bool playing = ctx.tracks.playing;
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::BeginDisabled(ctx.overlay.flags.saveDialogOpen || ctx.overlay.flags.loadDialogOpen ||
-                         ctx.overlay.flags.removeTrackDialogOpen || TrackExchangeDialogOpen(ctx));
+    ImGui::BeginDisabled(AnyDialogOpen(ctx));
     DrawTimeline(ctx, track, playing);
     if (ImGui::BeginTabBar("##TrackViews")) {
         if (ImGui::BeginTabItem("Plan")) {

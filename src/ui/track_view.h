@@ -19,6 +19,12 @@ inline constexpr const char* kTrackViewWindowName = "Path view";
 // Points per segment of the drawn path.
 inline constexpr int32_t kPathSamplesPerSegment = 8;
 
+// The larger of the horizontal and vertical distance: cheap, and enough to tell pixels apart.
+inline float Apart(ImVec2 a, ImVec2 b) {
+    const float dx = a.x > b.x ? a.x - b.x : b.x - a.x, dy = a.y > b.y ? a.y - b.y : b.y - a.y;
+    return dx > dy ? dx : dy;
+}
+
 struct PathSample {
     float time = 0.0f;      // seconds into the track
     Float3 position;        // where playback puts the camera then

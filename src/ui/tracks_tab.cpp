@@ -33,7 +33,7 @@ void WriteNodeLabel(CameraNode& node) {
     if (length >= static_cast<int>(sizeof node.label)) std::memcpy(node.label + sizeof node.label - 4, "...", 4);
 }
 
-const char* TrackName(const OverlayContext& ctx, void*, int index) {
+const char* TrackName(const OverlayContext& ctx, int index) {
     const auto& tracks = ctx.tracks.tracks;
     return index >= 0 && static_cast<size_t>(index) < tracks.size() ? tracks[static_cast<size_t>(index)]->name.c_str()
                                                                     : "";
@@ -451,7 +451,7 @@ void DrawTrackSelector(const OverlayContext& ctx) {
     const float s = UiScale(ctx);
     ImGui::PushItemWidth(120.0f * s);
     // Names are drawn as text, never parsed as labels, so a name with "##" shows whole.
-    const char* name = TrackName(ctx, nullptr, ctx.tracks.currentTrack);
+    const char* name = TrackName(ctx, ctx.tracks.currentTrack);
     const bool hiddenInLabel = std::strstr(name, "##") != nullptr;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -467,7 +467,7 @@ void DrawTrackSelector(const OverlayContext& ctx) {
     if (open) {
         for (int i = 0; i < static_cast<int>(ctx.tracks.tracks.size()); ++i) {
             ImGui::PushID(i);
-            if (WholeNameSelectable(TrackName(ctx, nullptr, i), i == ctx.tracks.currentTrack)) {
+            if (WholeNameSelectable(TrackName(ctx, i), i == ctx.tracks.currentTrack)) {
                 ctx.tracks.currentTrack = i;
             }
             if (i == ctx.tracks.currentTrack) ImGui::SetItemDefaultFocus();

@@ -19,8 +19,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 float Tan(float fovDegrees) { return std::tan(fovDegrees * 3.14159265358979f / 360.0f); }
 
-Matrix4 LookAlongX(Float3 eye) { return HostViewAlongX(eye); }
-
 // A projection as a game would set it: the stand-in game's own form, near and far its own.
 Matrix4 GameProjection(float fovDegrees, float aspect, float nearZ, float farZ) {
     Matrix4 p;
@@ -125,7 +123,7 @@ TEST(SceneProjection, PointsLandWhereTheFieldOfViewPutsThem) {
 
 // The host's world: +Z up, the camera at (-10, 0, 0) looking along +X.
 TEST(SceneProjection, AWorldViewTurnsTheHostsAxesIntoThePicturesAxes) {
-    const SceneCamera camera = MakeSceneCamera(LookAlongX({-10, 0, 0}), nullptr, 60, kW, kH);
+    const SceneCamera camera = MakeSceneCamera(HostViewAlongX({-10, 0, 0}), nullptr, 60, kW, kH);
     ScreenPoint centre, right, up, behind;
     ASSERT_TRUE(ProjectPoint(camera, {0, 0, 0}, &centre));
     ASSERT_TRUE(ProjectPoint(camera, {0, -1, 0}, &right));
@@ -193,7 +191,7 @@ TEST(SceneProjection, NoCameraWithoutAPictureAViewOrAFieldOfView) {
 }
 
 TEST(SceneProjection, AModelMovesThePointsIntoTheWorldFirst) {
-    const SceneCamera camera = MakeSceneCamera(LookAlongX({-10, 0, 2}), nullptr, 70, kW, kH);
+    const SceneCamera camera = MakeSceneCamera(HostViewAlongX({-10, 0, 2}), nullptr, 70, kW, kH);
     Matrix4 car = IdentityMatrix();
     car.m[0][0] = 0;  // turned a quarter about +Z, then moved
     car.m[0][1] = 1;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kW = 1280.0f, kH = 720.0f;
 
-Matrix4 LookAlongX(Float3 eye) { return HostViewAlongX(eye); }
-
 // Right of the main window (which the CAMERA tab keeps at x 60 to 760, y 60 to 440).
 const Float3 kNodes[3] = {{10, -8, 0}, {10, -11, -1}, {16, -14, 1}};
 
@@ -80,7 +78,7 @@ class ScenePath : public UiTest {
         StartOverlay();
         AddNodes(*trackPlayer.current(), kNodes, 3);
         projection = ProjectionFromFov(60, kW / kH, 0.5f, 300.0f);
-        ui.scene.camera = MakeSceneCamera(LookAlongX({-10, 0, 2}), &projection, 45, kW, kH);
+        ui.scene.camera = MakeSceneCamera(HostViewAlongX({-10, 0, 2}), &projection, 45, kW, kH);
         ASSERT_TRUE(ui.scene.camera.valid);
         ASSERT_EQ(ui.scene.camera.source, ProjectionSource::Device);
         ui.Frame();
@@ -119,7 +117,7 @@ TEST_F(ScenePath, NodesLineAndNumbersLandWhereTheGamesProjectionPutsThem) {
     EXPECT_NEAR(ring[0].centre.y, Expected(kNodes[0], camera).y, 0.05f);
 
     // The same view and field of view without the game's projection: the tool's own from 45 degrees.
-    ui.scene.camera = MakeSceneCamera(LookAlongX({-10, 0, 2}), nullptr, 45, kW, kH);
+    ui.scene.camera = MakeSceneCamera(HostViewAlongX({-10, 0, 2}), nullptr, 45, kW, kH);
     ASSERT_EQ(ui.scene.camera.source, ProjectionSource::FieldOfView);
     ui.Frame();
     ExpectMarkersAt({Expected(kNodes[0], ui.scene.camera), Expected(kNodes[1], ui.scene.camera),

@@ -423,8 +423,7 @@ void ComputeGameView() {
 // The player car drives slowly along +Y, unless a scenario has parked it.
 bool carParked = false;
 float parkedAt[3] = {};
-// Or parked where it was on frame carParkedAt, by a scenario comparing pictures.
-int carParkedAt = -1;
+float CarDriveY(int frame) { return -6 + 0.01f * float(frame % 1200); }
 void MoveCar() {
     float* rows = reinterpret_cast<float*>(PlayerCar() + kBuild.carRowsOffset);
     const float r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -435,7 +434,7 @@ void MoveCar() {
         return;
     }
     pos[0] = 8;
-    pos[1] = -6 + 0.01f * float((carParkedAt >= 0 ? carParkedAt : frameNumber) % 1200);
+    pos[1] = CarDriveY(frameNumber);
     pos[2] = 0;
 }
 
@@ -454,9 +453,17 @@ void DrawGameFrame() {
     RenderScene();
 }
 
-// One frame of the game, its messages to its Present; returns how long that took, in ms (the
-// stand-in's own pause after it left out).
-double GameFrame() {
+// A picture of the back buffer (Capture, below).
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+Shot Capture();
+
+// One frame of the game, its messages to its Present, the back buffer captured before Present
+// when asked; returns how long that took, in ms (the stand-in's own pause after it left out).
+double GameFrame(Shot* shot = nullptr) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -466,6 +473,7 @@ double GameFrame() {
         DispatchMessageW(&msg);
     }
     DrawGameFrame();
+    if (shot) *shot = Capture();
     Device()->Present(nullptr, nullptr, nullptr, nullptr);
     ++frameNumber;
     QueryPerformanceCounter(&end);
@@ -479,12 +487,6 @@ void Frames(int count) {
 
 // ---------------------------------------------------------------------------------------------
 // Back-buffer capture: the pixels of the last presented frame, and a PNG of them.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
 Shot Capture() {
     Shot shot;
     IDirect3DDevice9* d = Device();
@@ -1862,20 +1864,6 @@ double EyeDistance(const Mat& a, const Mat& b) {
 
 double FovDegrees(int16_t units) { return units * 360.0 / 65535.0; }
 
-// One frame of the game as GameFrame plays it, the back buffer captured before Present when asked.
-void FlightFrame(Shot* shot = nullptr) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    DrawGameFrame();
-    if (shot) *shot = Capture();
-    Device()->Present(nullptr, nullptr, nullptr, nullptr);
-    ++frameNumber;
-    Sleep(5);
-}
-
 void Press(UINT vk) {
     SendMessageW(GameWindow(), WM_KEYDOWN, vk, 1);
     SendMessageW(GameWindow(), WM_KEYUP, vk, 0xC0000001);
@@ -1961,7 +1949,7 @@ void RecordingSession() {
         SetCursorPos(centre.x + int(std::lround(250.0 * std::sin(turn / 5.0))),
                      centre.y + int(std::lround(60.0 * std::sin(turn / 2.5))));
         const bool shoot = mark.pixels.empty() && t >= 1.0f;  // the boxes ahead
-        FlightFrame(shoot ? &mark : nullptr);
+        GameFrame(shoot ? &mark : nullptr);
         if (k > 0) {
             flown.push_back(renderedView);
             flownFov.push_back(FovUnits());
@@ -1973,7 +1961,7 @@ void RecordingSession() {
     Press(UINT(recordKey));
     Shot stopped;
     FrameTime() = step(times.size());
-    FlightFrame(&stopped);
+    GameFrame(&stopped);
     flown.push_back(renderedView);
     flownFov.push_back(FovUnits());
     const size_t poses = times.size();
@@ -2074,7 +2062,7 @@ void RecordingSession() {
 
 // The track drawn into the game's picture by the plug-in, against the game's own drawing of the
 // same world points.
-constexpr POINT kCameraTab = {136, 138};
+constexpr POINT kCameraTab = TabButton(pexaro::kCameraTab);
 constexpr uint32_t kToolPathColour = 0x40E0FF, kToolNodeColour = 0xFF48DC, kToolSelectedColour = 0xFFFFFF;
 constexpr uint32_t kOwnRingColour = 0x0000FF;
 
@@ -2344,7 +2332,10 @@ void ResetFramesSession() {
     CloseHandle(file);
     // The tool camera holds the view still and the car is parked, so pictures of the overlay
     // compare pixel for pixel.
-    carParkedAt = frameNumber;
+    parkedAt[0] = 8;
+    parkedAt[1] = CarDriveY(frameNumber);
+    parkedAt[2] = 0;
+    carParked = true;
     Key(UINT(Binding("ToggleCamera")));
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
