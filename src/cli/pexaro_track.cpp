@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,19 +253,22 @@ int Reverse(const std::string& path, const std::string& out) {
 struct SampleOptions {
     ChanOptions chan;
     bool chanOnly = false;  // an option given that only the chan format reads
+    // The pose the next chan row continues its angles from: the row before, or for the first
+    // row the track's first pose whose angles are all defined.
+    std::optional<ChanPose> chanPrevious;
 };
 
 // The ways `sample` can write its poses; a new format is one more row.
 struct SampleFormat {
     const char* name;
     void (*begin)(std::FILE* out);
-    void (*row)(std::FILE* out, const TrackPoseSample& sample, uint64_t index, const SampleOptions& options);
+    void (*row)(std::FILE* out, const TrackPoseSample& sample, uint64_t index, SampleOptions& options);
     bool takesChanOptions;
 };
 
 void CsvBegin(std::FILE* out) { std::fputs("time,x,y,z,qx,qy,qz,qw,fov,gameSpeed\n", out); }
 
-void CsvRow(std::FILE* out, const TrackPoseSample& s, uint64_t, const SampleOptions&) {
+void CsvRow(std::FILE* out, const TrackPoseSample& s, uint64_t, SampleOptions&) {
     const Float3& p = s.position;
     const Quaternion& q = s.orientation;
     // Nine significant digits read back to the same single-precision value.
@@ -275,12 +279,21 @@ void CsvRow(std::FILE* out, const TrackPoseSample& s, uint64_t, const SampleOpti
 // Readers of .chan take no header: a frame a line, counted from 1.
 void ChanBegin(std::FILE*) {}
 
-void ChanRow(std::FILE* out, const TrackPoseSample& s, uint64_t index, const SampleOptions& options) {
-    const ChanPose pose = ToChanPose(s, options.chan);
+void ChanRow(std::FILE* out, const TrackPoseSample& s, uint64_t index, SampleOptions& options) {
+    const ChanPose pose = ToChanPose(s, options.chan, options.chanPrevious ? &*options.chanPrevious : nullptr);
+    options.chanPrevious = pose;
+    // Continued angles grow by whole turns: past 1000 degrees each added digit keeps the six
+    // decimals a smaller angle is written with.
+    int digits[3];
+    for (int i = 0; i < 3; ++i) {
+        digits[i] = 9;
+        for (double m = 1000; std::fabs(pose.rotation[i]) >= m && digits[i] < 17; m *= 10) ++digits[i];
+    }
     // Adding zero turns a negative zero into "0".
-    std::fprintf(out, "%llu\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", static_cast<unsigned long long>(index + 1),
-                 pose.position[0] + 0.0, pose.position[1] + 0.0, pose.position[2] + 0.0, pose.rotation[0] + 0.0,
-                 pose.rotation[1] + 0.0, pose.rotation[2] + 0.0, pose.verticalFov);
+    std::fprintf(out, "%llu\t%.9g\t%.9g\t%.9g\t%.*g\t%.*g\t%.*g\t%.9g\n", static_cast<unsigned long long>(index + 1),
+                 pose.position[0] + 0.0, pose.position[1] + 0.0, pose.position[2] + 0.0, digits[0],
+                 pose.rotation[0] + 0.0, digits[1], pose.rotation[1] + 0.0, digits[2], pose.rotation[2] + 0.0,
+                 pose.verticalFov);
 }
 
 constexpr SampleFormat kSampleFormats[] = {
@@ -354,6 +367,19 @@ int Sample(const std::vector<std::string>& args) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::string error;
+    if (format->takesChanOptions) {
+        // Angles continue frame to frame; a track that starts where they are not all defined
+        // starts from the split it leaves that pose by.
+        const bool sampled = SampleTrackPoses(
+            *track, rate,
+            [&](const TrackPoseSample& sample) {
+                if (options.chanPrevious) return;
+                const ChanPose pose = ToChanPose(sample, options.chan);
+                if (!pose.singular) options.chanPrevious = pose;
+            },
+            error);
+        if (!sampled) return Fail(kRefused, path, error);
+    }
     uint64_t index = 0;
     const bool sampled = SampleTrackPoses(
         *track, rate,

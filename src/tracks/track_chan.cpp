@@ -1,5 +1,6 @@
 #include "tracks/track_chan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,13 +10,50 @@ namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
+// Below this cosine of the middle angle the first and last angles are treated as one: moving
+// the split between them changes the rebuilt rotation by at most twice this, well inside what
+// a single-precision quaternion holds.
+constexpr double kSingularCos = 3e-7;
+
+// `angle` plus the whole turns that bring it nearest `target`.
+double NearestTurn(double angle, double target) { return angle + 360.0 * std::round((target - angle) / 360.0); }
+
+// The angles equivalent to `euler` (degrees) nearest `previous`, by the largest change of any.
+void ContinueFrom(double euler[3], const double previous[3], bool singular) {
+    if (singular) {
+        // Only a - c (middle angle +90) or a + c (-90) is defined, held in euler[0] with c = 0:
+        // keep the previous c and carry the rest in a. Both solutions of the order agree here.
+        const double b = NearestTurn(euler[1], previous[1]);
+        const double c = previous[2];
+        const double a = std::sin(b / kDegrees) > 0 ? euler[0] + c : euler[0] - c;
+        euler[0] = NearestTurn(a, previous[0]);
+        euler[1] = b;
+        euler[2] = c;
+        return;
+    }
+    const double solutions[2][3] = {{euler[0], euler[1], euler[2]},
+                                    {euler[0] + 180.0, 180.0 - euler[1], euler[2] + 180.0}};
+    double best = 0.0;
+    for (int s = 0; s < 2; ++s) {
+        double candidate[3], change = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            candidate[i] = NearestTurn(solutions[s][i], previous[i]);
+            change = std::max(change, std::fabs(candidate[i] - previous[i]));
+        }
+        if (s == 0 || change < best) {
+            best = change;
+            for (int i = 0; i < 3; ++i) euler[i] = candidate[i];
+        }
+    }
+}
+
 }  // namespace
 
 double VerticalFov(double horizontalDegrees, double aspect) {
     return 2.0 * std::atan(std::tan(horizontalDegrees / kDegrees / 2.0) / aspect) * kDegrees;
 }
 
-ChanPose ToChanPose(const TrackPoseSample& sample, const ChanOptions& options) {
+ChanPose ToChanPose(const TrackPoseSample& sample, const ChanOptions& options, const ChanPose* previous) {
     // The game's camera axes in world space are the rows of its rotation: right, down, forward
     // (as CameraWorldMatrix builds them). Normalised again in double precision: a single-precision
     // unit quaternion is off by some 1e-7, which near a quarter turn of the middle angle below
@@ -55,7 +93,7 @@ ChanPose ToChanPose(const TrackPoseSample& sample, const ChanOptions& options) {
     const double cosB = std::hypot(r[0][0], r[1][0]);
     double a, b, c;
     b = std::atan2(-r[2][0], cosB);
-    if (cosB > 1e-9) {
+    if (cosB > kSingularCos) {
         a = std::atan2(r[2][1], r[2][2]);
         c = std::atan2(r[1][0], r[0][0]);
     } else {
@@ -65,6 +103,8 @@ ChanPose ToChanPose(const TrackPoseSample& sample, const ChanOptions& options) {
     pose.rotation[0] = a * kDegrees;
     pose.rotation[1] = b * kDegrees;
     pose.rotation[2] = c * kDegrees;
+    pose.singular = cosB <= kSingularCos;
+    if (previous) ContinueFrom(pose.rotation, previous->rotation, pose.singular);
     pose.verticalFov = VerticalFov(sample.fov, options.aspect);
     return pose;
 }

@@ -1,8 +1,11 @@
 # Run inside Blender: blender -b --factory-startup --python chan_blender_check.py -- PEXARO_TRACK WORKDIR
 # Builds a table of tracks with pexaro-track, exports each as .chan (Z up, and Y up) and imports it
 # with Blender's own bundled importer, then compares the Blender camera at every tenth frame with
-# the pose `pexaro-track sample --format csv` gives for that frame. A file whose Y and Z columns
-# were swapped on purpose must be caught. Prints "blender: N passed, N failed".
+# the pose `pexaro-track sample --format csv` gives for that frame. The importer rebuilds each
+# frame's angles on its own, so, as the README tells creators, Blender's Discontinuity (Euler)
+# Filter runs on the imported rotation; then the camera sampled at quarter frames must turn no
+# more between two of them than the track's camera turns that frame plus a degree. A file whose
+# Y and Z columns were swapped on purpose must be caught. Prints "blender: N passed, N failed".
 import json
 import math
 import os
@@ -55,6 +58,13 @@ TRACKS = {
     "turn-with-roll": [node([0, 0, 2], rolled((1, 0, 0), 0)), node([10, 5, 3], rolled((0, 1, 0), 30)),
                        node([0, 10, 4], rolled((-1, 0, 0), -20)), node([-10, 5, 3], rolled((0, -1, 0), 10))],
     "look-up-past-vertical": [node([0, 0, 2], pitched(a)) for a in (0, 45, 90, 120, 150)],
+    # Round and round: the angles' ends of range at every half turn.
+    "full-yaw-spin": [node([0, 0, 2], rolled((math.cos(math.radians(a)), math.sin(math.radians(a)), 0), 0), time=1)
+                      for a in range(0, 721, 90)],
+    "look-up-over-the-top": [node([0, 0, 2], pitched(a), time=1) for a in range(0, 361, 60)],
+    # A roll puts the camera's right side along the world's Z: there the XYZ order's first and
+    # last angles are one (and with Y up, the level view along X already is that pose).
+    "roll-through-the-singular-pose": [node([0, 0, 2], rolled((1, 0, 0), a), time=1) for a in range(0, 361, 45)],
     "fov-pull": [node([0, 0, 2], level, 20), node([1, 0, 2], level, 50, 3), node([2, 0, 2], level, 100, 3)],
     # Uneven spacing flown at one speed along a centripetal curve, easing out of the first node
     # and into the last, turning smoothly.
@@ -85,14 +95,14 @@ def tool_run(*arguments, out=None):
     return result.stdout
 
 
-def import_chan(path, z_up):
+def import_chan(path, z_up, **sensor):
     """A fresh camera with the file imported onto it by the bundled importer."""
     for obj in list(bpy.data.objects):
         bpy.data.objects.remove(obj)
     camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
     bpy.context.scene.collection.objects.link(camera)
     bpy.context.view_layer.objects.active = camera
-    result = bpy.ops.import_scene.import_chan(filepath=path, z_up=z_up, rotation_order="XYZ")
+    result = bpy.ops.import_scene.import_chan(filepath=path, z_up=z_up, rotation_order="XYZ", **sensor)
     if result != {"FINISHED"}:
         raise RuntimeError("the importer said %s" % result)
     return camera
@@ -124,6 +134,55 @@ def angle(u, v):
     return math.degrees(math.atan2(math.sqrt(sum(c * c for c in cross)), sum(a * b for a, b in zip(u, v))))
 
 
+def euler_filter(camera):
+    """Blender's own Discontinuity (Euler) Filter (Graph Editor > Key) over the camera's rotation
+    curves, run from a Graph Editor the background session's window lends."""
+    window = bpy.context.window_manager.windows[0]
+    area = max(window.screen.areas, key=lambda a: a.width * a.height)
+    was = area.type
+    area.type = "GRAPH_EDITOR"
+    try:
+        for obj in bpy.context.view_layer.objects:
+            obj.select_set(obj == camera)
+        for curve in camera.animation_data.action.fcurves:
+            curve.select = curve.data_path == "rotation_euler"
+            curve.hide = False
+        region = next(r for r in area.regions if r.type == "WINDOW")
+        with bpy.context.temp_override(window=window, screen=window.screen, area=area, region=region):
+            result = bpy.ops.graph.euler_filter()
+    finally:
+        area.type = was
+    if result != {"FINISHED"}:
+        raise RuntimeError("the Euler filter said %s" % result)
+
+
+def quarter_frames(camera, rows):
+    """The largest turn of the Blender camera between two quarter frames beyond what the track's
+    camera turns in that whole frame (degrees), and the frame it is in."""
+    scene = bpy.context.scene
+    worst, at, before = -math.inf, 0, None
+    for frame in range(1, len(rows)):
+        own = turn(Quaternion(rows[frame - 1][7:8] + rows[frame - 1][4:7]),
+                   Quaternion(rows[frame][7:8] + rows[frame][4:7]))
+        for quarter in range(4):
+            scene.frame_set(frame, subframe=quarter / 4)
+            now = camera.matrix_world.to_quaternion()
+            if before is not None and turn(before, now) - own > worst:
+                worst, at = turn(before, now) - own, frame
+            before = now
+    scene.frame_set(len(rows))
+    if turn(before, camera.matrix_world.to_quaternion()) - own > worst:
+        worst, at = turn(before, camera.matrix_world.to_quaternion()) - own, len(rows) - 1
+    return worst, at
+
+
+def turn(p, q):
+    """Degrees of the rotation from orientation p to q, the short way."""
+    p, q = p.normalized(), q.normalized()
+    d = p.rotation_difference(q)
+    return math.degrees(2 * math.atan2(Vector((d.x, d.y, d.z)).length, abs(d.w)))
+
+
 def describe(worst):
     return "position %.2e units, directions %.2e deg, vertical angle %.2e deg" % (
         worst["position"], worst["direction"], worst["angle"])
@@ -149,8 +208,12 @@ for name, nodes in TRACKS.items():
         continue
     for suffix, z_up in (("", False), ("-y-up", True)):
         what = "%s%s (%d frames)" % (name, " imported as Y up" if z_up else "", len(rows))
-        worst = compare(import_chan(base + suffix + ".chan", z_up), rows)
-        report(all(worst[k] <= TOLERANCE[k] for k in worst), what, describe(worst))
+        camera = import_chan(base + suffix + ".chan", z_up)
+        euler_filter(camera)
+        worst = compare(camera, rows)
+        swing, frame = quarter_frames(camera, rows)
+        report(all(worst[k] <= TOLERANCE[k] for k in worst) and swing <= 1, what,
+               "%s; quarter-frame turn at most %.3f deg over the frame's (frame %d)" % (describe(worst), swing, frame))
 
 # A deliberate mistake must show: the Z-up file with its Y and Z columns swapped.
 base = os.path.join(work, "turn-with-roll")
@@ -163,6 +226,28 @@ csv = tool_run("sample", base + ".bin", "--rate", str(RATE)).splitlines()
 worst = compare(import_chan(base + "-swapped.chan", False), [[float(v) for v in l.split(",")] for l in csv[1:]])
 report(worst["position"] > TOLERANCE["position"] and worst["direction"] > TOLERANCE["direction"],
        "a file with Y and Z swapped is caught", describe(worst))
+
+# A 4:3 picture: 70 degrees across is 55.4 up and down. With the sensor typed at the picture's
+# aspect (as the README says) Blender's own picture frame at a 4:3 output has that angle; the
+# importer's default 16:9 sensor must be seen to miss it.
+base = os.path.join(work, "four-by-three")
+with open(base + ".json", "w") as f:
+    json.dump({"format": "pexaro-track", "version": 1, "name": "four-by-three", "mode": "free",
+               "nodes": [dict(node([0, 0, 2], level, 70), number=1), dict(node([1, 0, 2], level, 70), number=2)]}, f)
+tool_run("from-json", base + ".json", base + ".bin")
+tool_run("sample", base + ".bin", "--rate", str(RATE), "--format", "chan", "--aspect", "4:3", out=base + ".chan")
+scene = bpy.context.scene
+scene.render.resolution_x, scene.render.resolution_y = 1440, 1080
+meant = math.degrees(2 * math.atan(math.tan(math.radians(35)) * 3 / 4))
+for sensor, right in (({"sensor_width": 36, "sensor_height": 27}, True), ({}, False)):
+    camera = import_chan(base + ".chan", False, **sensor)
+    scene.frame_set(1)
+    corners = camera.data.view_frame(scene=scene)
+    height = max(c.y for c in corners) - min(c.y for c in corners)
+    vertical = math.degrees(2 * math.atan(height / 2 / -corners[0].z))
+    what = "4:3 with a %s sensor gives %.1f degrees up and down where %.1f were meant" % (
+        "36 x 27" if sensor else "default (32 x 18)", vertical, meant)
+    report((abs(vertical - meant) < 0.01) == right, what)
 
 print("blender: %d passed, %d failed" % (passed, failed), flush=True)
 sys.exit(1 if failed else 0)

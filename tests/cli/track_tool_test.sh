@@ -237,6 +237,60 @@ empty err
 # Y up: the last node's (3, 4, 12) becomes (3, 12, -4); a square picture keeps the angle (120).
 run 0 sample a.bin --format chan --y-up --aspect 1:1
 [ "$(tail -1 out)" = "$(printf '241\t3\t12\t-4\t90\t0\t0\t120')" ] || { echo "FAIL: chan Y-up last row: $(tail -1 out)"; failures=$((failures + 1)); }
+# The angles as written follow the camera: a yaw spin, a roll through the pose where the first
+# and last angles become one (the camera's right side along the world's Z), a look up over the
+# top, from the reset view (that pose itself with Y up). No angle of a row moves from the row
+# before by more than the camera turns between them (from the csv's quaternions) plus a degree;
+# near that pose, where those two angles are the directions of the camera's right and of the
+# world's Z around an axis they come within d of, by no more than turn / sin(d).
+cat >spin.json <<'JSON'
+{"format":"pexaro-track","version":1,"name":"spin","mode":"free","nodes":[
+ {"number":1,"position":[0,0,2],"orientation":[-0.5,0.5,-0.5,0.5],"fov":60,"time":1,"gameSpeed":1},
+ {"number":2,"position":[1,0,2],"orientation":[-0.683012702,-0.183012702,0.183012702,0.683012702],"fov":60,"time":1,"gameSpeed":1},
+ {"number":3,"position":[2,0,2],"orientation":[-0.183012702,-0.683012702,0.683012702,0.183012702],"fov":60,"time":1,"gameSpeed":1},
+ {"number":4,"position":[3,0,2],"orientation":[0.5,-0.5,0.5,-0.5],"fov":60,"time":1,"gameSpeed":1},
+ {"number":5,"position":[4,0,2],"orientation":[0,0.707106781,0,0.707106781],"fov":60,"time":1,"gameSpeed":1},
+ {"number":6,"position":[5,0,2],"orientation":[0.5,0.5,0.5,0.5],"fov":60,"time":1,"gameSpeed":1},
+ {"number":7,"position":[6,0,2],"orientation":[0.707106781,0,0.707106781,0],"fov":60,"time":1,"gameSpeed":1},
+ {"number":8,"position":[7,0,2],"orientation":[0.5,-0.5,0.5,-0.5],"fov":60,"time":1,"gameSpeed":1},
+ {"number":9,"position":[8,0,2],"orientation":[0,0,-0.707106781,0.707106781],"fov":60,"time":1,"gameSpeed":1},
+ {"number":10,"position":[9,0,2],"orientation":[0.5,-0.5,-0.5,0.5],"fov":60,"time":1,"gameSpeed":1},
+ {"number":11,"position":[10,0,2],"orientation":[0.707106781,-0.707106781,0,0],"fov":60,"time":1,"gameSpeed":1},
+ {"number":12,"position":[11,0,2],"orientation":[0.5,-0.5,0.5,-0.5],"fov":60,"time":1,"gameSpeed":1}]}
+JSON
+run 0 from-json spin.json spin.bin
+run 0 sample spin.bin --rate 30
+tail -n +2 out >spin.csv
+for up in "" --y-up; do
+  # shellcheck disable=SC2086
+  run 0 sample spin.bin --rate 30 --format chan $up
+  paste -d, spin.csv <(tr '\t' , <out) | awk -F, -v what="chan ${up:+Y up}${up:-Z up}" -v yup="$up" '
+    function abs(v) { return v < 0 ? -v : v }
+    function degrees(v) { return v * 45 / atan2(1, 1) }
+    # The angle between the camera'"'"'s right and the exported world'"'"'s Z axis, either way.
+    function pole(x, y, z, w,  c) {
+      c = abs(yup ? 2 * (x * y + z * w) : 2 * (x * z - y * w)); if (c > 1) c = 1
+      return degrees(atan2(sqrt(1 - c * c), c))
+    }
+    NR > 1 {
+      dot = abs($5 * qx + $6 * qy + $7 * qz + $8 * qw); if (dot > 1) dot = 1
+      turn = 2 * degrees(atan2(sqrt(1 - dot * dot), dot))
+      d = pole($5, $6, $7, $8); if (pole(qx, qy, qz, qw) < d) d = pole(qx, qy, qz, qw)
+      d -= turn / 2
+      allowed = turn + 1
+      if (d <= 0) allowed = 1e9
+      else if (turn / sin(d / degrees(1)) > allowed) allowed = turn / sin(d / degrees(1))
+      for (i = 15; i <= 17; ++i) {
+        step = abs($i - last[i])
+        if (step - allowed > worst) { worst = step - allowed; at = NR " column " i - 10 }
+      }
+    }
+    { qx = $5; qy = $6; qz = $7; qw = $8; for (i = 15; i <= 17; ++i) last[i] = $i }
+    END {
+      if (NR != 331) { print "FAIL: " what ": " NR " rows"; exit 1 }
+      if (worst) { print "FAIL: " what ": an angle steps " worst " degrees more than allowed at row " at; exit 1 }
+    }' || failures=$((failures + 1))
+done
 for args in "--y-up" "--aspect 4:3" "--format csv --y-up"; do
   # shellcheck disable=SC2086
   run 2 sample a.bin $args

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "camera/camera_math.h"
 
@@ -137,6 +138,169 @@ TEST(ChanExport, VerticalAngleFollowsTheAspect) {
         EXPECT_NEAR(VerticalFov(c.horizontal, c.aspect), c.vertical, 1e-9) << c.horizontal << " at " << c.aspect;
         EXPECT_NEAR(ToChanPose(Pose({0, 0, 0, 1}, {}, float(c.horizontal)), {false, c.aspect}).verticalFov, c.vertical,
                     1e-4);
+    }
+}
+
+// Quaternions in double, [x, y, z, w], with the column-vector convention of the game's rotation:
+// its columns (rows of the camera's matrix) are the camera's right, down and forward in the world.
+struct Quat {
+    double x, y, z, w;
+};
+
+Quat Multiply(const Quat& a, const Quat& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quat AboutAxis(double x, double y, double z, double degrees) {
+    const double n = std::sqrt(x * x + y * y + z * z), h = degrees * kPi / 360;
+    return {x / n * std::sin(h), y / n * std::sin(h), z / n * std::sin(h), std::cos(h)};
+}
+
+// The angle of the turn from one orientation to the next: the camera's own turn that frame.
+double TurnDegrees(const Quaternion& p, const Quaternion& q) {
+    const double dot = double(p.x) * q.x + double(p.y) * q.y + double(p.z) * q.z + double(p.w) * q.w;
+    const double np = std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z + double(p.w) * p.w);
+    const double nq = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    const double c = std::min(1.0, std::fabs(dot) / (np * nq));
+    return 2 * std::atan2(std::sqrt(std::max(0.0, 1 - c * c)), c) * 180 / kPi;
+}
+
+// The exported camera's rotation (columns right, up, back in the exported world) from the
+// game's quaternion, and the one a reader rebuilds from the angles (Rz * Ry * Rx), both in double.
+struct Rotation {
+    double m[3][3];
+};
+
+Rotation Expected(const Quaternion& f, bool yUp) {
+    const double n = std::sqrt(double(f.x) * f.x + double(f.y) * f.y + double(f.z) * f.z + double(f.w) * f.w);
+    const double x = f.x / n, y = f.y / n, z = f.z / n, w = f.w / n;
+    const double game[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                               {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                               {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    Rotation r;
+    for (int i = 0; i < 3; ++i) {
+        // Y up: the world's (x, y, z) is written (x, z, -y).
+        const int from = yUp ? (i == 0 ? 0 : 3 - i) : i;
+        const double sign = yUp && i == 2 ? -1 : 1;
+        r.m[i][0] = sign * game[from][0];
+        r.m[i][1] = -sign * game[from][1];
+        r.m[i][2] = -sign * game[from][2];
+    }
+    return r;
+}
+
+Rotation Rebuilt(const ChanPose& pose) {
+    const double a = pose.rotation[0] * kPi / 180, b = pose.rotation[1] * kPi / 180, c = pose.rotation[2] * kPi / 180;
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+                 sc = std::sin(c);
+    return {{{cc * cb, cc * sb * sa - sc * ca, cc * sb * ca + sc * sa},
+             {sc * cb, sc * sb * sa + cc * ca, sc * sb * ca - cc * sa},
+             {-sb, cb * sa, cb * ca}}};
+}
+
+struct Motion {
+    const char* what;
+    std::vector<Quaternion> frames;
+    // Turns about no axis of the order: the first and last angles are the directions of the
+    // camera's right and of the world's Z around the order's axes, and sweep faster than the
+    // turn where those are raised towards the axis (the singular pose, where they meet it).
+    bool general = false;
+};
+
+// Level, looking along +X with +Z up, turned each frame by a world rotation.
+std::vector<Quaternion> Turning(double x, double y, double z, double degreesPerFrame, int frames) {
+    const Quat level{-0.5, 0.5, -0.5, 0.5};
+    std::vector<Quaternion> out;
+    for (int k = 0; k <= frames; ++k) {
+        const Quat q = Multiply(AboutAxis(x, y, z, degreesPerFrame * k), level);
+        out.push_back({float(q.x), float(q.y), float(q.z), float(q.w)});
+    }
+    return out;
+}
+
+// Each frame turned from the one before by a random angle up to 10 degrees about a random axis.
+std::vector<Quaternion> RandomTurns(unsigned seed, int frames) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> n;
+    std::uniform_real_distribution<double> angle(0, 10);
+    Quat q{-0.5, 0.5, -0.5, 0.5};
+    std::vector<Quaternion> out;
+    for (int k = 0; k <= frames; ++k) {
+        out.push_back({float(q.x), float(q.y), float(q.z), float(q.w)});
+        q = Multiply(AboutAxis(n(random), n(random), n(random), angle(random)), q);
+    }
+    return out;
+}
+
+// The angle (degrees) between the exported camera's right (its X) and the exported world's Z,
+// either way: where it is 0 the order's middle angle is a quarter turn.
+double FromSingular(const Rotation& r) { return std::acos(std::min(1.0, std::fabs(r.m[2][0]))) * 180 / kPi; }
+
+TEST(ChanExport, EulerAnglesFollowTheTurnFrameByFrame) {
+    // Read as written, frame after frame, each angle moves by no more than the camera turns that
+    // frame plus a degree, and the angles still rebuild the rotation.
+    const Motion motions[] = {
+        {"two yaw turns, 6 degrees a frame", Turning(0, 0, 1, 6, 120)},
+        {"yaw, 7 degrees a frame", Turning(0, 0, 1, -7, 110)},
+        {"look up over the top and round", Turning(0, -1, 0, 3, 240)},
+        {"look up over the top, 7 degrees a frame", Turning(0, -1, 0, 7, 110)},
+        // Rolling a level view puts its right side straight up and down: the order's singular pose,
+        // on a frame at 3 degrees a frame, between frames at 7.
+        {"roll through the singular pose", Turning(1, 0, 0, 3, 240)},
+        {"roll, 7 degrees a frame", Turning(1, 0, 0, -7, 110)},
+        {"yaw and roll at once", Turning(1, 0, 1, 5, 300), true},
+        {"random turns", RandomTurns(3, 3000), true},
+        {"random turns", RandomTurns(11, 3000), true},
+    };
+    for (bool yUp : {false, true}) {
+        for (const Motion& m : motions) {
+            const char* up = yUp ? " (Y up)" : " (Z up)";
+            double worstExcess = -1e9, worstRebuild = 0;
+            int over = 0;  // steps beyond the turn and a degree, each within its sweep
+            // The first frame continues from the first whose angles are all defined.
+            ChanPose previous;
+            bool seeded = false;
+            for (const Quaternion& q : m.frames)
+                if (!seeded && !(previous = ToChanPose(Pose(q), {yUp})).singular) seeded = true;
+            for (size_t k = 0; k < m.frames.size(); ++k) {
+                const ChanPose pose = ToChanPose(Pose(m.frames[k]), {yUp}, k || seeded ? &previous : nullptr);
+                const Rotation want = Expected(m.frames[k], yUp), got = Rebuilt(pose);
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        worstRebuild = std::max(worstRebuild, std::fabs(got.m[i][j] - want.m[i][j]));
+                if (k) {
+                    const double turn = TurnDegrees(m.frames[k - 1], m.frames[k]);
+                    // A direction at d from the axis sweeps round it by at most turn / sin(d),
+                    // d the closest it comes on the way (unbounded over the axis itself).
+                    double allowed = turn + 1;
+                    if (m.general) {
+                        const double d =
+                            std::min(FromSingular(want), FromSingular(Expected(m.frames[k - 1], yUp))) - turn / 2;
+                        if (d <= 0)
+                            allowed = 1e9;
+                        else
+                            allowed = std::max(allowed, turn / std::sin(d * kPi / 180) + 1e-6);
+                    }
+                    double largest = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const double step = std::fabs(pose.rotation[i] - previous.rotation[i]);
+                        largest = std::max(largest, step);
+                        worstExcess = std::max(worstExcess, step - turn);
+                        ASSERT_LE(step, allowed)
+                            << m.what << up << " frame " << k << " axis " << i << ": " << previous.rotation[i] << " to "
+                            << pose.rotation[i] << " for a turn of " << turn;
+                    }
+                    over += largest > turn + 1;
+                }
+                previous = pose;
+            }
+            EXPECT_LT(worstRebuild, 1e-6) << m.what << up;
+            std::printf(
+                "%s%s: largest step over the turn %.4f degrees (%d of %zu frames over it by more than "
+                "a degree), rebuilt within %.1e\n",
+                m.what, up, worstExcess, over, m.frames.size() - 1, worstRebuild);
+        }
     }
 }
 
