@@ -102,7 +102,8 @@ void SceneFrame() {
     io.DeltaTime = 1.0f / 60.0f;
     ScenePathView scene;
     if (toolSettings.showScenePath)
-        scene = RenderedSceneView(cameraState, platform::ReadDeviceFrame(&device), CarTargetMatrix);
+        scene =
+            RenderedSceneView(cameraState, platform::ReadDeviceFrame(&device), CarTargetMatrix, toolSettings.fovScale);
     DrawOverlayFrame(ToolOverlayContext(), scene);
 }
 

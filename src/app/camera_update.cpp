@@ -1,5 +1,6 @@
 #include "app/camera_update.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/tool_state.h"
@@ -7,6 +8,8 @@
 #include "camera/view_output.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
+#include "platform/log.h"
+#include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 
@@ -35,6 +38,7 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
         GameCameraWorld = hostPose;
     }
 
+    bool wroteFov = false;
     if (cameraState.enabled) {
         if (ModeRow(cameraMode).usesCarPose) {
             RefreshCarTarget(CarTargetMatrix);
@@ -58,6 +62,7 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
         // finite would stay in the host's camera, so for that frame the host keeps its own.
         if (IsFinite(toolView) && (!writeFov || IsFinite(fov))) {
             if (writeFov) *host.fovUnits = FovUnits(LimitFov(fov));
+            wroteFov = writeFov;
             std::memcpy(view, toolView.m, sizeof toolView.m);
         } else {
             ++skippedHostWrites;
@@ -72,11 +77,12 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
     std::memcpy(cameraState.renderedView.m, view, sizeof cameraState.renderedView.m);
     cameraState.renderedFov = FovDegrees(*host.fovUnits);
     cameraState.renderedViewSeen = true;
+    cameraState.renderedFovWritten = wroteFov;
     return result;
 }
 
-ScenePathView RenderedSceneView(const CameraState& camera, const platform::DeviceFrame& device,
-                                const Matrix4& carPose) {
+ScenePathView RenderedSceneView(const CameraState& camera, const platform::DeviceFrame& device, const Matrix4& carPose,
+                                float fovScale) {
     ScenePathView scene;
     scene.carPose = carPose;
     if (!camera.renderedViewSeen) return scene;
@@ -84,8 +90,42 @@ ScenePathView RenderedSceneView(const CameraState& camera, const platform::Devic
     std::memcpy(projection.m, device.projection, sizeof projection.m);
     scene.camera =
         MakeSceneCamera(camera.renderedView, device.hasProjection ? &projection : nullptr, camera.renderedFov,
-                        static_cast<float>(device.width), static_cast<float>(device.height));
+                        static_cast<float>(device.width), static_cast<float>(device.height), fovScale);
     return scene;
+}
+
+bool WantsFovMeasurement(const CameraState& camera) {
+    return camera.renderedFovWritten && !camera.fovMeasurement.settled;
+}
+
+void MeasureFovScale(CameraState& camera, const platform::DeviceFrame& device, ToolSettings& settings,
+                     const SettingsFile& settingsFile) {
+    if (!WantsFovMeasurement(camera)) return;
+    camera.renderedFovWritten = false;
+    if (!device.hasProjection) return;
+    Matrix4 projection;
+    std::memcpy(projection.m, device.projection, sizeof projection.m);
+    FovScaleMeasurement& m = camera.fovMeasurement;
+    const FovScaleVerdict verdict = ObserveFovScale(m, projection, camera.renderedFov);
+    if (verdict == FovScaleVerdict::Inconsistent && m.disagreements == 1) {
+        Log("field of view: the game's projection did not follow one rule (FovScale %.6g, then %.6g); measuring again",
+            m.disagreedFrom, m.disagreedTo);
+    }
+    if (verdict != FovScaleVerdict::Settled) return;
+    const auto measured = static_cast<float>(m.scale);
+    const bool changed = std::fabs(measured - settings.fovScale) > kMeasureAgreement * 0.1f * measured;
+    // Once a session, and again only when a device reset brought another rule (a resolution).
+    if (changed || !camera.fovScaleLogged) {
+        Log("field of view: measured FovScale=%.6g, tan(v/2) = %.6g x tan(f/2) over %d frames from %.1f to %.1f "
+            "degrees%s",
+            m.scale, m.scale, m.frames, static_cast<double>(m.lowFov), static_cast<double>(m.highFov),
+            changed ? "; written to the settings file" : ", as the settings file holds");
+        camera.fovScaleLogged = true;
+    }
+    if (changed) {
+        settings.fovScale = measured;
+        SaveFovScale(settingsFile, settings);
+    }
 }
 
 void StepPlayback() {

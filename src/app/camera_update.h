@@ -25,7 +25,17 @@ void StepPlayback();
 
 // The picture the game drew this frame, for the track drawn into it: the view and field of view
 // the host rendered with (`camera`), the projection the game set on the device and the back
-// buffer's size (`device`), and the car's pose `carPose`. Invalid until the host has rendered.
-ScenePathView RenderedSceneView(const CameraState& camera, const platform::DeviceFrame& device, const Matrix4& carPose);
+// buffer's size (`device`), the car's pose `carPose` and the game's field-of-view rule
+// `fovScale` for the tool's own projection. Invalid until the host has rendered.
+ScenePathView RenderedSceneView(const CameraState& camera, const platform::DeviceFrame& device, const Matrix4& carPose,
+                                float fovScale);
+
+// Whether the frame just drawn can tell the game's field-of-view rule: the tool wrote the angle
+// it rendered with, and the rule is not known yet this session.
+bool WantsFovMeasurement(const CameraState& camera);
+// Takes that frame's projection into the measurement; once it settles, the rule goes to
+// Pexaro.log and, when it differs from what `settings` holds, into them and the settings file.
+void MeasureFovScale(CameraState& camera, const platform::DeviceFrame& device, ToolSettings& settings,
+                     const SettingsFile& settingsFile);
 
 }  // namespace pexaro

@@ -134,17 +134,21 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     // A set-up that could not build the overlay leaves nothing to draw with, and a lost device
     // (or one whose Reset failed) takes no drawing until the host has reset it.
     // A running recording shows its mark even with the overlay hidden.
-    if ((overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady &&
-        platform::OverlayDeviceReady(device)) {
-        // The device is read only for a frame that draws the track into the picture.
-        if (overlayFlags.uiVisible && ScenePathShown(toolSettings, trackPlayer)) {
-            // A track in Attach to car mode is drawn about the car as the car-relative modes last
-            // read it (each frame while the camera is in one): the car is read nowhere else.
-            DrawOverlayFrame(overlay,
-                             RenderedSceneView(cameraState, platform::ReadDeviceFrame(device), CarTargetMatrix));
-        } else {
-            DrawOverlayFrame(overlay, kNoScene);
-        }
+    const bool draw = (overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady &&
+                      platform::OverlayDeviceReady(device);
+    const bool drawScene = draw && overlayFlags.uiVisible && ScenePathShown(toolSettings, trackPlayer);
+    // The device is read only for a frame that draws the track into the picture or can tell the
+    // game's field-of-view rule.
+    const bool measure = WantsFovMeasurement(cameraState);
+    platform::DeviceFrame deviceFrame;
+    if (drawScene || measure) deviceFrame = platform::ReadDeviceFrame(device);
+    if (measure) MeasureFovScale(cameraState, deviceFrame, toolSettings, settingsFile);
+    if (draw) {
+        // A track in Attach to car mode is drawn about the car as the car-relative modes last
+        // read it (each frame while the camera is in one): the car is read nowhere else.
+        DrawOverlayFrame(
+            overlay,
+            drawScene ? RenderedSceneView(cameraState, deviceFrame, CarTargetMatrix, toolSettings.fovScale) : kNoScene);
     }
     // What the buttons asked for, before the camera and recording steps, as when they ran mid-draw.
     RunButtonActions();
@@ -169,6 +173,8 @@ int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
     // The rest of the overlay outlives the reset: rebuilding the GUI context would lose every
     // window's state but its place, for no gain.
     ReleaseOverlayDeviceObjects(overlayState);
+    // A reset may bring another resolution, and with it another rule for a horizontal angle.
+    cameraState.fovMeasurement = {};
     return callHost(device, params, context);
 }
 

@@ -4,6 +4,7 @@
 
 #include "camera/camera_math.h"
 #include "camera/camera_modes.h"
+#include "camera/fov_rule.h"
 #include "host/input_types.h"
 #include "settings/tool_settings.h"
 
@@ -61,6 +62,13 @@ struct CameraState {
     Matrix4 renderedView;
     float renderedFov = 0.0f;
     bool renderedViewSeen = false;
+    // The tool wrote the host's field of view for the frame last rendered: its projection then
+    // shows the game's rule for that angle.
+    bool renderedFovWritten = false;
+    // The game's rule as this session's frames measure it (camera/fov_rule.h); a device reset
+    // (a new resolution, perhaps) starts it again.
+    FovScaleMeasurement fovMeasurement;
+    bool fovScaleLogged = false;     // the measured rule is in this session's log
     bool enabled = false;            // the tool camera replaces the host's
     bool firstEnablePending = true;  // the first enable starts from the reset pose
 };

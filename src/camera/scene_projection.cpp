@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "camera/fov_rule.h"
+
 namespace pexaro {
 
 namespace {
@@ -59,8 +61,8 @@ bool IsPerspectiveProjection(const Matrix4& p) {
     return p.m[2][2] > 0.0f ? p.m[3][2] < 0.0f : p.m[3][2] > 0.0f;
 }
 
-Matrix4 ProjectionFromFov(float fovDegrees, float aspect, float nearZ, float farZ) {
-    const float h = 1.0f / std::tan(fovDegrees * 3.14159265358979f / 360.0f);
+Matrix4 ProjectionFromFov(float verticalDegrees, float aspect, float nearZ, float farZ) {
+    const float h = 1.0f / std::tan(verticalDegrees * 3.14159265358979f / 360.0f);
     Matrix4 p;
     p.m[0][0] = h / aspect;
     p.m[1][1] = -h;  // the camera's Y points down the picture, clip space's up
@@ -71,7 +73,7 @@ Matrix4 ProjectionFromFov(float fovDegrees, float aspect, float nearZ, float far
 }
 
 SceneCamera MakeSceneCamera(const Matrix4& view, const Matrix4* deviceProjection, float fovDegrees, float width,
-                            float height) {
+                            float height, float fovScale) {
     SceneCamera c;
     if (!(width > 0.0f) || !(height > 0.0f) || !IsFinite(width / height) || !IsFinite(view)) return c;
     Matrix4 projection;
@@ -79,7 +81,7 @@ SceneCamera MakeSceneCamera(const Matrix4& view, const Matrix4* deviceProjection
         projection = *deviceProjection;
         c.source = ProjectionSource::Device;
     } else if (fovDegrees > 0.0f && fovDegrees < 180.0f) {
-        projection = ProjectionFromFov(fovDegrees, width / height);
+        projection = ProjectionFromFov(static_cast<float>(PictureVerticalFov(fovDegrees, fovScale)), width / height);
         c.source = ProjectionSource::FieldOfView;
     } else {
         return c;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "camera/camera_math.h"
+#include "settings/tool_settings.h"
 
 namespace pexaro {
 
@@ -23,9 +24,9 @@ inline constexpr float kDerivedFar = 10000.0f;
 bool IsPerspectiveProjection(const Matrix4& projection);
 
 // Direct3D's left-handed perspective over the host's camera axes (X right, Y down, Z forward):
-// `fovDegrees` is the vertical angle across the picture, `aspect` its width over its height;
+// `verticalDegrees` is the vertical angle across the picture, `aspect` its width over its height;
 // depth 0 at the near plane and 1 at the far.
-Matrix4 ProjectionFromFov(float fovDegrees, float aspect, float nearZ = kDerivedNear, float farZ = kDerivedFar);
+Matrix4 ProjectionFromFov(float verticalDegrees, float aspect, float nearZ = kDerivedNear, float farZ = kDerivedFar);
 
 // A plane in world space: a point p lies on its inner side when Dot(normal, p) + offset >= 0.
 struct Plane {
@@ -52,11 +53,12 @@ struct SceneCamera {
 };
 
 // The scene camera of a frame: `view` as the game rendered with it, the device's projection
-// when one could be read (null otherwise) and is a perspective one, else one made from
-// `fovDegrees` (0 to 180, open) and the picture's aspect. Invalid when the view or the picture's
-// size is not usable, or neither projection is.
+// when one could be read (null otherwise) and is a perspective one, else one made from the game's
+// angle `fovDegrees` (0 to 180, open) by the game's rule `fovScale` (camera/fov_rule.h) and the
+// picture's aspect. Invalid when the view or the picture's size is not usable, or neither
+// projection is.
 SceneCamera MakeSceneCamera(const Matrix4& view, const Matrix4* deviceProjection, float fovDegrees, float width,
-                            float height);
+                            float height, float fovScale = kDefaultFovScale);
 // The same camera for points given in another frame (a car's): `model` applied first.
 SceneCamera WithModel(const SceneCamera& camera, const Matrix4& model);
 

@@ -317,26 +317,83 @@ bool ParseAspect(const std::string& text, double& aspect) {
     return std::isfinite(aspect) && aspect >= 0.01 && aspect <= 100;
 }
 
+// The options both directions of the chan format share: --y-up, and the game's field-of-view rule
+// as --fov-scale K or, as the export always took it, --aspect W:H (the game's angle the
+// horizontal one of such a picture, K = H / W). Returns false when `args[i]` is none of them;
+// `status` is then 0, or the usage error to return when it was one with a bad value.
+bool ChanOption(const std::vector<std::string>& args, size_t& i, ChanOptions& chan, bool& ruleGiven, int& status) {
+    status = kDone;
+    const std::string& arg = args[i];
+    if (arg == "--y-up") {
+        chan.yUp = true;
+        return true;
+    }
+    if (arg != "--aspect" && arg != "--fov-scale") return false;
+    if (i + 1 >= args.size()) {
+        status = Usage((arg + " needs a value").c_str());
+        return true;
+    }
+    const std::string& value = args[++i];
+    if (ruleGiven) {
+        status = Usage("--aspect and --fov-scale both set the field-of-view rule: give one");
+        return true;
+    }
+    ruleGiven = true;
+    if (arg == "--aspect") {
+        double aspect = 0.0;
+        if (!ParseAspect(value, aspect)) {
+            status = Usage(
+                ("--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"" + value + "\"").c_str());
+        } else {
+            chan.fovScale = 1.0 / aspect;
+        }
+        return true;
+    }
+    char* end = nullptr;
+    const double scale = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(scale >= kMinFovScale && scale <= kMaxFovScale)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", double(kMinFovScale), double(kMaxFovScale));
+        status =
+            Usage(("--fov-scale needs the game's FovScale, " + std::string(range) + ", not \"" + value + "\"").c_str());
+    } else {
+        chan.fovScale = scale;
+    }
+    return true;
+}
+
+// A --rate value; `status` set to the usage error when it is none.
+bool ParseRate(const std::string& rateText, double& rate, int& status) {
+    char* end = nullptr;
+    rate = std::strtod(rateText.c_str(), &end);
+    if (rateText.empty() || *end != '\0' || !(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", kMinSampleRate, kMaxSampleRate);
+        status = Usage(
+            ("--rate needs a number of samples a second from " + std::string(range) + ", not \"" + rateText + "\"")
+                .c_str());
+        return false;
+    }
+    return true;
+}
+
 int Sample(const std::vector<std::string>& args) {
     std::string path;
     std::string rateText = "60";
     const SampleFormat* format = &kSampleFormats[0];
     SampleOptions options;
+    bool ruleGiven = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--y-up") {
-            options.chan.yUp = options.chanOnly = true;
-        } else if (arg == "--rate" || arg == "--format" || arg == "--aspect") {
+        int status = kDone;
+        if (ChanOption(args, i, options.chan, ruleGiven, status)) {
+            if (status != kDone) return status;
+            options.chanOnly = true;
+        } else if (arg == "--rate" || arg == "--format") {
             if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
             const std::string& value = args[++i];
             if (arg == "--rate") {
                 rateText = value;
-            } else if (arg == "--aspect") {
-                if (!ParseAspect(value, options.chan.aspect))
-                    return Usage(
-                        ("--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"" + value + "\"")
-                            .c_str());
-                options.chanOnly = true;
             } else {
                 format = nullptr;
                 for (const SampleFormat& known : kSampleFormats)
@@ -352,16 +409,10 @@ int Sample(const std::vector<std::string>& args) {
     if (path.empty()) return Usage("wrong arguments for sample");
     // The csv keeps the game's own axes and field of view: refuse what it would silently ignore.
     if (options.chanOnly && !format->takesChanOptions)
-        return Usage("--y-up and --aspect change the chan format only: add --format chan");
-    char* end = nullptr;
-    const double rate = std::strtod(rateText.c_str(), &end);
-    if (rateText.empty() || *end != '\0' || !(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", kMinSampleRate, kMaxSampleRate);
-        return Usage(
-            ("--rate needs a number of samples a second from " + std::string(range) + ", not \"" + rateText + "\"")
-                .c_str());
-    }
+        return Usage("--y-up, --aspect and --fov-scale change the chan format only: add --format chan");
+    double rate = 0.0;
+    int rateStatus = kDone;
+    if (!ParseRate(rateText, rate, rateStatus)) return rateStatus;
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(path, track)) return status;
     static char buffer[1 << 16];
@@ -402,28 +453,47 @@ bool ParseTolerance(const std::string& text, float& value) {
     return true;
 }
 
-int Simplify(const std::vector<std::string>& args) {
-    std::vector<std::string> paths;
-    ReductionTolerance tolerance = kDefaultReductionTolerance;
-    const struct {
+// The reduction's tolerance options, as simplify and from-chan take them. Returns false when
+// `args[i]` is none of them; `status` is then 0, or the usage error for a bad value.
+bool ToleranceOption(const std::vector<std::string>& args, size_t& i, ReductionTolerance& tolerance, int& status) {
+    static const struct {
         const char* option;
         float ReductionTolerance::*value;
         const char* unit;
-    } options[] = {{"--position", &ReductionTolerance::position, "world units"},
-                   {"--angle", &ReductionTolerance::angle, "degrees"},
-                   {"--fov", &ReductionTolerance::fov, "degrees"}};
+    } kOptions[] = {{"--position", &ReductionTolerance::position, "world units"},
+                    {"--angle", &ReductionTolerance::angle, "degrees"},
+                    {"--fov", &ReductionTolerance::fov, "degrees"}};
+    status = kDone;
+    const std::string& arg = args[i];
+    for (const auto& o : kOptions) {
+        if (arg != o.option) continue;
+        if (i + 1 >= args.size()) {
+            status = Usage((arg + " needs a value").c_str());
+            return true;
+        }
+        const std::string& value = args[++i];
+        if (!ParseTolerance(value, tolerance.*o.value))
+            status = Usage((arg + " needs a number of " + o.unit + ", 0 or more, not \"" + value + "\"").c_str());
+        return true;
+    }
+    return false;
+}
+
+void PrintLargestError(const ReductionError& e) {
+    std::printf("largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
+                double(e.position), double(e.angle), double(e.fov), double(e.gameSpeed));
+}
+
+int Simplify(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    ReductionTolerance tolerance = kDefaultReductionTolerance;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool matched = false;
-        for (const auto& o : options) {
-            if (arg != o.option) continue;
-            matched = true;
-            if (i + 1 >= args.size()) return Usage((arg + " needs a value").c_str());
-            const std::string& value = args[++i];
-            if (!ParseTolerance(value, tolerance.*o.value))
-                return Usage((arg + " needs a number of " + o.unit + ", 0 or more, not \"" + value + "\"").c_str());
+        int status = kDone;
+        if (ToleranceOption(args, i, tolerance, status)) {
+            if (status != kDone) return status;
+            continue;
         }
-        if (matched) continue;
         if (arg.size() > 2 && arg.starts_with("--"))
             return Usage(("unknown option \"" + arg + "\" for simplify").c_str());
         paths.push_back(arg);
@@ -449,11 +519,60 @@ int Simplify(const std::vector<std::string>& args) {
     }
     track->nodes = std::move(kept);
     std::printf("kept %zu of %zu nodes\n", track->nodes.size(), poses.size());
-    std::printf("largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
-                double(reduced.largest.position), double(reduced.largest.angle), double(reduced.largest.fov),
-                double(reduced.largest.gameSpeed));
+    PrintLargestError(reduced.largest);
     if (!reduced.withinTolerance) std::printf("the tolerances could not be met everywhere\n");
     return SaveTrack(*track, paths[1]);
+}
+
+// The longest .chan file read: a track's most frames, each a line of eight long numbers.
+constexpr size_t kMaxChanBytes = size_t{kMaxTrackNodes} * 256;
+
+int FromChan(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    ReductionTolerance tolerance = kDefaultReductionTolerance;
+    ChanOptions chan;
+    bool ruleGiven = false;
+    std::string rateText;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        int status = kDone;
+        if (ToleranceOption(args, i, tolerance, status) || ChanOption(args, i, chan, ruleGiven, status)) {
+            if (status != kDone) return status;
+            continue;
+        }
+        if (arg == "--rate") {
+            if (i + 1 >= args.size()) return Usage("--rate needs a value");
+            rateText = args[++i];
+            continue;
+        }
+        if (arg.size() > 2 && arg.starts_with("--"))
+            return Usage(("unknown option \"" + arg + "\" for from-chan").c_str());
+        paths.push_back(arg);
+    }
+    if (paths.size() != 2) return Usage("wrong arguments for from-chan");
+    // A .chan holds frame numbers only: the rate is what makes them times.
+    if (rateText.empty()) return Usage("from-chan needs --rate, the frames a second the file was made at");
+    double rate = 0.0;
+    int rateStatus = kDone;
+    if (!ParseRate(rateText, rate, rateStatus)) return rateStatus;
+    if (int status = RefuseOwnInput(paths[0], paths[1])) return status;
+    std::string text, error;
+    if (!ReadInput(paths[0], kMaxChanBytes, text, error)) return Fail(kFileError, paths[0], error);
+    if (text.size() > kMaxChanBytes)
+        return Fail(kRefused, paths[0],
+                    "is larger than " + std::to_string(kMaxChanBytes >> 20) +
+                        " MB, more than a "
+                        "track's frames");
+    ChanImportReport report;
+    TrackReadResult read = TrackFromChan(text, rate, chan, tolerance, cli::FileStem(paths[1]), &report);
+    if (!read.track) return Fail(kRefused, paths[0], read.error);
+    if (report.heldFov > 0)
+        std::printf("%zu frames' field of view lay outside the game's %g to %g degrees and was held to it\n",
+                    report.heldFov, double(kMinFov), double(kMaxFov));
+    std::printf("kept %zu nodes of %zu frames\n", read.track->nodes.size(), report.frames);
+    PrintLargestError(report.largest);
+    if (!report.withinTolerance) std::printf("the tolerances could not be met everywhere\n");
+    return SaveTrack(*read.track, paths[1]);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -480,6 +599,7 @@ int Run(const std::vector<std::string>& args) {
     if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
     if (command == "sample") return Sample(args);
     if (command == "simplify") return Simplify(args);
+    if (command == "from-chan") return FromChan(args);
     for (const char* known :
          {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
         if (command == known) return Usage(("wrong arguments for " + command).c_str());

@@ -64,6 +64,9 @@ void LoadToolSettings(const SettingsFile& settingsFile, ToolSettings& toolSettin
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
     toolSettings.uiScale = settingsFile.ReadFloat(kGeneralSection, "UIScale", 1.0f);
     toolSettings.showScenePath = settingsFile.ReadInteger(kGeneralSection, "ShowScenePath", 1) == 1;
+    toolSettings.fovScale = NamesNonFinite(settingsFile.Lookup(kGeneralSection, "FovScale", ""))
+                                ? kDefaultFovScale
+                                : HeldFovScale(settingsFile.ReadFloat(kGeneralSection, "FovScale", kDefaultFovScale));
     for (const RecordTolerance& t : kRecordTolerances) {
         const float value = NamesNonFinite(settingsFile.Lookup(kRecordingSection, t.key, ""))
                                 ? t.defaultValue
@@ -129,6 +132,15 @@ void SaveUseMouseToRotate(const SettingsFile& settingsFile, const ToolSettings& 
 
 void SaveShowScenePath(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
     settingsFile.WriteInteger(kGeneralSection, "ShowScenePath", toolSettings.showScenePath ? 1 : 0);
+}
+
+float HeldFovScale(float scale) { return scale >= kMinFovScale && scale <= kMaxFovScale ? scale : kDefaultFovScale; }
+
+void SaveFovScale(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
+    // Seven digits: a rule measured at an odd resolution (768 / 1366) keeps its precision.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(toolSettings.fovScale));
+    settingsFile.WriteText(kGeneralSection, "FovScale", text);
 }
 
 void SaveCameraSetting(const SettingsFile& settingsFile, ToolSettings& toolSettings, CameraSetting setting) {

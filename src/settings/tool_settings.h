@@ -14,6 +14,14 @@ inline constexpr float kDefaultRecordAngle = 0.5f;
 inline constexpr float kDefaultRecordFov = 0.5f;
 inline constexpr float kMaxRecordTolerance = 1000.0f;
 
+// The game's field-of-view rule, tan(v/2) = FovScale * tan(f/2) between the game's angle f and the
+// picture's vertical angle v (camera/fov_rule.h). Until the game's projection has been measured,
+// f is taken as the vertical angle, as Direct3D's own perspective helper takes it. A stored value
+// outside the range is not a rule any game has and gives the default.
+inline constexpr float kDefaultFovScale = 1.0f;
+inline constexpr float kMinFovScale = 0.05f;
+inline constexpr float kMaxFovScale = 20.0f;
+
 struct ToolSettings {
     float moveSpeed = 10.0f;
     float rotationSpeed = 10.0f;
@@ -25,9 +33,10 @@ struct ToolSettings {
     float recordPosition = kDefaultRecordPosition;  // [RECORDING], beside the TRACKS tab's RECORD button
     float recordAngle = kDefaultRecordAngle;
     float recordFov = kDefaultRecordFov;
-    bool showScenePath = true;   // the track drawn into the game's picture while the overlay is open
-    bool fovOverride = true;     // never stored
-    bool ignoreGamepad = false;  // never stored
+    bool showScenePath = true;          // the track drawn into the game's picture while the overlay is open
+    float fovScale = kDefaultFovScale;  // [GENERAL] FovScale, written when measured
+    bool fovOverride = true;            // never stored
+    bool ignoreGamepad = false;         // never stored
 };
 
 // Virtual-key codes; 0 is unbound.
@@ -144,6 +153,9 @@ void LoadToolSettings(const SettingsFile& file, ToolSettings& settings, HotkeyBi
                       UnknownHotkeyNames& unknown);
 void SaveUseMouseToRotate(const SettingsFile& file, const ToolSettings& settings);
 void SaveShowScenePath(const SettingsFile& file, const ToolSettings& settings);
+void SaveFovScale(const SettingsFile& file, const ToolSettings& settings);
+// A FovScale as the settings take it: finite and within kMinFovScale..kMaxFovScale, else the default.
+float HeldFovScale(float scale);
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
 // value under its key; a speed is first held to its range in memory (a negative MoveSpeed

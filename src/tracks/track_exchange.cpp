@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "tracks/track_chan.h"
 #include "tracks/track_code.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
@@ -29,7 +30,72 @@ bool EndsWithNoCase(const std::string& text, std::string_view ending) {
                       [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
 }
 
+// The whole file (up to `limit` bytes and one more, so a larger one shows as such).
+bool ReadTracksFile(const std::string& fileName, size_t limit, std::string& text, std::string& error) {
+    std::FILE* file = platform::OpenFileStream(TrackPath(fileName).c_str(), "rb");
+    if (!file) {
+        error = "Unable to open " + fileName;
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    size_t got = 0;
+    while (text.size() <= limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "Unable to read " + fileName;
+        return false;
+    }
+    return true;
+}
+
+// A track's most frames, each a line of eight long numbers.
+constexpr size_t kMaxChanBytes = size_t{kMaxTrackNodes} * 256;
+
 }  // namespace
+
+bool IsChanFileName(const std::string& fileName) { return EndsWithNoCase(fileName, ".chan"); }
+
+bool importChanTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, const ToolSettings& settings,
+                         std::string& error) {
+    const auto& names = exchange.importFileNames;
+    const int32_t index = exchange.selectedImportIndex;
+    if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+        error = "Choose a file to import";
+        return false;
+    }
+    if (!(exchange.chanRate >= kMinSampleRate && exchange.chanRate <= kMaxSampleRate)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "The frame rate must be between %g and %g", kMinSampleRate, kMaxSampleRate);
+        error = text;
+        return false;
+    }
+    const std::string& fileName = names[static_cast<size_t>(index)];
+    std::string text;
+    if (!ReadTracksFile(fileName, kMaxChanBytes, text, error)) return false;
+    if (text.size() > kMaxChanBytes) {
+        error = fileName + ": larger than a track's frames";
+        return false;
+    }
+    ChanOptions options;
+    options.yUp = exchange.chanYUp;
+    options.fovScale = settings.fovScale;
+    const ReductionTolerance tolerance{settings.recordPosition, settings.recordAngle, settings.recordFov};
+    ChanImportReport report;
+    std::string name = fileName.substr(0, fileName.size() - 5);
+    TrackReadResult read = TrackFromChan(text, exchange.chanRate, options, tolerance, name, &report);
+    if (!read.track) {
+        error = fileName + ": " + read.error;
+        return false;
+    }
+    exchange.importNameCut = CutTrackName(read.track->name);
+    if (report.heldFov > 0)
+        Log("tracks: %s: %u frames' field of view lay outside the game's range and was held to it", fileName.c_str(),
+            static_cast<unsigned>(report.heldFov));
+    tracks.adopt(std::move(read.track));
+    return true;
+}
 
 bool exportCurrentTrack(const TrackPlayer& tracks, const char* name, std::string& error) {
     const CameraTrack* track = tracks.current();
@@ -56,37 +122,22 @@ bool exportCurrentTrack(const TrackPlayer& tracks, const char* name, std::string
     return true;
 }
 
-void listJsonTrackFiles(TrackExchangeState& exchange) {
-    exchange.jsonFileNames.clear();
+void listImportFiles(TrackExchangeState& exchange) {
+    exchange.importFileNames.clear();
     for (std::string& name : platform::ListFolder(kTracksFolder))
-        if (EndsWithNoCase(name, ".json")) exchange.jsonFileNames.push_back(std::move(name));
+        if (EndsWithNoCase(name, ".json") || IsChanFileName(name)) exchange.importFileNames.push_back(std::move(name));
 }
 
 bool importJsonTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, std::string& error) {
-    const auto& names = exchange.jsonFileNames;
-    const int32_t index = exchange.selectedJsonIndex;
+    const auto& names = exchange.importFileNames;
+    const int32_t index = exchange.selectedImportIndex;
     if (index < 0 || static_cast<size_t>(index) >= names.size()) {
         error = "Choose a file to import";
         return false;
     }
     const std::string& fileName = names[static_cast<size_t>(index)];
-    const std::string path = TrackPath(fileName);
-    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
-    if (!file) {
-        error = "Unable to open " + fileName;
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t got = 0;
-    while (text.size() <= kMaxTrackTextBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "Unable to read " + fileName;
-        return false;
-    }
+    if (!ReadTracksFile(fileName, kMaxTrackTextBytes, text, error)) return false;
     TrackReadResult read = TrackFromText(text);
     if (!read.track) {
         error = fileName + ": " + read.error;

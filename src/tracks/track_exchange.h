@@ -6,16 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "settings/tool_settings.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
+
+inline constexpr float kDefaultChanImportRate = 30.0f;
 
 struct TrackExchangeState {
     bool exportDialogOpen = false;
     bool importDialogOpen = false;
     char exportName[64] = {};
-    std::vector<std::string> jsonFileNames;  // the .json files of the Tracks folder
-    int32_t selectedJsonIndex = -1;
+    std::vector<std::string> importFileNames;  // the .json and .chan files of the Tracks folder
+    int32_t selectedImportIndex = -1;
+    // A .chan file holds frame numbers, not times: the Import dialog asks the rate it was made at
+    // (30, as the README's export to Blender makes it) and its world's up.
+    float chanRate = kDefaultChanImportRate;
+    bool chanYUp = false;
     std::string dialogMessage;  // the Export and Import dialogs' red line
     std::string tabMessage;     // the outcome of COPY CODE or PASTE CODE, under the tab's buttons
     bool tabMessageIsError = false;
@@ -28,8 +35,15 @@ inline constexpr const char* kPastedTrackName = "Pasted track";
 // Writes the current track to "<name>.json" in the Tracks folder, replacing a file of that name
 // only once the new one is complete. False with `error` set otherwise.
 bool exportCurrentTrack(const TrackPlayer& tracks, const char* name, std::string& error);
-// Lists the Tracks folder's .json files into jsonFileNames.
-void listJsonTrackFiles(TrackExchangeState& exchange);
+// Lists the Tracks folder's .json and .chan files into importFileNames.
+void listImportFiles(TrackExchangeState& exchange);
+bool IsChanFileName(const std::string& fileName);
+// Adds the selected .chan file's camera as a track named after the file, made as
+// `pexaro-track from-chan` makes it: at the dialog's rate and up, by the game's field-of-view
+// rule `fovScale`, thinned within the recording tolerances of `settings`. False with `error` set
+// and nothing added otherwise.
+bool importChanTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, const ToolSettings& settings,
+                         std::string& error);
 // Adds the selected .json file's track (named as the document names it, or after the file when
 // it has no name) and makes it current, as LOAD does. False with `error` set and nothing added
 // otherwise.

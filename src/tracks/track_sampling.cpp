@@ -11,7 +11,12 @@ uint64_t TrackSampleCount(const CameraTrack& track, double rate) {
     float total = 0.0f;
     for (size_t i = 1; i < track.nodes.size(); ++i) total += track.nodes[i]->time;
     if (!(total > 0.0f)) return 1;  // the first frame still shows a pose
-    const double steps = std::floor(static_cast<double>(total) * rate);
+    // A track made from frames (a recording, an import) ends on its last frame, but a sum of
+    // single-precision times may fall short of it by the sum's rounding (half a step of the total
+    // per node): that much short still counts as the frame.
+    const double frames = static_cast<double>(total) * rate;
+    const double rounding = static_cast<double>(track.nodes.size()) * frames * 0x1p-24;
+    const double steps = std::floor(frames + rounding);
     return steps >= static_cast<double>(kMaxTrackSamples) ? kMaxTrackSamples + 1 : static_cast<uint64_t>(steps) + 1;
 }
 

@@ -45,26 +45,39 @@ void DrawExportDialog(const OverlayContext& ctx) {
 
 void DrawImportDialog(const OverlayContext& ctx) {
     const float s = UiScale(ctx);
-    const auto& names = ctx.exchange.jsonFileNames;
+    const auto& names = ctx.exchange.importFileNames;
     if (ImGui::BeginListBox("##ImportTracksListBox", ImVec2(470.0f * s, 195.0f * s))) {
         for (size_t i = 0; i < names.size(); ++i) {
             const auto index = static_cast<int32_t>(i);
             ImGui::PushID(index);
             // "##entry" keeps names holding "##" whole (drawn beside an unlabelled entry).
             const ImVec2 at = ImGui::GetCursorScreenPos();
-            if (ImGui::Selectable("##entry", ctx.exchange.selectedJsonIndex == index))
-                ctx.exchange.selectedJsonIndex = index;
+            if (ImGui::Selectable("##entry", ctx.exchange.selectedImportIndex == index))
+                ctx.exchange.selectedImportIndex = index;
             ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), names[i].c_str());
             ImGui::PopID();
         }
         ImGui::EndListBox();
+    }
+    const int32_t selected = ctx.exchange.selectedImportIndex;
+    const bool chan = selected >= 0 && static_cast<size_t>(selected) < names.size() &&
+                      IsChanFileName(names[static_cast<size_t>(selected)]);
+    if (chan) {
+        // What a .chan file does not say: the rate its frames were made at, and its world's up.
+        ImGui::Text("Frames a second:");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(110.0f * s);
+        ImGui::InputFloat("##ChanRate", &ctx.exchange.chanRate, 1.0f, 10.0f, "%.3f");
+        ImGui::SameLine();
+        ImGui::Checkbox("Y up", &ctx.exchange.chanYUp);
     }
     ImGui::BeginDisabled(ctx.tracks.playing);
     const bool pressed = ImGui::Button("Import", ButtonSize(UiScale(ctx)));
     ImGui::EndDisabled();
     if (pressed) {
         ctx.exchange.dialogMessage.clear();
-        if (importJsonTrackFile(ctx.exchange, ctx.tracks, ctx.exchange.dialogMessage)) {
+        if (chan ? importChanTrackFile(ctx.exchange, ctx.tracks, ctx.settings, ctx.exchange.dialogMessage)
+                 : importJsonTrackFile(ctx.exchange, ctx.tracks, ctx.exchange.dialogMessage)) {
             ctx.exchange.importDialogOpen = false;
             // A cut name is as long as a name gets: the line says what happened without it.
             SetTabMessage(ctx,
@@ -87,8 +100,8 @@ void DrawTrackExchangeCommands(const OverlayContext& ctx, bool playing, bool has
         ctx.exchange.exportDialogOpen = true;
     }
     if (CommandButton("IMPORT", playing, UiScale(ctx))) {
-        listJsonTrackFiles(ctx.exchange);
-        ctx.exchange.selectedJsonIndex = -1;
+        listImportFiles(ctx.exchange);
+        ctx.exchange.selectedImportIndex = -1;
         ctx.exchange.dialogMessage.clear();
         ctx.exchange.importDialogOpen = true;
     }

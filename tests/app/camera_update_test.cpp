@@ -1,15 +1,23 @@
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "alloc_counter.h"
 #include "app/camera_update.h"
 #include "app/tool_state.h"
+#include "camera/fov_rule.h"
 #include "camera/scene_projection.h"
 #include "camera/view_output.h"
+#include "logged.h"
 #include "matrix_expect.h"
 #include "platform/simulated/simulated_platform.h"
+#include "settings/settings_file.h"
 #include "simulated_host.h"
 #include "tool_reset.h"
 
@@ -96,7 +104,8 @@ TEST_F(CameraUpdateTest, DisabledCameraPassesHostViewThroughAndCapturesHostPose)
 // through; with the picture's size and the device's projection it makes the scene camera.
 TEST_F(CameraUpdateTest, TheViewTheHostRendersWithMakesTheScenesCamera) {
     const Matrix4 hostView = Translation(-5, -6, -7);
-    EXPECT_FALSE(RenderedSceneView(cameraState, {}, IdentityMatrix()).camera.valid) << "nothing rendered yet";
+    EXPECT_FALSE(RenderedSceneView(cameraState, {}, IdentityMatrix(), kDefaultFovScale).camera.valid)
+        << "nothing rendered yet";
     RunDetour(hostView);
     EXPECT_TRUE(cameraState.renderedViewSeen);
     EXPECT_EQ(cameraState.renderedView, hostView);
@@ -111,7 +120,7 @@ TEST_F(CameraUpdateTest, TheViewTheHostRendersWithMakesTheScenesCamera) {
     device.width = 800;
     device.height = 600;
     Matrix4 car = Translation(1, 2, 3);
-    const ScenePathView derived = RenderedSceneView(cameraState, device, car);
+    const ScenePathView derived = RenderedSceneView(cameraState, device, car, kDefaultFovScale);
     ASSERT_TRUE(derived.camera.valid);
     EXPECT_EQ(derived.camera.source, ProjectionSource::FieldOfView);
     EXPECT_EQ(derived.camera.viewProjection,
@@ -122,12 +131,87 @@ TEST_F(CameraUpdateTest, TheViewTheHostRendersWithMakesTheScenesCamera) {
     const Matrix4 game = ProjectionFromFov(70.0f, 2.0f, 0.5f, 100.0f);
     std::memcpy(device.projection, game.m, sizeof device.projection);
     device.hasProjection = true;
-    const ScenePathView set = RenderedSceneView(cameraState, device, car);
+    const ScenePathView set = RenderedSceneView(cameraState, device, car, kDefaultFovScale);
     EXPECT_EQ(set.camera.source, ProjectionSource::Device);
     EXPECT_EQ(set.camera.viewProjection, MatrixMultiply(toolView, game));
 
     device.width = 0;  // the back buffer could not be read
-    EXPECT_FALSE(RenderedSceneView(cameraState, device, car).camera.valid);
+    EXPECT_FALSE(RenderedSceneView(cameraState, device, car, kDefaultFovScale).camera.valid);
+}
+
+// The frames in which the tool wrote the host's field of view teach the game's rule: here a game
+// that takes its angle as the horizontal one of a 16:9 picture. Once the frames agree over two
+// angles the rule is logged once, used and kept in the settings file; a device reset measures
+// again but logs and writes only a rule that changed.
+TEST_F(CameraUpdateTest, TheFramesTheToolSetTheAngleOfMeasureTheGamesRule) {
+    const std::filesystem::path ini =
+        std::filesystem::temp_directory_path() / ("pexaro_fovscale_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(ini) << "[GENERAL]\nShowScenePath=1\n";
+    settingsFile.path = ini.string();
+    const auto stored = [&] {
+        std::ifstream in(ini);
+        std::stringstream text;
+        text << in.rdbuf();
+        SettingsFile reread;
+        reread.Parse(text.str());
+        return reread.ReadFloat("GENERAL", "FovScale", -1.0f);
+    };
+    const double scale = 9.0 / 16.0;
+    // The projection a game following that rule sets for the angle the host renders with.
+    const auto deviceFor = [&](float gameFov) {
+        platform::DeviceFrame device;
+        const Matrix4 p = ProjectionFromFov(float(PictureVerticalFov(gameFov, scale)), 16.0f / 9.0f, 0.5f, 500.0f);
+        std::memcpy(device.projection, p.m, sizeof device.projection);
+        device.hasProjection = true;
+        return device;
+    };
+
+    RunDetour(IdentityMatrix());
+    EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "the game's own angle, which the tool did not write";
+    EnableAtStartPose(Free);
+    toolSettings.fovOverride = false;
+    RunDetour(IdentityMatrix());
+    EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "the field of view left to the game";
+    toolSettings.fovOverride = true;
+
+    for (float fov : {45.0f, 45.0f, 45.0f, 60.0f}) {
+        freeCamera.fov = fov;
+        RunDetour(IdentityMatrix());
+        ASSERT_TRUE(WantsFovMeasurement(cameraState)) << fov;
+        MeasureFovScale(cameraState, deviceFor(cameraState.renderedFov), toolSettings, settingsFile);
+        EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "until the host renders again";
+    }
+    EXPECT_TRUE(cameraState.fovMeasurement.settled);
+    EXPECT_NEAR(toolSettings.fovScale, scale, 1e-5);
+    EXPECT_NEAR(stored(), scale, 1e-6);
+    EXPECT_EQ(Logged("field of view: measured FovScale=0.5625"), 1);
+    RunDetour(IdentityMatrix());
+    EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "settled: the device is not read for it again";
+
+    // After a reset (as ResetStep leaves it) the same rule is measured again, quietly.
+    cameraState.fovMeasurement = {};
+    std::ofstream(ini) << "[GENERAL]\nShowScenePath=1\n";
+    for (float fov : {45.0f, 45.0f, 45.0f, 60.0f}) {
+        freeCamera.fov = fov;
+        RunDetour(IdentityMatrix());
+        MeasureFovScale(cameraState, deviceFor(cameraState.renderedFov), toolSettings, settingsFile);
+    }
+    EXPECT_TRUE(cameraState.fovMeasurement.settled);
+    EXPECT_EQ(Logged("field of view: measured"), 1);
+    EXPECT_EQ(stored(), -1.0f) << "not written again";
+
+    // A frame whose projection does not follow its angle is logged once, and nothing settles.
+    cameraState.fovMeasurement = {};
+    for (float fov : {45.0f, 50.0f, 55.0f, 60.0f}) {
+        freeCamera.fov = fov;
+        RunDetour(IdentityMatrix());
+        MeasureFovScale(cameraState, deviceFor(fov == 50.0f || fov == 60.0f ? 40.0f : fov), toolSettings, settingsFile);
+    }
+    EXPECT_FALSE(cameraState.fovMeasurement.settled);
+    EXPECT_EQ(Logged("field of view: the game's projection did not follow one rule"), 1);
+    EXPECT_NEAR(toolSettings.fovScale, scale, 1e-5) << "the rule measured before stays";
+    settingsFile.path.clear();
+    std::filesystem::remove(ini);
 }
 
 TEST_F(CameraUpdateTest, OtherCameraObjectsAreLeftAlone) {

@@ -55,7 +55,8 @@ TEST_F(FrameDriverTest, HostEndSceneRunsLastWithTheDeviceAndItsResultIsReturned)
 }
 
 // The track is drawn into the picture only while the overlay is shown, the scene path is on and
-// no track plays; only such a frame reads the game's device.
+// no track plays; only such a frame, or one that can tell the game's field-of-view rule, reads
+// the game's device.
 TEST_F(FrameDriverTest, TheDeviceIsReadOnlyForAFrameThatDrawsTheTrackIntoThePicture) {
     const struct {
         const char* name;
@@ -79,6 +80,23 @@ TEST_F(FrameDriverTest, TheDeviceIsReadOnlyForAFrameThatDrawsTheTrackIntoThePict
     }
     trackPlayer.playing = false;
     trackRecorder.active = false;
+
+    // A frame rendered with the angle the tool wrote is read for the game's rule, overlay or
+    // not, until the rule is known; a device reset measures again.
+    overlayFlags.uiVisible = false;
+    for (bool settled : {false, true, false}) {
+        cameraState.fovMeasurement.settled = settled;
+        cameraState.renderedFovWritten = true;
+        platform::Sim().readDeviceFrameCalls = 0;
+        Frame();
+        EXPECT_EQ(platform::Sim().readDeviceFrameCalls, settled ? 0 : 1) << (settled ? "settled" : "measuring");
+        Frame();
+        EXPECT_EQ(platform::Sim().readDeviceFrameCalls, settled ? 0 : 1) << "once for each frame the host rendered";
+        cameraState.fovMeasurement.settled = true;
+        ResetStep(
+            &device, nullptr, [](void*, void*, void*) { return 0; }, nullptr);
+        EXPECT_FALSE(cameraState.fovMeasurement.settled) << "after a reset";
+    }
 }
 
 TEST_F(FrameDriverTest, OverlayShownStopsKeyboardAndMouseLookAndHidingItCausesNoJump) {

@@ -5,7 +5,11 @@
 # frame's angles on its own, so, as the README tells creators, Blender's Discontinuity (Euler)
 # Filter runs on the imported rotation; then the camera sampled at quarter frames must turn no
 # more between two of them than the track's camera turns that frame plus a degree. A file whose
-# Y and Z columns were swapped on purpose must be caught. Prints "blender: N passed, N failed".
+# Y and Z columns were swapped on purpose must be caught. Then both ways through Blender's own
+# exporter: a camera keyframed in Blender, exported, made a track by from-chan and sampled back
+# into Blender; and a track exported, imported into Blender, exported by Blender and made a track
+# again. A round trip through two field-of-view rules must be caught. Prints
+# "blender: N passed, N failed".
 import json
 import math
 import os
@@ -20,7 +24,7 @@ args = sys.argv[sys.argv.index("--") + 1:]
 tool, work = args[0], args[1]
 runner = args[2:]  # e.g. wine, in front of the tool
 RATE = 30
-ASPECT = 16 / 9
+FOV_SCALE = 1.0  # the game's rule as the settings file has it until it is measured
 TOLERANCE = {"position": 1e-3, "direction": 0.05, "angle": 0.01}
 
 
@@ -119,7 +123,7 @@ def compare(camera, rows):
         view, up = r.col[2], -r.col[1]
         m = camera.matrix_world.to_3x3().normalized()
         got_view, got_up = -m.col[2], m.col[1]
-        vertical = 2 * math.atan(math.tan(math.radians(fov) / 2) / ASPECT)
+        vertical = 2 * math.atan(FOV_SCALE * math.tan(math.radians(fov) / 2))
         worst["position"] = max(worst["position"], (camera.matrix_world.translation - Vector((x, y, z))).length)
         worst["direction"] = max(worst["direction"], angle(view, got_view), angle(up, got_up))
         worst["angle"] = max(worst["angle"], abs(math.degrees(camera.data.angle_y - vertical)))
@@ -248,6 +252,146 @@ for sensor, right in (({"sensor_width": 36, "sensor_height": 27}, True), ({}, Fa
     what = "4:3 with a %s sensor gives %.1f degrees up and down where %.1f were meant" % (
         "36 x 27" if sensor else "default (32 x 18)", vertical, meant)
     report((abs(vertical - meant) < 0.01) == right, what)
+
+
+# Both ways through Blender's own exporter, with the game's rule as the settings default.
+ROUND_TRIP = {"position": 1e-3, "direction": 0.05, "angle": 0.01}
+# Tight enough for the round trip's tolerances above: a node nearly every frame.
+TIGHT = ["--position", "0.0002", "--angle", "0.005", "--fov", "0.002"]
+
+
+def fresh_camera(name):
+    for obj in list(bpy.data.objects):
+        bpy.data.objects.remove(obj)
+    camera = bpy.data.objects.new(name, bpy.data.cameras.new(name))
+    bpy.context.scene.collection.objects.link(camera)
+    bpy.context.view_layer.objects.active = camera
+    camera.select_set(True)
+    return camera
+
+
+def keyed_camera(frames):
+    """A camera keyframed in Blender: a dolly along +Y with a turn of 70 degrees, a roll and a
+    zoom from 30 mm to 80 mm, eased as Blender eases keys."""
+    scene = bpy.context.scene
+    scene.frame_start, scene.frame_end = 1, frames
+    scene.render.fps = RATE
+    camera = fresh_camera("keyed")
+    camera.rotation_mode = "XYZ"
+    keys = ((1, (0, 0, 2), (90, 0, 0), 30), (frames // 3, (1, 8, 2.5), (85, 12, 35), 45),
+            (2 * frames // 3, (-2, 16, 3), (95, -20, 70), 80), (frames, (-6, 20, 2), (90, 5, 50), 60))
+    for frame, location, rotation, lens in keys:
+        camera.location = location
+        camera.rotation_euler = [math.radians(a) for a in rotation]
+        camera.data.lens = lens
+        camera.keyframe_insert("location", frame=frame)
+        camera.keyframe_insert("rotation_euler", frame=frame)
+        camera.data.keyframe_insert("lens", frame=frame)
+    return camera
+
+
+def blender_frames(camera, frames):
+    """Every frame's world matrix and vertical angle as Blender evaluates them."""
+    out = []
+    for frame in range(1, frames + 1):
+        bpy.context.scene.frame_set(frame)
+        out.append((camera.matrix_world.copy(), camera.data.angle_y))
+    return out
+
+
+def export_chan(camera, path, y_up):
+    bpy.context.view_layer.objects.active = camera
+    result = bpy.ops.export.export_chan(filepath=path, y_up=y_up, rotation_order="XYZ")
+    if result != {"FINISHED"}:
+        raise RuntimeError("the exporter said %s" % result)
+
+
+def compare_blender(original, camera):
+    """The largest differences between two of Blender's own cameras over every frame."""
+    worst = {"position": 0.0, "direction": 0.0, "angle": 0.0}
+    for frame, (matrix, angle_y) in enumerate(original, start=1):
+        bpy.context.scene.frame_set(frame)
+        m, got = matrix.to_3x3().normalized(), camera.matrix_world.to_3x3().normalized()
+        worst["position"] = max(worst["position"], (camera.matrix_world.translation - matrix.translation).length)
+        worst["direction"] = max(worst["direction"], angle(-m.col[2], -got.col[2]), angle(m.col[1], got.col[1]))
+        worst["angle"] = max(worst["angle"], abs(math.degrees(camera.data.angle_y - angle_y)))
+    return worst
+
+
+def blender_to_track_and_back(frames=90):
+    """Blender's keyed camera out by its exporter, into a track by from-chan, sampled back as
+    .chan and into Blender again: every frame where Blender had it."""
+    for y_up in (False, True):
+        what = "Blender's keyed camera through from-chan and back%s" % (" (Y up)" if y_up else "")
+        try:
+            camera = keyed_camera(frames)
+            original = blender_frames(camera, frames)
+            base = os.path.join(work, "keyed" + ("-y-up" if y_up else ""))
+            export_chan(camera, base + ".chan", y_up)
+            up = ["--y-up"] if y_up else []
+            out = tool_run("from-chan", base + ".chan", base + ".bin", "--rate", str(RATE), *(up + TIGHT))
+            tool_run("sample", base + ".bin", "--rate", str(RATE), "--format", "chan", *up, out=base + "-back.chan")
+            with open(base + "-back.chan") as f:
+                lines = sum(1 for line in f if line.strip())
+            back = import_chan(base + "-back.chan", y_up)
+            worst = compare_blender(original, back)
+            nodes = out.splitlines()[0]
+        except RuntimeError as e:
+            report(False, what, str(e))
+            continue
+        report(lines == frames and all(worst[k] <= ROUND_TRIP[k] for k in worst), what,
+               "%d of %d frames, %s; %s" % (lines, frames, nodes, describe(worst)))
+
+
+def track_through_blender(name):
+    """A track exported, imported into Blender, exported by Blender, made a track by from-chan
+    with the default tolerances and played: within those tolerances of the original."""
+    base = os.path.join(work, name)
+    for y_up in (False, True):
+        what = "%s through Blender's importer and exporter%s" % (name, " (Y up)" if y_up else "")
+        try:
+            up = ["--y-up"] if y_up else []
+            tool_run("sample", base + ".bin", "--rate", str(RATE), "--format", "chan", *up, out=base + "-out.chan")
+            camera = import_chan(base + "-out.chan", y_up)
+            scene = bpy.context.scene
+            with open(base + "-out.chan") as f:
+                frames = sum(1 for line in f if line.strip())
+            scene.frame_start, scene.frame_end = 1, frames
+            export_chan(camera, base + "-blender.chan", y_up)
+            tool_run("from-chan", base + "-blender.chan", base + "-back.bin", "--rate", str(RATE), *up)
+            want = [[float(v) for v in l.split(",")] for l in tool_run("sample", base + ".bin", "--rate", str(RATE)).splitlines()[1:]]
+            got = [[float(v) for v in l.split(",")] for l in tool_run("sample", base + "-back.bin", "--rate", str(RATE)).splitlines()[1:]]
+        except RuntimeError as e:
+            report(False, what, str(e))
+            continue
+        worst = {"position": 0.0, "direction": 0.0, "angle": 0.0}
+        for a, b in zip(want, got):
+            worst["position"] = max(worst["position"], math.dist(a[1:4], b[1:4]))
+            qa, qb = Quaternion((a[7], a[4], a[5], a[6])), Quaternion((b[7], b[4], b[5], b[6]))
+            turn = qa.rotation_difference(qb).angle  # q and -q are one rotation
+            worst["direction"] = max(worst["direction"], math.degrees(min(turn, 2 * math.pi - turn)))
+            worst["angle"] = max(worst["angle"], abs(a[8] - b[8]))
+        # The reduction's tolerances (0.05 units, 0.5 and 0.5 degrees), and what six decimals
+        # of Blender's file add to them.
+        ok = len(want) == len(got) and worst["position"] <= 0.05 + 1e-5 and worst["direction"] <= 0.5 + 1e-3 and \
+            worst["angle"] <= 0.5 + 1e-4
+        report(ok, what, "%d of %d frames, position %.2e units, rotation %.2e deg, fov %.2e deg" % (
+            len(got), len(want), worst["position"], worst["direction"], worst["angle"]))
+
+
+blender_to_track_and_back()
+# A mistake of the rule must show: imported as a horizontal angle, sampled back as a vertical one.
+camera = keyed_camera(90)
+original = blender_frames(camera, 90)
+base = os.path.join(work, "keyed-wrong-rule")
+export_chan(camera, base + ".chan", False)
+tool_run("from-chan", base + ".chan", base + ".bin", "--rate", str(RATE), "--fov-scale", "0.5625", *TIGHT)
+tool_run("sample", base + ".bin", "--rate", str(RATE), "--format", "chan", out=base + "-back.chan")
+worst = compare_blender(original, import_chan(base + "-back.chan", False))
+report(worst["angle"] > ROUND_TRIP["angle"] and worst["position"] <= ROUND_TRIP["position"],
+       "a round trip through two rules is caught", describe(worst))
+for name in ("turn-with-roll", "fov-pull", "eased-even-speed"):
+    track_through_blender(name)
 
 print("blender: %d passed, %d failed" % (passed, failed), flush=True)
 sys.exit(1 if failed else 0)

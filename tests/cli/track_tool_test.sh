@@ -228,12 +228,19 @@ for args in "sample" "sample a.bin b.bin" "sample a.bin --rate" "sample --frames
   # shellcheck disable=SC2086
   run 2 $args
 done
-# The same poses as a camera of 3D tools: no header, frames from 1, the vertical angle of a 16:9
-# picture (45 degrees across is 26.23 up and down), the camera looking along -Z.
+# The same poses as a camera of 3D tools: no header, frames from 1, the camera looking along -Z
+# and the picture's vertical angle by the game's rule: by default the game's 45 degrees are the
+# vertical angle; as the horizontal one of a 16:9 picture (--aspect 16:9, or --fov-scale 0.5625)
+# they are 26.23 up and down.
 run 0 sample a.bin --format chan
 empty err
 [ "$(wc -l <out)" -eq 241 ] || { echo "FAIL: chan at 60 Hz gave $(wc -l <out) lines for 4 s"; failures=$((failures + 1)); }
-[ "$(head -1 out)" = "$(printf '1\t0\t0\t0\t-180\t0\t0\t26.2312876')" ] || { echo "FAIL: chan first row: $(head -1 out)"; failures=$((failures + 1)); }
+[ "$(head -1 out)" = "$(printf '1\t0\t0\t0\t-180\t0\t0\t45')" ] || { echo "FAIL: chan first row: $(head -1 out)"; failures=$((failures + 1)); }
+for rule in "--aspect 16:9" "--fov-scale 0.5625"; do
+  # shellcheck disable=SC2086
+  run 0 sample a.bin --format chan $rule
+  [ "$(head -1 out)" = "$(printf '1\t0\t0\t0\t-180\t0\t0\t26.2312876')" ] || { echo "FAIL: chan first row with $rule: $(head -1 out)"; failures=$((failures + 1)); }
+done
 # Y up: the last node's (3, 4, 12) becomes (3, 12, -4); a square picture keeps the angle (120).
 run 0 sample a.bin --format chan --y-up --aspect 1:1
 [ "$(tail -1 out)" = "$(printf '241\t3\t12\t-4\t90\t0\t0\t120')" ] || { echo "FAIL: chan Y-up last row: $(tail -1 out)"; failures=$((failures + 1)); }
@@ -291,15 +298,98 @@ for up in "" --y-up; do
       if (worst) { print "FAIL: " what ": an angle steps " worst " degrees more than allowed at row " at; exit 1 }
     }' || failures=$((failures + 1))
 done
-for args in "--y-up" "--aspect 4:3" "--format csv --y-up"; do
+for args in "--y-up" "--aspect 4:3" "--fov-scale 1" "--format csv --y-up"; do
   # shellcheck disable=SC2086
   run 2 sample a.bin $args
-  has err "--y-up and --aspect change the chan format only: add --format chan"
+  has err "--y-up, --aspect and --fov-scale change the chan format only: add --format chan"
 done
 for aspect in 0:1 16: abc -1 1:0 1e9; do
   run 2 sample a.bin --format chan --aspect "$aspect"
   has err "--aspect needs a picture's width over its height, as 16:9 or 1.78, not \"$aspect\""
 done
+for scale in 0 0.01 21 -1 abc nan ""; do
+  run 2 sample a.bin --format chan --fov-scale "$scale"
+  has err "--fov-scale needs the game's FovScale, 0.05 to 20, not \"$scale\""
+done
+run 2 sample a.bin --format chan --aspect 16:9 --fov-scale 0.5625
+has err "--aspect and --fov-scale both set the field-of-view rule: give one"
+
+# from-chan: the chan back as a track, one node a frame thinned within the tolerances, its times
+# from the frame numbers. Each rule and world convention the export took comes back: played
+# again at the file's rate, every pose is the original's within the tolerances.
+# same_poses A.csv B.csv: the rows of two csv samples agree within the default tolerances
+# (position 0.05, the quaternion's parts as an angle's share, the angle 0.5 degrees).
+same_poses() {
+  awk -F, 'NR == FNR { if (FNR > 1) a[FNR] = $0; next }
+    FNR > 1 {
+      n++; split(a[FNR], o, ",")
+      d = sqrt(($2 - o[2]) ^ 2 + ($3 - o[3]) ^ 2 + ($4 - o[4]) ^ 2); if (d > dp) dp = d
+      dot = $5 * o[5] + $6 * o[6] + $7 * o[7] + $8 * o[8]; if (dot < 0) dot = -dot; if (dot > 1) dot = 1
+      t = 2 * atan2(sqrt(1 - dot * dot), dot) * 45 / atan2(1, 1); if (t > dt) dt = t
+      f = $9 - o[9]; if (f < 0) f = -f; if (f > df) df = f
+    }
+    END { if (n != length(a) || dp > 0.0501 || dt > 0.51 || df > 0.501) { printf "rows %d of %d, position %g, angle %g, fov %g\n", n, length(a), dp, dt, df; exit 1 } }' "$1" "$2"
+}
+run 0 sample a.bin --rate 30
+cp out a.csv
+for rule in "" "--y-up" "--fov-scale 0.5625" "--y-up --aspect 21:9"; do
+  # shellcheck disable=SC2086
+  run 0 sample a.bin --rate 30 --format chan $rule
+  cp out a.chan
+  # shellcheck disable=SC2086
+  run 0 from-chan a.chan back.bin --rate 30 $rule
+  has out "of 121 frames"
+  has out "largest error: position"
+  run 0 sample back.bin --rate 30
+  same_poses a.csv out || { echo "FAIL: from-chan $rule does not play the exported track"; failures=$((failures + 1)); }
+done
+# The frame numbers make the times: frames 1, 3 and 5 at 10 a second last 0.4 s; the name is the
+# file's; tighter tolerances keep more nodes.
+printf '1 0 0 0 90 0 -90 45\n3 1 0 0 90 0 -90 50\n\n# a note\n5 2 0 0 90 0 -90 55\n' >three.chan
+run 0 from-chan three.chan three.bin --rate 10
+run 0 info three.bin
+has out "total time: 0.4 s"
+printf '' >curve.chan
+for f in $(seq 1 200); do
+  awk -v f="$f" 'BEGIN { t = f / 50; printf "%d %.6f %.6f 2 90 0 %.6f 40\n", f, 10 * cos(t), 10 * sin(t), t * 57.29578 }' >>curve.chan
+done
+run 0 from-chan curve.chan loose.bin --rate 50 --position 0.5 --angle 5
+loose=$(sed -n 's/^kept \([0-9]*\) nodes.*/\1/p' out)
+run 0 from-chan curve.chan tight.bin --rate 50 --position 0.001 --angle 0.01
+tight=$(sed -n 's/^kept \([0-9]*\) nodes.*/\1/p' out)
+[ -n "$loose" ] && [ -n "$tight" ] && [ "$loose" -lt "$tight" ] || { echo "FAIL: from-chan tolerances: kept $loose loose, $tight tight"; failures=$((failures + 1)); }
+# Refused whole, with the line named, and nothing written.
+printf '1 0 0 0 90 0 -90 45\n2 0 0 0 90 0 -90 45\n3 0 0 0 90 0\n' >short.chan
+printf '1 0 0 0 90 0 -90 45\n1 0 0 0 90 0 -90 45\n' >repeated.chan
+printf '1 0 0 0 90 0 -90 45\n2 0 0 0 90 0 -90 wide\n' >word.chan
+printf '1 0 0 0 90 0 -90 45\n2 0 0 0 90 0 -90 inf\n' >infinite.chan
+printf '# nothing\n\n' >empty.chan
+while read -r file problem; do
+  rm -f refused.bin
+  run 1 from-chan "$file" refused.bin --rate 30
+  has err "pexaro-track: $file: $problem"
+  [ ! -e refused.bin ] || { echo "FAIL: from-chan wrote refused.bin for $file"; failures=$((failures + 1)); }
+done <<'EOF2'
+short.chan line 3: has 6 fields, a frame needs 8
+repeated.chan line 2: frame 1 does not come after frame 1
+word.chan line 2: the field of view "wide" is not a number
+infinite.chan line 2: the field of view is not a finite number
+empty.chan holds no frames
+EOF2
+run 2 from-chan three.chan x.bin
+has err "from-chan needs --rate, the frames a second the file was made at"
+run 2 from-chan three.chan x.bin --rate 0
+has err "--rate needs a number of samples a second from 0.001 to 1000"
+run 2 from-chan three.chan x.bin --rate 30 --aspect 16:9 --fov-scale 1
+has err "give one"
+run 2 from-chan three.chan x.bin --rate 30 --frames 3
+has err "unknown option \"--frames\" for from-chan"
+run 2 from-chan three.chan --rate 30
+has err "wrong arguments for from-chan"
+run 3 from-chan three.chan three.chan --rate 30
+has err "is the input file"
+run 3 from-chan missing.chan x.bin --rate 30
+
 run 1 sample single.bin
 has err "pexaro-track: single.bin: the track has fewer than two nodes: nothing plays"
 empty out

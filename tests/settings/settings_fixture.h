@@ -41,6 +41,7 @@ inline void SettingsRecords::ExpectDefaultSettings() const {
     EXPECT_EQ(toolSettings.recordPosition, kDefaultRecordPosition);
     EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
     EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);
+    EXPECT_EQ(toolSettings.fovScale, 1.0f) << "the game's angle taken as the vertical one";
 }
 
 class SettingsFolderTest : public ::testing::Test, protected SettingsRecords {

@@ -40,7 +40,7 @@ class ShippedSettings : public ::testing::Test, protected testing::SettingsRecor
 TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
     std::map<std::string, std::set<std::string>> known = {
         {"CAMERA_SETTINGS", {"MoveSpeed", "RotationSpeed", "RollSpeed", "FovSpeed"}},
-        {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale", "ShowScenePath"}},
+        {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale", "ShowScenePath", "FovScale"}},
         {"RECORDING", {"PositionTolerance", "AngleTolerance", "FovTolerance"}},
         {"HOTKEYS", {}},
     };

@@ -132,6 +132,29 @@ TEST_F(SettingsFolderTest, RecordingTolerancesAreHeldToTheirRange) {
               "3.000000\r\n");
 }
 
+TEST_F(SettingsFolderTest, TheFieldOfViewRuleRoundTripsAndOnlyAGamesRuleIsRead) {
+    const struct {
+        const char* text;
+        float loaded;
+    } cases[] = {{"0.5625", 0.5625f},  {"1", 1.0f},    {"0.75", 0.75f}, {"0.05", kMinFovScale},
+                 {"20", kMaxFovScale}, {"0.01", 1.0f}, {"21", 1.0f},    {"0", 1.0f},
+                 {"-0.5", 1.0f},       {"nan", 1.0f},  {"inf", 1.0f},   {"wide", 1.0f}};
+    for (const auto& c : cases) {
+        OpenWith(std::string("[GENERAL]\r\nFovScale=") + c.text + "\r\n");
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+        EXPECT_EQ(toolSettings.fovScale, c.loaded) << c.text;
+    }
+    // A measured rule of an odd resolution is written with the digits it needs and read back.
+    OpenWith("[GENERAL]\r\nShowScenePath=1\r\n");
+    toolSettings.fovScale = 768.0f / 1366.0f;
+    SaveFovScale(settingsFile, toolSettings);
+    EXPECT_EQ(ReadIni(), "[GENERAL]\r\nShowScenePath=1\r\nFovScale=0.5622255\r\n");
+    settingsFile = OpenSettingsFile();
+    toolSettings.fovScale = 1.0f;
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+    EXPECT_NEAR(toolSettings.fovScale, 768.0f / 1366.0f, 1e-7f);
+}
+
 TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
     OpenWith("[GENERAL]\nFovOverride=0\nIgnoreGamepad=1\n");
     toolSettings.fovOverride = false;

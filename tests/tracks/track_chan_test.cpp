@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "camera/camera_math.h"
+#include "camera/camera_modes.h"
+#include "tracks/track_reduction.h"
 
 namespace pexaro {
 namespace {
@@ -125,19 +127,28 @@ TEST(ChanExport, EulerAnglesRebuildEveryViewAndUp) {
     }
 }
 
-TEST(ChanExport, VerticalAngleFollowsTheAspect) {
+TEST(ChanExport, VerticalAngleFollowsTheGamesRule) {
+    // The picture's vertical angle, from its definition for each rule: the game's angle as the
+    // vertical one, as the horizontal one of a 16:9 picture, and as the horizontal one of a 4:3
+    // picture shown at 16:9 (its height is the 4:3 picture's).
+    const auto tanHalf = [](double degrees) { return std::tan(degrees * kPi / 360); };
+    const auto degrees = [](double tangentOfHalf) { return 2 * std::atan(tangentOfHalf) * 180 / kPi; };
     struct Case {
-        double horizontal, aspect, vertical;
+        double game, scale, vertical;
     } cases[] = {
-        {90, 16.0 / 9.0, 2 * std::atan(9.0 / 16.0) * 180 / kPi},
         {90, 1.0, 90},
-        {60, 4.0 / 3.0, 2 * std::atan(std::tan(kPi / 6) * 0.75) * 180 / kPi},
-        {5, 21.0 / 9.0, 2 * std::atan(std::tan(2.5 * kPi / 180) * 9.0 / 21.0) * 180 / kPi},
+        {45, 1.0, 45},
+        {90, 9.0 / 16.0, degrees(9.0 / 16.0)},
+        {70, 9.0 / 16.0, degrees(tanHalf(70) * 9 / 16)},
+        {90, 3.0 / 4.0, degrees(0.75)},
+        {5, 9.0 / 21.0, degrees(tanHalf(5) * 9 / 21)},
+        {120, 1.5, degrees(tanHalf(120) * 1.5)},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(VerticalFov(c.horizontal, c.aspect), c.vertical, 1e-9) << c.horizontal << " at " << c.aspect;
-        EXPECT_NEAR(ToChanPose(Pose({0, 0, 0, 1}, {}, float(c.horizontal)), {false, c.aspect}).verticalFov, c.vertical,
-                    1e-4);
+        ChanOptions options;
+        options.fovScale = c.scale;
+        EXPECT_NEAR(ToChanPose(Pose({0, 0, 0, 1}, {}, float(c.game)), options).verticalFov, c.vertical, 1e-4)
+            << c.game << " by " << c.scale;
     }
 }
 
@@ -302,6 +313,165 @@ TEST(ChanExport, EulerAnglesFollowTheTurnFrameByFrame) {
                 m.what, up, worstExcess, over, m.frames.size() - 1, worstRebuild);
         }
     }
+}
+
+TEST(ChanImport, EveryPoseComesBackFromItsChanCamera) {
+    // The import undoes the export: random orientations and the quarter turns where Euler angles
+    // lose an axis, positions and angles, in both world conventions and for two rules.
+    std::mt19937 random(11);
+    std::normal_distribution<float> n;
+    std::uniform_real_distribution<float> fov(5, 120);
+    std::vector<Quaternion> qs;
+    for (int k = 0; k < 2000; ++k) qs.push_back(QuaternionNormalize({n(random), n(random), n(random), n(random)}));
+    const float h = std::sqrt(0.5f);
+    qs.push_back({h, 0, 0, h});
+    qs.push_back({0, h, 0, h});
+    qs.push_back({-0.5f, 0.5f, -0.5f, 0.5f});
+    qs.push_back({0, 0, 0, 1});
+    qs.push_back({1, 0, 0, 0});
+    qs.push_back({0, 0, 1, 0});
+    for (bool yUp : {false, true}) {
+        for (double scale : {1.0, 9.0 / 16.0}) {
+            const ChanOptions options{yUp, scale};
+            for (const Quaternion& q : qs) {
+                const TrackPoseSample pose = Pose(q, {n(random) * 100, n(random) * 100, n(random) * 100}, fov(random));
+                const TrackPoseSample back = FromChanPose(ToChanPose(pose, options), options);
+                EXPECT_LT(std::hypot(back.position.x - pose.position.x, back.position.y - pose.position.y,
+                                     back.position.z - pose.position.z),
+                          1e-4);
+                const Axes got = FromGame(back.orientation, false), want = FromGame(q, false);
+                ASSERT_LT(std::max(AngleDegrees(got.view, want.view), AngleDegrees(got.up, want.up)), 1e-3)
+                    << (yUp ? "Y up " : "Z up ") << q.x << ' ' << q.y << ' ' << q.z << ' ' << q.w;
+                ASSERT_NEAR(back.fov, pose.fov, 1e-4);
+                ASSERT_NEAR(double(back.orientation.x) * back.orientation.x +
+                                double(back.orientation.y) * back.orientation.y +
+                                double(back.orientation.z) * back.orientation.z +
+                                double(back.orientation.w) * back.orientation.w,
+                            1.0, 1e-6);
+            }
+        }
+    }
+}
+
+TEST(ChanImport, BadFilesAreRefusedWholeWithTheLineNamed) {
+    const std::string good = "1 0 0 0 90 0 -90 40\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "holds no frames"},
+        {"only comments and blank lines", "# made by hand\n\n  \t\n", "holds no frames"},
+        {"seven fields", good + "2 0 0 0 90 0 -90\n", "line 2: has 7 fields"},
+        {"nine fields", good + "2 0 0 0 90 0 -90 40 1\n", "line 2: has 9 fields"},
+        {"a word", good + "2 0 x 0 90 0 -90 40\n", "line 2: position y \"x\" is not a number"},
+        {"a number with junk", good + "2 0 0 0 90 0 -90 40deg\n", "line 2: the field of view \"40deg\" is not a"},
+        {"not finite", good + "2 0 0 inf 90 0 -90 40\n", "line 2: position z is not a finite number"},
+        {"nan", good + "2 0 0 0 nan 0 -90 40\n", "line 2: rotation x is not a finite number"},
+        {"repeated frame", good + "1 0 0 0 90 0 -90 40\n", "line 2: frame 1 does not come after frame 1"},
+        {"out of order", "5 0 0 0 90 0 -90 40\n# x\n3 0 0 0 90 0 -90 40\n",
+         "line 3: frame 3 does not come after frame 5"},
+        {"no angle", good + "2 0 0 0 90 0 -90 0\n", "line 2: the field of view must lie between 0 and 180"},
+        {"a straight angle", good + "2 0 0 0 90 0 -90 180\n", "line 2: the field of view must lie between"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ChanFrame> frames(3);
+        std::string error;
+        EXPECT_FALSE(ParseChan(c.text, frames, error)) << c.what;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;
+        EXPECT_TRUE(frames.empty()) << c.what;
+        const TrackReadResult read = TrackFromChan(c.text, 30, {}, {}, "x");
+        EXPECT_FALSE(read.track) << c.what;
+    }
+    // One frame more than a track holds, named at its own line; the most a track holds is read.
+    std::string text;
+    for (int32_t k = 1; k <= kMaxTrackNodes; ++k) text += std::to_string(k) + " 0 0 0 90 0 -90 40\n";
+    std::vector<ChanFrame> frames;
+    std::string error;
+    EXPECT_TRUE(ParseChan(text, frames, error)) << error;
+    EXPECT_EQ(frames.size(), size_t(kMaxTrackNodes));
+    text += std::to_string(kMaxTrackNodes + 1) + " 0 0 0 90 0 -90 40\n";
+    EXPECT_FALSE(ParseChan(text, frames, error));
+    EXPECT_EQ(error, "line " + std::to_string(kMaxTrackNodes + 1) + ": more than " + std::to_string(kMaxTrackNodes) +
+                         " frames, the most a track holds");
+}
+
+TEST(ChanImport, WhatOtherWritersPutInAFileIsRead) {
+    // Tabs or runs of spaces, Windows line ends, a plus sign, comments, no line end at the end,
+    // frame numbers with a fraction or starting past 1.
+    const std::string text = "# camera\r\n101\t+1.5\t2\t3\t90\t0\t-90\t40.5\r\n\r\n  102.5   4 5 6 90 0 -90 41";
+    std::vector<ChanFrame> frames;
+    std::string error;
+    ASSERT_TRUE(ParseChan(text, frames, error)) << error;
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].frame, 101);
+    EXPECT_EQ(frames[0].pose.position[0], 1.5);
+    EXPECT_EQ(frames[1].frame, 102.5);
+    EXPECT_EQ(frames[1].pose.verticalFov, 41);
+    const std::vector<TrackPoseSample> poses = ChanPoses(frames, 30, {});
+    EXPECT_EQ(poses[0].time, 0.0f);
+    EXPECT_FLOAT_EQ(poses[1].time, 1.5f / 30);
+}
+
+TEST(ChanImport, AFileBecomesATrackThatPlaysItsFramesWithinTheTolerance) {
+    // A dolly along a curve with a turn, a roll and a zoom, written frame by frame at 24 Hz as a
+    // reader of the format would (Z up, the game's angle horizontal at 16:9), and one angle below
+    // the tool's range.
+    const double rate = 24, scale = 9.0 / 16.0;
+    std::string text;
+    struct Frame {
+        double t, x, y, z, yaw, roll, fov;
+    };
+    std::vector<Frame> truth;
+    for (int f = 0; f < 240; ++f) {
+        const double t = f / rate;
+        truth.push_back({t, 10 * t, 3 * std::sin(t), 2 + 0.1 * t, 40 * std::sin(t / 3), 15 * std::sin(t), 30 + 4 * t});
+    }
+    truth.back().fov = 2;  // below the tool's 5 degrees
+    for (size_t f = 0; f < truth.size(); ++f) {
+        const Frame& v = truth[f];
+        // Looking along +X turned by `yaw` about Z, rolled: X about 90 (level), Z the heading.
+        char line[256];
+        std::snprintf(line, sizeof line, "%zu\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\n", f + 1, v.x, v.y, v.z, 90.0,
+                      v.roll, v.yaw - 90, 2 * std::atan(scale * std::tan(v.fov * kPi / 360)) * 180 / kPi);
+        text += line;
+    }
+    ChanImportReport report;
+    const ReductionTolerance tolerance;
+    const TrackReadResult read = TrackFromChan(text, rate, {false, scale}, tolerance, "dolly", &report);
+    ASSERT_TRUE(read.track) << read.error;
+    CameraTrack& track = *read.track;
+    EXPECT_EQ(track.name, "dolly");
+    EXPECT_EQ(track.mode, Free);
+    EXPECT_EQ(report.frames, 240u);
+    EXPECT_EQ(report.heldFov, 1u);
+    EXPECT_GE(track.nodes.size(), 3u);
+    EXPECT_LT(track.nodes.size(), 120u) << "thinned";
+    // Played at every frame's time: the track is where the file's camera was, by the file's own
+    // numbers (the view from yaw, the up from the roll about it).
+    double worstPosition = 0, worstDirection = 0, worstFov = 0;
+    std::vector<TrackPoseSample> played;
+    std::string error;
+    ASSERT_TRUE(SampleTrackPoses(
+        track, rate, [&](const TrackPoseSample& s) { played.push_back(s); }, error))
+        << error;
+    ASSERT_EQ(played.size(), truth.size());
+    for (size_t f = 0; f < truth.size(); ++f) {
+        const Frame& v = truth[f];
+        const TrackPoseSample& s = played[f];
+        worstPosition = std::max(worstPosition, std::hypot(s.position.x - v.x, s.position.y - v.y, s.position.z - v.z));
+        const double yaw = v.yaw * kPi / 180, roll = v.roll * kPi / 180;
+        const double view[3] = {std::cos(yaw), std::sin(yaw), 0};
+        const double right[3] = {std::sin(yaw), -std::cos(yaw), 0};
+        // Rolled by `roll` about the view: Ry(roll) after Rx(90) leans the picture's up to the right.
+        const double up[3] = {std::sin(roll) * right[0], std::sin(roll) * right[1], std::cos(roll)};
+        const Axes got = FromGame(s.orientation, false);
+        worstDirection = std::max({worstDirection, AngleDegrees(got.view, view), AngleDegrees(got.up, up)});
+        worstFov = std::max(worstFov, std::fabs(s.fov - std::max(v.fov, 5.0)));
+    }
+    EXPECT_LT(worstPosition, tolerance.position + 1e-4);
+    EXPECT_LT(worstDirection, tolerance.angle + 1e-3);
+    EXPECT_LT(worstFov, tolerance.fov + 1e-3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // EXPORT, IMPORT, COPY CODE and PASTE CODE in the Tracks tab, driven the way a player does, over
 // real files in the fixture's scratch folder and the simulated clipboard.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "platform/simulated/simulated_platform.h"
 #include "tracks/track_code.h"
 #include "tracks/track_codec.h"
+#include "tracks/track_edits.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_files.h"
 #include "tracks/track_player.h"
@@ -212,7 +215,8 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     WriteText(kTracks + "other.bin", "not offered");
     ui.Click("IMPORT");
     ASSERT_NE(InDialog("Import", "Import"), nullptr);
-    EXPECT_EQ(trackExchange.jsonFileNames, std::vector<std::string>{"demo.json"}) << "only .json files are offered";
+    EXPECT_EQ(trackExchange.importFileNames, std::vector<std::string>{"demo.json"})
+        << "only .json and .chan files are offered";
     const std::vector<UiItem> entries = ui.ItemsInChild("Import", "##ImportTracksListBox");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(ui.HasText("demo.json"));
@@ -225,6 +229,50 @@ TEST_F(TrackExchange, ExportWritesJsonThatImportBringsBackExactly) {
     EXPECT_EQ(trackPlayer.current()->name, "demo.bin") << "named as the document names it";
     EXPECT_EQ(Bytes(*trackPlayer.tracks[1]), Bytes(*trackPlayer.tracks[0])) << "bit for bit";
     EXPECT_EQ(TabMessage().first, "Imported demo.bin");
+}
+
+// A .chan file from a 3D tool is offered beside the documents; the dialog asks its rate and up,
+// the track is thinned within the recording tolerances and drawn by the game's rule, and a bad
+// line refuses the file whole, named.
+TEST_F(TrackExchange, ImportTakesAChanCameraAtTheRateAndRuleGiven) {
+    Open();
+    // Four frames at 2 a second along +X (Z up, looking along +X), the picture's vertical angle
+    // 30 degrees: a game of rule 0.5 took that as 2 atan(tan(15) / 0.5), some 56.4 degrees.
+    WriteText(kTracks + "dolly.chan",
+              "1 0 0 2 90 0 -90 30\n2 1 0 2 90 0 -90 30\n3 2 0 2 90 0 -90 30\n4 3 0 2 90 0 -90 30\n");
+    WriteText(kTracks + "bad.chan", "1 0 0 2 90 0 -90 30\n2 1 0 2 90 0 -90\n");
+    toolSettings.fovScale = 0.5f;
+    ui.Click("IMPORT");
+    ASSERT_NE(InDialog("Import", "Import"), nullptr);
+    ASSERT_EQ(trackExchange.importFileNames.size(), 2u);
+    EXPECT_EQ(ui.Find("##ChanRate"), nullptr) << "asked only for a .chan file";
+    const auto entry = [&](const char* name) {
+        const auto& names = trackExchange.importFileNames;
+        const size_t i = size_t(std::find(names.begin(), names.end(), name) - names.begin());
+        return ui.ItemsInChild("Import", "##ImportTracksListBox").at(i);
+    };
+    ui.Click(entry("bad.chan"));
+    ui.Frame();
+    ASSERT_NE(ui.Find("##ChanRate"), nullptr);
+    EXPECT_EQ(trackExchange.chanRate, 30.0f);
+    Press("Import", "Import");
+    EXPECT_EQ(trackExchange.dialogMessage,
+              "bad.chan: line 2: has 7 fields, a frame needs 8 (frame, position x y z, "
+              "rotation x y z, vertical field of view)");
+    EXPECT_EQ(trackPlayer.tracks.size(), 1u);
+
+    trackExchange.chanRate = 2.0f;
+    ui.Click(entry("dolly.chan"));
+    Press("Import", "Import");
+    EXPECT_FALSE(trackExchange.importDialogOpen) << trackExchange.dialogMessage;
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    const CameraTrack& track = *trackPlayer.current();
+    EXPECT_EQ(track.name, "dolly");
+    EXPECT_EQ(track.mode, Free);
+    EXPECT_NEAR(TrackTotalTime(track), 1.5, 1e-6);
+    EXPECT_NEAR(track.nodes.back()->position.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(track.nodes[0]->fov, 2 * std::atan(std::tan(15 * 3.14159265 / 180) / 0.5) * 180 / 3.14159265, 1e-3);
+    EXPECT_EQ(TabMessage().first, "Imported dolly");
 }
 
 // A document's name of any length comes in held to the Save dialog's 63 bytes, cut at a whole
@@ -277,11 +325,11 @@ TEST_F(TrackExchange, ExportAndImportRefusalsKeepTheDialogOpenAndChangeNothing) 
     fs::remove(kTracks + "taken.json");
     ui.Click("IMPORT");
     ASSERT_NE(InDialog("Import", "Import"), nullptr);
-    ASSERT_EQ(trackExchange.jsonFileNames.size(), 2u);
+    ASSERT_EQ(trackExchange.importFileNames.size(), 2u);
     Press("Import", "Import");
     EXPECT_EQ(trackExchange.dialogMessage, "Choose a file to import");
     for (int i = 0; i < 2; ++i) {
-        const std::string name = trackExchange.jsonFileNames[static_cast<size_t>(i)];
+        const std::string name = trackExchange.importFileNames[static_cast<size_t>(i)];
         SCOPED_TRACE(name);
         ui.Click(ui.ItemsInChild("Import", "##ImportTracksListBox")[static_cast<size_t>(i)]);
         Press("Import", "Import");

@@ -40,7 +40,7 @@ settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import even-speed recording scene-path reset-frames}; do
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import even-speed recording scene-path scene-path-horizontal reset-frames}; do
   # "dismiss" and "restore" are restarts after "autosave": each starts from what the last run left.
   case $scenario in dismiss | restore) ;; *) rm -rf "$game/scripts/Pexaro" ;; esac
   # "rebound" reads the keys "rebind" wrote; every other scenario starts from the shipped keys (with

@@ -303,12 +303,22 @@ ProjectionOnDevice projectionOnDevice = ProjectionOnDevice::Set;
 // The game's projection spans this times the field of view it keeps in its camera (1: exactly
 // that field of view), as a game that widens its picture for the screen's shape would.
 float projectionWidening = 1.0f;
+// How the game reads its field of view: as the picture's vertical angle, or (scene-path-horizontal)
+// as its horizontal one.
+bool fovIsHorizontal = false;
 
-// The projection the game renders with this frame: from the host's field of view, the vertical
-// angle across the picture, and the back buffer's aspect; camera Y points down, so it is flipped.
-Mat GameProjection() {
+// 1 over the tangent of half the picture's vertical angle for the host's field of view by the
+// game's rule.
+float VerticalScale() {
     const float fovDegrees = FovUnits() * 360.0f / 65535.0f * projectionWidening;
-    const float h = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f);
+    const float aspect = float(presentParams.BackBufferWidth) / float(presentParams.BackBufferHeight);
+    return 1.0f / (std::tan(fovDegrees * 3.14159265f / 360.0f) / (fovIsHorizontal ? aspect : 1.0f));
+}
+
+// The projection the game renders with this frame: from the host's field of view by the game's
+// rule and the back buffer's aspect; camera Y points down, so it is flipped.
+Mat GameProjection() {
+    const float h = VerticalScale();
     const float aspect = float(presentParams.BackBufferWidth) / float(presentParams.BackBufferHeight);
     const float zn = 0.1f, zf = 500.0f;
     Mat proj{};
@@ -2070,7 +2080,7 @@ constexpr uint32_t kOwnRingColour = 0x0000FF;
 // (px, py), `depth` units ahead of the camera.
 WorldPoint Unproject(float px, float py, float depth) {
     const Mat world = InverseRigid(renderedView);
-    const float h = 1.0f / std::tan(FovUnits() * 360.0f / 65535.0f * 3.14159265f / 360.0f);
+    const float h = VerticalScale();
     const float w = float(presentParams.BackBufferWidth), hh = float(presentParams.BackBufferHeight);
     const float cx = (px / w * 2 - 1) * (w / hh) / h * depth, cy = -(1 - py / hh * 2) / h * depth;
     WorldPoint p{world.m[3][0], world.m[3][1], world.m[3][2]};
@@ -2169,6 +2179,26 @@ void ScenePathSession() {
     Frames(5);
     Key(UINT(Binding("ToggleCamera")));
     Frames(2);
+    // A zoom, so the plug-in sees the game's projection at more than one field of view.
+    Key(UINT(Binding("IncreaseFOV")), 20);
+    Frames(2);
+    {
+        const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
+        const std::string log(bytes.begin(), bytes.end());
+        // The rule as one number: 1 for the vertical angle, the back buffer's height over its
+        // width for the horizontal one.
+        const double want =
+            fovIsHorizontal ? double(presentParams.BackBufferHeight) / presentParams.BackBufferWidth : 1.0;
+        const size_t at = log.find("field of view: measured FovScale=");
+        const double got = at == std::string::npos ? 0.0 : std::atof(log.c_str() + at + 33);
+        Check(std::fabs(got - want) <= 1e-4 * want,
+              fovIsHorizontal ? "scene path: the plug-in measured the game's rule, the horizontal angle"
+                              : "scene path: the plug-in measured the game's rule, the vertical angle",
+              Fmt("%s; the game's %.6g",
+                  at == std::string::npos ? "no measurement in Pexaro.log"
+                                          : log.substr(at, log.find('\r', at) - at).c_str(),
+                  want));
+    }
     const WorldPoint car = Unproject(880, 650, 16);
     std::memcpy(parkedAt, &car, sizeof parkedAt);
     carParked = true;
@@ -2181,14 +2211,14 @@ void ScenePathSession() {
     ownMarkers = {around(-1.3f, -0.5f, 0.4f), around(1.1f, -0.9f, -0.5f), around(0.3f, 0.8f, 0.0f)};
     const Mat eye = InverseRigid(renderedView);
     const std::array<float, 4> q = CameraQuaternion();
+    const float fov = FovUnits() * 360.0f / 65535.0f;  // as zoomed, so playback shows the same picture
     std::vector<uint8_t> track;
     PutLe32(track, 4);
     PutLe32(track, 0);  // Free
     for (int i = 0; i < 4; ++i) {
         const WorldPoint p = i == 0 ? WorldPoint{eye.m[3][0], eye.m[3][1], eye.m[3][2]} : ownMarkers[size_t(i - 1)];
         PutLe32(track, uint32_t(i + 1));
-        for (float v : {p.x, p.y, p.z, q[0], q[1], q[2], q[3], 45.0f, i == 1 ? 600.0f : 2.0f, 1.0f})
-            PutLeFloat(track, v);
+        for (float v : {p.x, p.y, p.z, q[0], q[1], q[2], q[3], fov, i == 1 ? 600.0f : 2.0f, 1.0f}) PutLeFloat(track, v);
         PutLe32(track, 0);
     }
     const std::string digits = ToCodeDigits(WithChecksum(track));
@@ -2471,6 +2501,9 @@ int main(int argc, char** argv) {
     } else if (scenario == "recording") {
         RecordingSession();
     } else if (scenario == "scene-path") {
+        ScenePathSession();
+    } else if (scenario == "scene-path-horizontal") {
+        fovIsHorizontal = true;
         ScenePathSession();
     } else if (scenario == "reset-frames") {
         ResetFramesSession();
