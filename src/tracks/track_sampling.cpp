@@ -7,11 +7,10 @@ namespace pexaro {
 
 uint64_t TrackSampleCount(const CameraTrack& track, double rate) {
     if (track.nodes.size() < 2 || !(rate > 0.0) || !std::isfinite(rate)) return 0;
-    // The same sum playback ends at, in the precision playback keeps it.
-    float total = 0.0f;
-    for (size_t i = 1; i < track.nodes.size(); ++i) total += track.nodes[i]->time;
-    if (!(total > 0.0f)) return 1;  // the first frame still shows a pose
-    const double steps = std::floor(static_cast<double>(total) * rate);
+    // The same sum playback ends at, exact as playback keeps it.
+    const double total = track.totalTime();
+    if (!(total > 0.0)) return 1;  // the first frame still shows a pose
+    const double steps = std::floor(total * rate);
     return steps >= static_cast<double>(kMaxTrackSamples) ? kMaxTrackSamples + 1 : static_cast<uint64_t>(steps) + 1;
 }
 
@@ -37,8 +36,9 @@ bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<void(
     uint32_t segment = 0;  // the times only grow, so each search resumes where the last ended
     for (uint64_t k = 0; k < count; ++k) {
         TrackPoseSample sample;
-        sample.time = static_cast<float>(static_cast<double>(k) / rate);
-        const PlaybackFrame frame = EvaluateAt(track, sample.time, segment);
+        const double time = static_cast<double>(k) / rate;
+        sample.time = static_cast<float>(time);
+        const PlaybackFrame frame = EvaluateAt(track, time, segment);
         sample.position = frame.pose.position;
         sample.orientation = frame.pose.orientation;
         sample.fov = LimitFov(frame.pose.fov);
