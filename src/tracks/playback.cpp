@@ -113,23 +113,21 @@ double CameraTrack::totalTime() const {
 namespace {
 
 // A float sum of node times drifts: 100,000 nodes of 0.7 s end seconds off. Each start time is
-// the one before plus the node's time, as the playback clock adds its frames (AdvanceClock), so
-// a sum taken up from any node comes out as the whole track's does.
-void SetStart(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t i) {
-    CameraNode& node = *nodes[i];
-    if (i == 0) {
-        node.startTime = node.startRest = 0.0f;
-        return;
-    }
-    node.startTime = nodes[i - 1]->startTime;
-    node.startRest = nodes[i - 1]->startRest;
-    AdvanceClock(node.startTime, node.startRest, node.time);
+// the one before plus the node's time, kept as the playback clock keeps its frames (AdvanceClock),
+// so a sum taken up from any node comes out as the whole track's does.
+void SetStart(CameraNode& node, float time, float rest) {
+    node.startTime = time;
+    node.startRest = rest;
 }
 
 }  // namespace
 
 void CameraTrack::computeStartTimes() {
-    for (size_t i = 0; i < nodes.size(); ++i) SetStart(nodes, i);
+    float time = 0.0f, rest = 0.0f;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+        SetStart(*nodes[i], time, rest);
+    }
     PrepareMotion(*this);
     // Even timing shares the total out as floats of its own: no rest of the node-time sums.
     if (tables.active && motion.timing == TrackTiming::Even)
@@ -151,13 +149,17 @@ void CameraTrack::updateStartTimes() {
         return;
     }
     const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
-    for (size_t i = front; i < n - back; ++i) SetStart(nodes, i);
+    float time = front > 0 ? nodes[front - 1]->startTime : 0.0f, rest = front > 0 ? nodes[front - 1]->startRest : 0.0f;
+    for (size_t i = front; i < n - back; ++i) {
+        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+        SetStart(*nodes[i], time, rest);
+    }
     // Among the nodes no edit touched, one whose sum comes out as it was ends the walk: every node
     // after it adds its own unchanged time to the same sum.
     for (size_t i = n - back; i < n; ++i) {
-        const float was = nodes[i]->startTime, wasRest = nodes[i]->startRest;
-        SetStart(nodes, i);
-        if (same(nodes[i]->startTime, was) && same(nodes[i]->startRest, wasRest)) break;
+        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+        if (same(nodes[i]->startTime, time) && same(nodes[i]->startRest, rest)) break;
+        SetStart(*nodes[i], time, rest);
     }
     tables.mark = edits.mark();
 #ifndef NDEBUG
