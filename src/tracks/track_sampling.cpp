@@ -14,7 +14,7 @@ uint64_t TrackSampleCount(const CameraTrack& track, double rate) {
     return steps >= static_cast<double>(kMaxTrackSamples) ? kMaxTrackSamples + 1 : static_cast<uint64_t>(steps) + 1;
 }
 
-bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<void(const TrackPoseSample&)>& visit,
+bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<bool(const TrackPoseSample&)>& visit,
                       std::string& error) {
     if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) {
         char text[96];
@@ -43,7 +43,7 @@ bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<void(
         sample.orientation = frame.pose.orientation;
         sample.fov = LimitFov(frame.pose.fov);
         sample.gameSpeed = frame.gameSpeed;
-        visit(sample);
+        if (!visit(sample)) break;
     }
     return true;
 }
