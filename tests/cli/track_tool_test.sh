@@ -65,6 +65,7 @@ has out "retime --total SECONDS IN.bin OUT.bin"
 has out "simplify IN.bin OUT.bin [--position UNITS] [--angle DEGREES] [--fov DEGREES]"
 has out "exit status:"
 has out "  3  a file could not be read or written"
+has out "but another hard link to it keeps the old contents"
 empty err
 has out "  --version "
 # --version names the project version, the one CMakeLists.txt declares.
@@ -438,6 +439,19 @@ if [ "${#tool[@]}" -eq 1 ]; then
   "${tool[@]}" to-json a.bin stdout.json | cat >piped.json
   [ -L stdout.json ] || { echo "FAIL: stdout.json is no longer a symbolic link"; failures=$((failures + 1)); }
   same piped.json a2.json
+  # A file written over keeps its permissions; another hard link to it keeps the old contents, as
+  # the help says. (Unix permissions: the native run only.)
+  for mode in 444 640; do
+    cp a.bin "mode$mode.bin"
+    chmod "$mode" "mode$mode.bin"
+    ln -f "mode$mode.bin" "linked$mode.bin"
+    run 0 retime --total 8 "mode$mode.bin" "mode$mode.bin"
+    [ "$(stat -c %a "mode$mode.bin")" = "$mode" ] ||
+      { echo "FAIL: retime over a $mode file left it $(stat -c %a "mode$mode.bin")"; failures=$((failures + 1)); }
+    run 0 info "mode$mode.bin"
+    has out "total time: 8 s"
+    same "linked$mode.bin" a.bin
+  done
 fi
 ls ./*pexaro-tmp* elsewhere/*pexaro-tmp* >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
 
