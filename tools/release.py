@@ -159,7 +159,7 @@ def main():
         ("LICENSE.txt", crlf(read_bytes(a.license).decode("utf-8"))),
         ("THIRD-PARTY-NOTICES.txt", crlf(third_party_notices(a.version, inputs, a.imgui))),
         ("scripts/HalvexPexaro.asi", read_bytes(a.asi)),
-        ("scripts/HalvexPexaro.ini", read_bytes(a.ini)),
+        ("scripts/HalvexPexaro.ini", crlf(read_bytes(a.ini).decode("utf-8"))),
         ("tools/pexaro-track.exe", read_bytes(a.track_tool)),
         ("tools/pexaro-track.txt", template(a.track_text, VERSION=a.version, USAGE=usage)),
     ]

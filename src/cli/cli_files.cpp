@@ -51,7 +51,7 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
     std::FILE* file = nullptr;
     for (int attempt = 0; !file && attempt < 100; ++attempt) {
         temp = folder + name + "." + std::to_string(os::UniqueNumber()) + ".pexaro-tmp";
-        file = os::CreateNewFile(temp);
+        file = os::CreateNewFile(temp, target);
         if (!file && errno != EEXIST) break;
     }
     if (!file) {

@@ -19,7 +19,8 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Writes `bytes` as `path`. A plain file (or one a symbolic link leads to; the link stays) is
 // replaced only once the new one is complete, through a temporary file of this run's own beside
-// it, so concurrent writers never trip over each other; a pipe, a device or "-" is written into.
+// it, so concurrent writers never trip over each other; it keeps its permissions, and another
+// hard link to it keeps the old contents. A pipe, a device or "-" is written into.
 // False with `error` in words when it failed; a plain file then keeps its last whole version.
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
 
@@ -32,8 +33,9 @@ namespace os {
 enum class Output { kMissing, kPlainFile, kOther };
 // What `path` is, following symbolic links; `target` is the file a replacement goes to.
 Output Examine(const std::string& path, std::string& target, std::string& error);
-// A file that did not exist, created for writing; null with errno EEXIST when it did.
-std::FILE* CreateNewFile(const std::string& path);
+// A file that did not exist, created for writing; null with errno EEXIST when it did. It takes
+// the permissions of the file `replaced` where the system keeps them and that file exists.
+std::FILE* CreateNewFile(const std::string& path, const std::string& replaced);
 // Moves `from` over `to` in one step.
 bool Replace(const std::string& from, const std::string& to, std::string& error);
 bool RemoveFile(const std::string& path);

@@ -432,15 +432,24 @@ int Sample(const std::vector<std::string>& args) {
         if (!sampled) return Fail(kRefused, path, error);
     }
     uint64_t index = 0;
+    // A full disk or a reader that has gone (on Windows a closed pipe is only a failed write)
+    // ends the run at the first row that fails, not after the whole track.
+    int failure = 0;
     const bool sampled = SampleTrackPoses(
         *track, rate,
         [&](const TrackPoseSample& sample) {
             if (index == 0) format->begin(stdout);
             format->row(stdout, sample, index++, options);
+            if (!std::ferror(stdout)) return true;
+            failure = errno;
+            return false;
         },
         error);
     if (!sampled) return Fail(kRefused, path, error);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail(kFileError, "standard output", "write error");
+    if (!failure && std::fflush(stdout) != 0) failure = errno;
+    if (failure || std::ferror(stdout))
+        return Fail(kFileError, "standard output",
+                    failure ? "write error: " + std::string(std::strerror(failure)) : "write error");
     return kDone;
 }
 

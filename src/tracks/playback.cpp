@@ -59,6 +59,7 @@ void TrackPlayer::play(CameraState& camera) {
     auto& nodes = track->nodes;
     track->computeStartTimes();
     track->elapsed = 0.0f;
+    track->elapsedRest = 0.0f;
     track->segment = 0;
     if (!CanPlay(*track)) return;
 
@@ -92,30 +93,45 @@ PlaybackFrame TrackPlayer::updatePlayback(float frameTime, FreeCamera& camera) {
 
 PlaybackFrame CameraTrack::evaluate(float frameTime) {
     // A track too short to play keeps its clock.
-    if (nodes.size() >= 2) elapsed += frameTime;
-    return EvaluateAt(*this, elapsed, segment);
+    if (nodes.size() >= 2) AdvanceClock(elapsed, elapsedRest, frameTime);
+    return EvaluateAt(*this, clock(), segment);
 }
 
-PlaybackFrame CameraTrack::poseAt(float time, uint32_t* segmentFound) const {
+PlaybackFrame CameraTrack::poseAt(double time, uint32_t* segmentFound) const {
     uint32_t from = 0;
     const PlaybackFrame frame = EvaluateAt(*this, time, from);
     if (segmentFound) *segmentFound = from;
     return frame;
 }
 
-float CameraTrack::totalTime() const {
-    float sum = 0.0f;
+double CameraTrack::totalTime() const {
+    double sum = 0.0;
     for (size_t i = 1; i < nodes.size(); ++i) sum += nodes[i]->time;
     return sum;
 }
 
+namespace {
+
+// A float sum of node times drifts: 100,000 nodes of 0.7 s end seconds off. Each start time is
+// the one before plus the node's time, kept as the playback clock keeps its frames (AdvanceClock),
+// so a sum taken up from any node comes out as the whole track's does.
+void SetStart(CameraNode& node, float time, float rest) {
+    node.startTime = time;
+    node.startRest = rest;
+}
+
+}  // namespace
+
 void CameraTrack::computeStartTimes() {
-    float sum = 0.0f;
+    float time = 0.0f, rest = 0.0f;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        if (i > 0) sum += nodes[i]->time;
-        nodes[i]->startTime = sum;
+        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+        SetStart(*nodes[i], time, rest);
     }
     PrepareMotion(*this);
+    // Even timing shares the total out as floats of its own: no rest of the node-time sums.
+    if (tables.active && motion.timing == TrackTiming::Even)
+        for (const auto& node : nodes) node->startRest = 0.0f;
     tables.mark = edits.mark();
 }
 
@@ -133,17 +149,17 @@ void CameraTrack::updateStartTimes() {
         return;
     }
     const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
-    float sum = front > 0 ? nodes[front - 1]->startTime : 0.0f;
+    float time = front > 0 ? nodes[front - 1]->startTime : 0.0f, rest = front > 0 ? nodes[front - 1]->startRest : 0.0f;
     for (size_t i = front; i < n - back; ++i) {
-        if (i > 0) sum += nodes[i]->time;
-        nodes[i]->startTime = sum;
+        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+        SetStart(*nodes[i], time, rest);
     }
     // Among the nodes no edit touched, one whose sum comes out as it was ends the walk: every node
     // after it adds its own unchanged time to the same sum.
     for (size_t i = n - back; i < n; ++i) {
-        if (i > 0) sum += nodes[i]->time;
-        if (same(nodes[i]->startTime, sum)) break;
-        nodes[i]->startTime = sum;
+        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+        if (same(nodes[i]->startTime, time) && same(nodes[i]->startRest, rest)) break;
+        SetStart(*nodes[i], time, rest);
     }
     tables.mark = edits.mark();
 #ifndef NDEBUG
@@ -160,7 +176,8 @@ void CameraTrack::updateStartTimes() {
     assert(tables.active == whole.tables.active && tables.eased == whole.tables.eased &&
            tables.segments.size() == whole.tables.segments.size() && "a node changed without noteNodes");
     for (size_t i = 0; i < n; ++i)
-        assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) && "a node changed without noteNodes");
+        assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) &&
+               same(nodes[i]->startRest, whole.nodes[i]->startRest) && "a node changed without noteNodes");
     for (size_t i = 0; i < tables.segments.size(); ++i)
         assert(sameSegment(tables.segments[i], whole.tables.segments[i]) && "the tables differ from whole ones");
 #endif
@@ -291,8 +308,8 @@ void SegmentPose(const std::vector<std::unique_ptr<CameraNode>>& nodes, const Mo
     result.orientation = PoseRotation(BlendOrientation(p0, p1, p2, p3, w0, w1, w2, w3));
 }
 
-PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, const MotionTables* tables, float elapsed,
-                       uint32_t& segment) {
+PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, const MotionTables* tables,
+                       double elapsed, uint32_t& segment) {
     PlaybackFrame frame;
     CameraNode& result = frame.pose;
     result = ZeroPose();
@@ -305,7 +322,7 @@ PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, co
     if (i > last - 1) i = last - 1;
     segment = static_cast<uint32_t>(i);
     // Strictly greater: a node with no travel time is passed in the frame that reaches it.
-    while (elapsed > nodes[i + 1]->startTime) {
+    while (elapsed > StartOf(*nodes[i + 1])) {
         if (i + 1 >= last) {
             const CameraNode& end = *nodes[last];
             result.position = end.position;
@@ -322,9 +339,10 @@ PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, co
         segment = static_cast<uint32_t>(i);
     }
 
-    // A zero-length first segment with no time elapsed yet would divide 0 by 0.
-    const float span = nodes[i + 1]->startTime - nodes[i]->startTime;
-    float t = span != 0.0f ? (elapsed - nodes[i]->startTime) / span : 0.0f;
+    // A zero-length first segment with no time elapsed yet would divide 0 by 0. In double: at a
+    // day's start times a float difference moves in steps of frames.
+    const double start = StartOf(*nodes[i]), span = StartOf(*nodes[i + 1]) - start;
+    float t = span != 0.0 ? static_cast<float>((elapsed - start) / span) : 0.0f;
     if (!std::isfinite(t)) t = 0.0f;
     SegmentPose(nodes, tables, i, t, result);
     frame.gameSpeed = result.gameSpeed;
@@ -341,11 +359,11 @@ const MotionTables* TablesOf(const CameraTrack& track) {
 
 }  // namespace
 
-PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment) {
+PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, double elapsed, uint32_t& segment) {
     return Evaluate(nodes, nullptr, elapsed, segment);
 }
 
-PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment) {
+PlaybackFrame EvaluateAt(const CameraTrack& track, double elapsed, uint32_t& segment) {
     return Evaluate(track.nodes, TablesOf(track), elapsed, segment);
 }
 

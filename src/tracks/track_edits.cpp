@@ -19,13 +19,14 @@ double TrackPathLength(const CameraTrack& track) {
 
 namespace {
 
-// The running time of `times` as playback adds them up: in float, node after node, the first
-// node's own time left out.
-float PlayedTotal(const std::vector<float>& times) {
-    float sum = 0.0f;
-    for (size_t i = 1; i < times.size(); ++i) sum += times[i];
-    return sum;
+// The running time of `times` as playback adds them up (the start times' clock, AdvanceClock),
+// node after node, the first node's own time left out.
+double PlayedTotal(const std::vector<float>& times, size_t end) {
+    float sum = 0.0f, rest = 0.0f;
+    for (size_t i = 1; i < end; ++i) AdvanceClock(sum, rest, times[i]);
+    return ClockTime(sum, rest);
 }
+double PlayedTotal(const std::vector<float>& times) { return PlayedTotal(times, times.size()); }
 
 uint8_t SegmentEase(const CameraTrack& track, size_t i) {
     return static_cast<uint8_t>((EasesOut(track.nodes[i]->ease) ? 1 : 0) | (EasesIn(track.nodes[i + 1]->ease) ? 2 : 0));
@@ -70,13 +71,9 @@ bool RetimeEven(CameraTrack& track, std::string& error) {
     track.computeStartTimes();
     track.motion = kept;
     std::vector<float> times(n);
-    float sum = 0.0f;
-    for (size_t i = 1; i < n; ++i) {
-        times[i] = track.nodes[i]->startTime - track.nodes[i - 1]->startTime;
-        sum += times[i];
-    }
+    for (size_t i = 1; i < n; ++i) times[i] = track.nodes[i]->startTime - track.nodes[i - 1]->startTime;
     // Rounding is settled on the last segment so that the total stays what it was.
-    times[n - 1] += track.nodes[n - 1]->startTime - sum;
+    times[n - 1] = static_cast<float>(total - PlayedTotal(times, n - 1));
     for (size_t i = 1; i < n; ++i) track.nodes[i]->time = times[i];
     track.noteNodes(0, 0);
     track.computeStartTimes();
@@ -118,8 +115,9 @@ bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
         }
         times.push_back(scaled);
     }
-    // Each scaled time is rounded to a float, and so is their sum: one segment takes up the
-    // difference, so the track plays for the total asked, to the float. The longest one changes
+    // Each scaled time is rounded to a float: one segment takes up the difference, so the track
+    // plays for the total asked, to the float (the exact sum of float times can miss a float
+    // total by half a step of the time that lands it). The longest one changes
     // the least; where rounding inside the sum skips the total, the last one, whose addition
     // makes the sum, lands it.
     size_t longest = 1, last = 1;
@@ -128,19 +126,19 @@ bool RetimeTrack(CameraTrack& track, double seconds, std::string& error) {
         if (times[i] > 0.0f) last = i;
     }
     std::vector<float> landed = times;
-    float landedMiss = std::fabs(PlayedTotal(times) - target);
+    double landedMiss = std::fabs(PlayedTotal(times) - target);
     for (const size_t taker : {longest, last}) {
         std::vector<float> trial = times;
-        for (int step = 0; step < 64 && landedMiss != 0.0f; ++step) {
-            const float sum = PlayedTotal(trial);
+        for (int step = 0; step < 64 && landedMiss != 0.0; ++step) {
+            const double sum = PlayedTotal(trial);
             const float now = trial[taker];
             // The difference at once; where rounding makes that overshoot, one float step at a
             // time (the sum only grows with the time, so the steps close in on the total).
-            trial[taker] = now + (target - sum);
+            trial[taker] = static_cast<float>(now + (target - sum));
             if (!(std::fabs(PlayedTotal(trial) - target) < std::fabs(sum - target)))
                 trial[taker] = std::nextafter(now, sum < target ? HUGE_VALF : -HUGE_VALF);
             if (!(trial[taker] > 0.0f) || !std::isfinite(trial[taker])) break;
-            const float miss = std::fabs(PlayedTotal(trial) - target);
+            const double miss = std::fabs(PlayedTotal(trial) - target);
             if (miss < landedMiss) {
                 landedMiss = miss;
                 landed = trial;

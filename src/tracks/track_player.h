@@ -30,7 +30,24 @@ struct alignas(16) CameraNode {
     NodeEase ease = NodeEase::None;  // how the camera arrives at and leaves this node
     char label[32] = {};
     float startTime = 0.0f;
+    // What the float start time leaves of the exact sum of the node times (StartOf adds them):
+    // a long track's late start times stay exact without the record's number growing past 32 bits.
+    float startRest = 0.0f;
 };
+
+// A clock kept as a float and what that float leaves over: their sum, taken in double, is the
+// exact sum of the steps (to a few microseconds over days), where a float sum drifts by seconds
+// in minutes. Both halves are 32-bit values written whole, as every number in the shared records
+// is; `time` alone is the nearest float to the clock, for whoever shows it.
+inline void AdvanceClock(float& time, float& rest, float step) {
+    const double now = double(time) + double(rest) + double(step);
+    time = static_cast<float>(now);
+    rest = static_cast<float>(now - double(time));
+}
+inline double ClockTime(float time, float rest) { return double(time) + double(rest); }
+
+// A node's start time, exact: the float and its rest.
+inline double StartOf(const CameraNode& node) { return ClockTime(node.startTime, node.startRest); }
 
 // What changed in a track's nodes since a mark was taken: nothing, or everything but the first
 // `front` and the last `back` nodes, which are as they were, in the same order.
@@ -102,7 +119,8 @@ bool CutTrackName(std::string& name);
 
 struct CameraTrack {
     std::vector<std::unique_ptr<CameraNode>> nodes;
-    float elapsed = 0.0f;
+    float elapsed = 0.0f;      // seconds of playback, to the float
+    float elapsedRest = 0.0f;  // what `elapsed` leaves of the exact clock (AdvanceClock)
     uint32_t segment = 0;
     int32_t mode = kUnboundMode;  // a CameraMode once the first node binds it
     std::string name;
@@ -124,14 +142,17 @@ struct CameraTrack {
     void previewNode(uint32_t index, FreeCamera& camera) const;
     // The node takes the camera's position, orientation and field of view.
     void updateNodeFromCamera(uint32_t index, const FreeCamera& camera);
+    // The playback clock, exact: `elapsed` and its rest.
+    double clock() const { return ClockTime(elapsed, elapsedRest); }
     // One frame of playback: advances the track's clock by `frameTime` and returns the pose.
     PlaybackFrame evaluate(float frameTime);
     // What playback shows `time` seconds into the track, by the same evaluation, leaving the
     // track's clock alone; `segmentFound` receives the segment's first node. Needs the start
     // times (computeStartTimes or play).
-    PlaybackFrame poseAt(float time, uint32_t* segmentFound = nullptr) const;
-    // Each node's start time, the sum of the times of the nodes after the first up to it (in
-    // even timing, the same total shared out by length along the curve), and the motion tables.
+    PlaybackFrame poseAt(double time, uint32_t* segmentFound = nullptr) const;
+    // Each node's start time, the sum of the times of the nodes after the first up to it, taken
+    // exactly (in even timing, the same total shared out by length along the curve, to the
+    // float), and the motion tables.
     // Runs when the track changed (play, the Path view's rebuild), never per frame.
     void computeStartTimes();
     // The same, for the edits reported since the start times were last worked out (edits): in
@@ -140,16 +161,17 @@ struct CameraTrack {
     // (UpdateMotion); otherwise computeStartTimes. An edit of the middle node's time of a long
     // track walks the nodes after it, a node added at the end only that node.
     void updateStartTimes();
-    // The last node's start time: how long the track plays.
-    float totalTime() const;
+    // The last node's start time: how long the track plays (the exact sum of the node times).
+    double totalTime() const;
 };
 
 // The evaluation both playback and poseAt run: the pose `elapsed` seconds in, searching the
-// segments from `segment` on and leaving there the one it found.
-PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, float elapsed, uint32_t& segment);
+// segments from `segment` on and leaving there the one it found. The time and the start times
+// (StartOf) are compared and divided in double, so a day into a track a frame still moves it.
+PlaybackFrame EvaluateAt(const std::vector<std::unique_ptr<CameraNode>>& nodes, double elapsed, uint32_t& segment);
 // The same, with the track's motion settings as its tables hold them: tables built for another
 // node count, or a track of default settings, play by the evaluation above.
-PlaybackFrame EvaluateAt(const CameraTrack& track, float elapsed, uint32_t& segment);
+PlaybackFrame EvaluateAt(const CameraTrack& track, double elapsed, uint32_t& segment);
 
 // What the same evaluation shows a fraction `t` (0 to 1) of segment `segment`'s time in, from
 // its first node to the next: the Path view samples the curve by it. Needs the motion tables

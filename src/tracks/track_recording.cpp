@@ -49,6 +49,7 @@ bool StartRecording(TrackRecorder& r, const CameraState& camera, const TrackPlay
     }
     r.count = 0;
     r.elapsed = 0.0f;
+    r.elapsedRest = 0.0f;
     r.mode = camera.mode;
     r.message = nullptr;
     r.active = true;
@@ -100,8 +101,9 @@ void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlaye
             return;
         }
     }
-    // The first pose is time 0; each later one is as far on as playback's clock will be.
-    if (r.count > 0) r.elapsed += frameTime;
+    // The first pose is time 0; each later one is as far on as playback's clock will be, which
+    // keeps the exact sum of the frame times as this one does.
+    if (r.count > 0) AdvanceClock(r.elapsed, r.elapsedRest, frameTime);
     TrackPoseSample& pose = r.blocks[block][r.count % kRecordingBlockPoses];
     pose.time = r.elapsed;
     pose.position = camera.freeCamera.position;

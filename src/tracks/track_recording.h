@@ -53,6 +53,7 @@ struct TrackRecorder {
     RecordingBlocks blocks;
     size_t count = 0;
     float elapsed = 0.0f;               // seconds since the first pose, on the playback clock
+    float elapsedRest = 0.0f;           // what `elapsed` leaves of the exact clock (AdvanceClock)
     std::shared_ptr<RecordingJob> job;  // the recording being kept; null when none
     int32_t nameCounter = 0;            // the number of the last "Recording N"
     const char* message = nullptr;      // what became of the last recording, for the Tracks tab

@@ -29,10 +29,11 @@ struct TrackPoseSample {
 // seconds up to the track's length; 0 for a track of fewer than two nodes (nothing plays).
 uint64_t TrackSampleCount(const CameraTrack& track, double rate);
 
-// Calls `visit` for every sample in time order. False with `error` set, and nothing visited,
-// when the rate is outside kMinSampleRate..kMaxSampleRate, the track has fewer than two nodes
-// or it would take more than kMaxTrackSamples samples. Computes the track's start times.
-bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<void(const TrackPoseSample&)>& visit,
+// Calls `visit` for every sample in time order, until it returns false (a writer whose output
+// failed). False with `error` set, and nothing visited, when the rate is outside
+// kMinSampleRate..kMaxSampleRate, the track has fewer than two nodes or it would take more than
+// kMaxTrackSamples samples. Computes the track's start times.
+bool SampleTrackPoses(CameraTrack& track, double rate, const std::function<bool(const TrackPoseSample&)>& visit,
                       std::string& error);
 
 }  // namespace pexaro

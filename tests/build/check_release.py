@@ -21,7 +21,7 @@ SHIPPED = {
     "scripts/HalvexPexaro.asi", "scripts/HalvexPexaro.ini", "Pexaro-README.txt", "LICENSE.txt",
     "THIRD-PARTY-NOTICES.txt", "tools/pexaro-track.exe", "tools/pexaro-track.txt",
 }
-TEXTS = ["Pexaro-README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "tools/pexaro-track.txt"]
+PROGRAMS = (".asi", ".exe")  # every other file in the zip is a text a player opens in Notepad
 # Each work of others inside the shipped files, by words its notice cannot do without.
 NOTICES = [
     ("Dear ImGui", ["Omar Cornut", "Permission is hereby granted, free of charge"]),
@@ -210,7 +210,7 @@ def check(zip_path, sums_path, version, logged_version, usage):
             for phrase in phrases:
                 if phrase not in notices:
                     problems.append(f"THIRD-PARTY-NOTICES.txt lacks the {work} notice: no \"{phrase}\"")
-        for name in TEXTS:
+        for name in sorted(n for n in found if not n.endswith(PROGRAMS)):
             text = read(name)
             if text.replace(b"\r\n", b"").count(b"\n"):
                 problems.append(f"{name} has lines not ended with CRLF (Notepad shows them run together)")
@@ -269,6 +269,8 @@ def damaged_copies(zip_path, scratch):
                 "fixed file version is"),
         variant("LF line ends", edit("Pexaro-README.txt", lambda d: d.replace(b"\r\n", b"\n")),
                 "Pexaro-README.txt has lines not ended with CRLF"),
+        variant("an LF settings file", edit("scripts/HalvexPexaro.ini", lambda d: d.replace(b"\r\n", b"\n")),
+                "scripts/HalvexPexaro.ini has lines not ended with CRLF"),
     ]
 
 

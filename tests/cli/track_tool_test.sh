@@ -65,6 +65,7 @@ has out "retime --total SECONDS IN.bin OUT.bin"
 has out "simplify IN.bin OUT.bin [--position UNITS] [--angle DEGREES] [--fov DEGREES]"
 has out "exit status:"
 has out "  3  a file could not be read or written"
+has out "but another hard link to it keeps the old contents"
 empty err
 has out "  --version "
 # --version names the project version, the one CMakeLists.txt declares.
@@ -399,6 +400,31 @@ if [ -w /dev/full ]; then
   [ $? -eq 3 ] || { echo "FAIL: sample to a full disk did not exit 3"; failures=$((failures + 1)); }
   has err "standard output: write error"
 fi
+# The first failed write ends a long sample (14 hours at 1000 Hz, 3 GB of rows) at once: a full
+# disk, and a reader that has gone (natively the closed pipe's signal ends it; a Windows program
+# only sees its writes fail).
+printf '{"format":"pexaro-track","version":1,"name":"long","mode":"free","nodes":[%s,%s]}' \
+  '{"number":1,"position":[0,0,0],"orientation":[0,0,0,1],"fov":45,"time":0,"gameSpeed":1}' \
+  '{"number":2,"position":[100,0,0],"orientation":[0,0,0,1],"fov":45,"time":50000,"gameSpeed":1}' >long.json
+run 0 from-json long.json long.bin
+if [ -w /dev/full ]; then
+  start=$SECONDS
+  timeout 30 "${tool[@]}" sample long.bin --rate 1000 >/dev/full 2>err
+  status=$?
+  [ $status -eq 3 ] || { echo "FAIL: a long sample to a full disk exited $status after $((SECONDS - start)) s, not 3 at once"; failures=$((failures + 1)); }
+  has err "standard output: write error"
+fi
+start=$SECONDS
+( timeout 30 "${tool[@]}" sample long.bin --rate 1000 2>err; echo $? >status ) | head -c 1000 >/dev/null
+status=$(cat status)
+if [ "${#tool[@]}" -eq 1 ] && [ "$status" -eq 141 ]; then
+  : # SIGPIPE, as every native tool stops
+elif [ "$status" -eq 3 ]; then
+  has err "standard output: write error"
+else
+  echo "FAIL: a long sample into a pipe whose reader quit exited $status after $((SECONDS - start)) s, not at once"
+  failures=$((failures + 1))
+fi
 
 # simplify: a dense track (a circle flown at 60 nodes a second for 10 s) back to a few nodes whose
 # playback stays within the tolerances of every one of them.
@@ -557,6 +583,19 @@ if [ "${#tool[@]}" -eq 1 ]; then
   "${tool[@]}" to-json a.bin stdout.json | cat >piped.json
   [ -L stdout.json ] || { echo "FAIL: stdout.json is no longer a symbolic link"; failures=$((failures + 1)); }
   same piped.json a2.json
+  # A file written over keeps its permissions; another hard link to it keeps the old contents, as
+  # the help says. (Unix permissions: the native run only.)
+  for mode in 444 640; do
+    cp a.bin "mode$mode.bin"
+    chmod "$mode" "mode$mode.bin"
+    ln -f "mode$mode.bin" "linked$mode.bin"
+    run 0 retime --total 8 "mode$mode.bin" "mode$mode.bin"
+    [ "$(stat -c %a "mode$mode.bin")" = "$mode" ] ||
+      { echo "FAIL: retime over a $mode file left it $(stat -c %a "mode$mode.bin")"; failures=$((failures + 1)); }
+    run 0 info "mode$mode.bin"
+    has out "total time: 8 s"
+    same "linked$mode.bin" a.bin
+  done
 fi
 ls ./*pexaro-tmp* elsewhere/*pexaro-tmp* >/dev/null 2>&1 && { echo "FAIL: temporary files left behind"; failures=$((failures + 1)); }
 

@@ -1,6 +1,8 @@
 // Playback of tracks whose motion words are all zero, against a table of poses recorded from the
 // evaluation as it stood before motion settings existed: every float compared by its bits, so a
-// change to the default evaluation shows as the first row that moved.
+// change to the default evaluation shows as the first row that moved. The frame rows were written
+// again when the playback clock came to keep the exact sum of the frame times (a float sum was
+// off by up to 1.4 microseconds here); the poseAt rows are still those first recorded.
 //
 // The table is data, written once by the disabled case below:
 //   test_tracks --gtest_also_run_disabled_tests --gtest_filter='PlaybackGolden.DISABLED_*'

@@ -381,7 +381,7 @@ TEST_F(TrackExchange, RetimeScalesEveryTimeToTheNewTotal) {
         ASSERT_TRUE(RetimeTrack(*t, seconds, error)) << seconds << ": " << error;
         t->computeStartTimes();
         EXPECT_EQ(t->nodes.back()->startTime, static_cast<float>(seconds)) << "as playback adds them";
-        EXPECT_EQ(TrackTotalTime(*t), static_cast<double>(static_cast<float>(seconds)));
+        EXPECT_EQ(static_cast<float>(TrackTotalTime(*t)), static_cast<float>(seconds));
         // Each time is the plain scaled one, or at most two float steps of the total from it.
         const float total = static_cast<float>(seconds);
         const double step = std::nextafter(total, HUGE_VALF) - total;

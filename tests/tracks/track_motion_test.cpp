@@ -146,9 +146,8 @@ TEST_F(TrackMotionTest, EvenSpeedHoldsWithinOnePercentOnEveryShapeOfTrack) {
     for (const EvenCase& c : cases) {
         SCOPED_TRACE(c.what);
         CameraTrack& track = Build(c.points(), c.motion, c.times);
-        float nodeTotal = 0.0f;  // the node times' sum, in the precision playback keeps it
-        for (size_t i = 1; i < track.nodes.size(); ++i) nodeTotal += track.nodes[i]->time;
-        EXPECT_EQ(track.nodes.back()->startTime, nodeTotal);  // total time kept to the float
+        const float nodeTotal = static_cast<float>(track.totalTime());  // the node times' exact sum
+        EXPECT_EQ(track.nodes.back()->startTime, nodeTotal);            // total time kept to the float
 
         const double speed = PathLength(track) / nodeTotal;
         const std::vector<Sample> samples = Poses(track, 60.0);

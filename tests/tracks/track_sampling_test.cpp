@@ -15,7 +15,12 @@ class TrackSampling : public TrackFixture {
         std::vector<TrackPoseSample> samples;
         error.clear();
         ok = SampleTrackPoses(
-            track, rate, [&](const TrackPoseSample& s) { samples.push_back(s); }, error);
+            track, rate,
+            [&](const TrackPoseSample& s) {
+                samples.push_back(s);
+                return true;
+            },
+            error);
         return samples;
     }
     // Three nodes turning about z, 2.5 s in all, the middle one at 1 s.

@@ -58,9 +58,19 @@ Output Examine(const std::string& path, std::string& target, std::string& error)
     return S_ISREG(file.st_mode) ? Output::kPlainFile : Output::kOther;
 }
 
-std::FILE* CreateNewFile(const std::string& path) {
+std::FILE* CreateNewFile(const std::string& path, const std::string& replaced) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
+    // The replacement keeps the read and write bits of the file it replaces (a read-only track
+    // stays read-only), not those a new file gets.
+    struct stat old {};
+    if (stat(replaced.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 0777) != 0) {
+        const int problem = errno;
+        close(fd);
+        unlink(path.c_str());
+        errno = problem;
+        return nullptr;
+    }
     std::FILE* file = fdopen(fd, "wb");
     if (!file) close(fd);
     return file;

@@ -99,7 +99,8 @@ Output Examine(const std::string& path, std::string& target, std::string& error)
     return kind;
 }
 
-std::FILE* CreateNewFile(const std::string& path) {
+// Windows keeps no permission bits on the file; its read-only attribute refuses the replacement.
+std::FILE* CreateNewFile(const std::string& path, const std::string&) {
     const std::wstring wide = Wide(path);
     const int fd = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
