@@ -424,9 +424,9 @@ int Sample(const std::vector<std::string>& args) {
         const bool sampled = SampleTrackPoses(
             *track, rate,
             [&](const TrackPoseSample& sample) {
-                if (options.chanPrevious) return;
                 const ChanPose pose = ToChanPose(sample, options.chan);
                 if (!pose.singular) options.chanPrevious = pose;
+                return pose.singular;  // on until the first pose whose angles are all defined
             },
             error);
         if (!sampled) return Fail(kRefused, path, error);

@@ -453,7 +453,12 @@ TEST(ChanImport, AFileBecomesATrackThatPlaysItsFramesWithinTheTolerance) {
     std::vector<TrackPoseSample> played;
     std::string error;
     ASSERT_TRUE(SampleTrackPoses(
-        track, rate, [&](const TrackPoseSample& s) { played.push_back(s); }, error))
+        track, rate,
+        [&](const TrackPoseSample& s) {
+            played.push_back(s);
+            return true;
+        },
+        error))
         << error;
     ASSERT_EQ(played.size(), truth.size());
     for (size_t f = 0; f < truth.size(); ++f) {
