@@ -72,6 +72,7 @@ struct TurnCase {
     std::string what;
     std::vector<Quaternion> orientations;
     std::vector<float> times;  // each node's time; node 0's is not played
+    std::vector<NodeEase> eases = {};
 };
 
 std::vector<TurnCase> Cases() {
@@ -113,6 +114,13 @@ std::vector<TurnCase> Cases() {
                      {YawPitchRoll(0, 0), YawPitchRoll(40, 0), YawPitchRoll(80, 20), YawPitchRoll(120, 0),
                       YawPitchRoll(120, 0), YawPitchRoll(200, -30)},
                      {0, 1, 0, 1, 0, 1.5f}});
+    // Eased from rest at the first node, through rest at the middle one and to rest at the last:
+    // the segments' far ends run at another rate, which the turn's slopes follow.
+    cases.push_back({"eased at the ends and through a middle node",
+                     {YawPitchRoll(0, 0), YawPitchRoll(60, 10), YawPitchRoll(120, 0), YawPitchRoll(150, -20),
+                      YawPitchRoll(200, 0), YawPitchRoll(230, 10)},
+                     {0, 1, 1.5f, 1, 2, 1},
+                     {NodeEase::Out, NodeEase::None, NodeEase::None, NodeEase::InOut, NodeEase::None, NodeEase::In}});
     cases.push_back({"two nodes", {YawPitchRoll(0, 0), YawPitchRoll(120, 30, 10)}, {0, 2}});
     for (int holds = 0; holds < 2; ++holds) {
         std::mt19937 random(holds ? 77u : 31u);
@@ -154,7 +162,8 @@ class SmoothTurnTest : public TrackFixture {
         CameraTrack& track = Current();
         track.nodes.clear();
         for (size_t i = 0; i < c.orientations.size(); ++i)
-            Push(track, {float(i), 0.5f * float(i % 3), 0}, c.orientations[i], 45.0f, c.times[i]);
+            Push(track, {float(i), 0.5f * float(i % 3), 0}, c.orientations[i], 45.0f, c.times[i]).ease =
+                i < c.eases.size() ? c.eases[i] : NodeEase::None;
         track.motion = motion;
         track.computeStartTimes();
         return track;
