@@ -156,12 +156,15 @@ double BuildArcTable(const Cubic& cubic, float* table) {
 //
 // A node's angular velocity is the time-weighted mean of the rates of the segments either side
 // (half the one segment's at an end, or beside a segment of no time), limited as a monotone
-// spline's slopes are: towards each side's turn, at most kRateLimit times that side's rate, and
-// at most kSideLimit times it across it. A node beside a hold (the neighbour at its orientation)
-// therefore stands still, and a pan about one axis stays on its great circle. Where the track
-// bends, the rate across a segment's turn takes it off the great circle: with slopes so limited
-// the turn within a segment is at most 8/27 · kSideLimit · (1 + π/2) ≈ 0.38 times the shortest
-// angle more than it (the Hermite basis' variation bounds the cubic's length off the line).
+// spline's slopes are: none where either side turns back against it, at most kRateLimit times a
+// side's rate towards its turn (so the turn along the great circle never runs back), and at most
+// kSideLimit times it across. A node beside a hold (the neighbour at its orientation) therefore
+// stands still, and a pan about one axis stays on its great circle. Where the track bends, the
+// rate across a segment's turn takes it off the great circle: with slopes so limited the turn
+// within a segment is at most 8/27 · kSideLimit · (1 + π/2) ≈ 0.38 times the shortest angle more
+// than it (the Hermite basis' variation bounds the cubic's length off the line, the Jacobian at
+// the far end stretches the slope across it by up to π/2, and the rotation's own length is at
+// most the rotation vector's).
 
 constexpr double kRateLimit = 1.5, kSideLimit = 0.5;
 
