@@ -252,21 +252,24 @@ class SmoothTurnTest : public TrackFixture {
 constexpr double kExcessBound = 0.381;
 
 TEST_F(SmoothTurnTest, HoldsStayPutRatesCarryThroughNodesAndNothingSnaps) {
-    for (const TurnCase& c : Cases()) {
-        SCOPED_TRACE(c.what);
-        const Figures f = Measure(Build(c));
-        std::printf(
-            "  %-44s hold %.4f deg, rate jump %.4f%% (%.3f deg/s, %.2f to %.2f), %d jumps, %d flips, "
-            "excess %.3f (%.3f deg), end %.5f deg\n",
-            c.what.c_str(), f.holdDrift, 100.0 * f.rateJump, f.rateJumpDeg, f.jumpRateIn, f.jumpRateOut, f.jumps,
-            f.flips, f.excess, f.excessDeg, f.endMiss);
-        EXPECT_LE(f.holdDrift, 0.1);
-        EXPECT_EQ(f.jumps, 0) << "worst " << 100.0 * f.rateJump << "%: " << f.jumpRateIn << " to " << f.jumpRateOut
-                              << " deg/s";
-        EXPECT_EQ(f.flips, 0);
-        EXPECT_LE(f.excess, kExcessBound);
-        EXPECT_LE(f.endMiss, 1e-3);
-    }
+    // In node timing, and in even timing, where the spans come from the path's lengths.
+    for (const TrackMotion motion : {TrackMotion{TrackTiming::Node, TrackCurve::Uniform, TrackTurn::Smooth},
+                                     TrackMotion{TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth}})
+        for (const TurnCase& c : Cases()) {
+            SCOPED_TRACE(c.what + (motion.timing == TrackTiming::Even ? ", even timing" : ""));
+            const Figures f = Measure(Build(c, motion));
+            std::printf(
+                "  %-44s hold %.4f deg, rate jump %.4f%% (%.3f deg/s, %.2f to %.2f), %d jumps, %d flips, "
+                "excess %.3f (%.3f deg), end %.5f deg%s\n",
+                c.what.c_str(), f.holdDrift, 100.0 * f.rateJump, f.rateJumpDeg, f.jumpRateIn, f.jumpRateOut, f.jumps,
+                f.flips, f.excess, f.excessDeg, f.endMiss, motion.timing == TrackTiming::Even ? " (even)" : "");
+            EXPECT_LE(f.holdDrift, 0.1);
+            EXPECT_EQ(f.jumps, 0) << "worst " << 100.0 * f.rateJump << "%: " << f.jumpRateIn << " to " << f.jumpRateOut
+                                  << " deg/s";
+            EXPECT_EQ(f.flips, 0);
+            EXPECT_LE(f.excess, kExcessBound);
+            EXPECT_LE(f.endMiss, 1e-3);
+        }
 }
 
 TEST_F(SmoothTurnTest, APanAboutOneAxisTurnsNoFurtherThanItsNodes) {
