@@ -108,14 +108,16 @@ void SceneFrame() {
 }
 
 // An edit frame case: the track is as PrepareScene makes it (`eased`: starting from rest and
-// arriving at rest, so that it plays by its motion tables), the first step recorded.
+// arriving at rest, so that it plays by its motion tables; `motion`: its settings), the first step
+// recorded.
 void AddEditCase(std::string name, int nodes, std::function<void()> edit, std::function<void()> beforeCall = {},
-                 bool eased = false) {
+                 bool eased = false, TrackMotion motion = {}) {
     AddBenchCase({.name = "edit frame/" + std::move(name),
                   .prepare =
-                      [nodes, eased] {
+                      [nodes, eased, motion] {
                           PrepareScene(nodes, true);
                           CameraTrack& track = *trackPlayer.current();
+                          track.motion = motion;
                           if (eased) {
                               track.editNode(0).ease = NodeEase::Out;
                               track.editNode(track.nodes.size() - 1).ease = NodeEase::In;
@@ -163,6 +165,20 @@ const bool registered = [] {
         [] {
             freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
         });
+    // The same in smooth turning, the camera turned a little each time: the turns about the node
+    // follow it.
+    AddEditCase(
+        "EDIT of node 50000 of a 100000-node smooth-turning track", kMaxTrackNodes,
+        [] {
+            trackPlayer.current()->updateNodeFromCamera(50000, freeCamera);
+            RecordTrackEdit(trackHistory, trackPlayer);
+        },
+        [] {
+            const float half = 0.1f * static_cast<float>(++edits % 4);
+            freeCamera.position = {50.0f, 1.0f + half, 3.0f};
+            freeCamera.orientation = {0.0f, 0.0f, std::sin(half), std::cos(half)};
+        },
+        false, {TrackTiming::Node, TrackCurve::Uniform, TrackTurn::Smooth});
 
     for (int nodes : {1000, kMaxTrackNodes}) {
         for (bool on : {false, true}) {

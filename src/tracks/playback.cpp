@@ -139,8 +139,7 @@ void CameraTrack::updateStartTimes() {
     const size_t n = nodes.size();
     const NodeChange change = edits.since(tables.mark);
     if (!change.any && tables.motion == motion && tables.nodeCount == n) return;
-    // Even timing shares the time out by length over the whole track, smooth turning carries
-    // each node's turn to the next: built whole.
+    // Even timing shares the time out by length over the whole track: built whole.
     const size_t had = tables.nodeCount, most = n < had ? n : had;
     const size_t front = change.front < most ? change.front : most;
     const size_t back = change.back < most - front ? change.back : most - front;
@@ -173,13 +172,22 @@ void CameraTrack::updateStartTimes() {
                same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) && same(a.c.y, b.c.y) &&
                same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease;
     };
+    const auto sameTurn = [&same](const SegmentTurn& a, const SegmentTurn& b) {
+        return same(a.from.x, b.from.x) && same(a.from.y, b.from.y) && same(a.from.z, b.from.z) &&
+               same(a.from.w, b.from.w) && same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) &&
+               same(a.b.x, b.b.x) && same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) &&
+               same(a.c.y, b.c.y) && same(a.c.z, b.c.z);
+    };
     assert(tables.active == whole.tables.active && tables.eased == whole.tables.eased &&
-           tables.segments.size() == whole.tables.segments.size() && "a node changed without noteNodes");
+           tables.segments.size() == whole.tables.segments.size() && tables.turns.size() == whole.tables.turns.size() &&
+           "a node changed without noteNodes");
     for (size_t i = 0; i < n; ++i)
         assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) &&
                same(nodes[i]->startRest, whole.nodes[i]->startRest) && "a node changed without noteNodes");
     for (size_t i = 0; i < tables.segments.size(); ++i)
         assert(sameSegment(tables.segments[i], whole.tables.segments[i]) && "the tables differ from whole ones");
+    for (size_t i = 0; i < tables.turns.size(); ++i)
+        assert(sameTurn(tables.turns[i], whole.tables.turns[i]) && "the turns differ from whole ones");
 #endif
 }
 
@@ -196,28 +204,6 @@ Quaternion BlendOrientation(const CameraNode& p0, const CameraNode& p1, const Ca
     const Quaternion q3 = Dot(p3.orientation, q2) < 0.0f ? Negated(p3.orientation) : p3.orientation;
     return {(w0 * q0.x + w1 * q1.x) + (w3 * q3.x + w2 * q2.x), (w0 * q0.y + w1 * q1.y) + (w3 * q3.y + w2 * q2.y),
             (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
-}
-
-Quaternion Mix(const Quaternion& a, const Quaternion& b, float wa, float wb) {
-    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-}
-
-// Slerp between aligned unit quaternions whose angle the tables hold.
-Quaternion SlerpKnown(const Quaternion& a, const Quaternion& b, float t, float angle, float inverseSin) {
-    if (inverseSin == 0.0f) return Mix(a, b, 1.0f - t, t);
-    return Mix(a, b, std::sin((1.0f - t) * angle) * inverseSin, std::sin(t * angle) * inverseSin);
-}
-
-Quaternion Slerp(const Quaternion& a, Quaternion b, float t) {
-    float d = Dot(a, b);
-    if (d < 0.0f) {
-        b = Negated(b);
-        d = -d;
-    }
-    // Close enough that the normalised straight blend turns evenly to well within a float.
-    if (d > 0.9995f) return Mix(a, b, 1.0f - t, t);
-    const float angle = std::acos(d), inverseSin = 1.0f / std::sqrt(1.0f - d * d);
-    return Mix(a, b, std::sin((1.0f - t) * angle) * inverseSin, std::sin(t * angle) * inverseSin);
 }
 
 float CurveSpeed(const SegmentMotion& s, float u) {
@@ -266,10 +252,15 @@ void MotionPose(const MotionTables& tables, const CameraNode& p0, const CameraNo
     result.fov = CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, p);
     result.gameSpeed = CatmullRom(p0.gameSpeed, p1.gameSpeed, p2.gameSpeed, p3.gameSpeed, p);
     if (tables.motion.turn == TrackTurn::Smooth) {
+        // The first node's orientation turned by the cubic's rotation vector, exponentiated as is.
         const SegmentTurn& turn = tables.turns[i];
-        const Quaternion ends = SlerpKnown(turn.q1, turn.q2, p, turn.angleQ, turn.inverseSinQ);
-        const Quaternion inner = SlerpKnown(turn.s1, turn.s2, p, turn.angleS, turn.inverseSinS);
-        result.orientation = PoseRotation(Slerp(ends, inner, 2.0f * p * (1.0f - p)));
+        const float x = ((turn.a.x * p + turn.b.x) * p + turn.c.x) * p;
+        const float y = ((turn.a.y * p + turn.b.y) * p + turn.c.y) * p;
+        const float z = ((turn.a.z * p + turn.b.z) * p + turn.c.z) * p;
+        const float angle = std::sqrt(x * x + y * y + z * z);
+        const float k = angle > 1e-3f ? std::sin(angle) / angle : 1.0f - angle * angle * (1.0f / 6.0f);
+        const Quaternion step{x * k, y * k, z * k, std::cos(angle)};
+        result.orientation = PoseRotation(QuaternionMultiply(step, turn.from));  // turn.from · step
         return;
     }
     const float p2w = p * p, p3w = p2w * p;

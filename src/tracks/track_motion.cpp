@@ -2,6 +2,7 @@
 // per frame. Everything here runs when a track changes, never inside a frame.
 #include "tracks/track_motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -50,26 +51,18 @@ Q ToQ(const Quaternion& q) {
 Quaternion ToQuaternion(Q q) {
     return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w)};
 }
-double Dot(Q a, Q b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 Q Neg(Q q) { return {-q.x, -q.y, -q.z, -q.w}; }
 Q Conj(Q q) { return {-q.x, -q.y, -q.z, q.w}; }
 Q Mul(Q a, Q b) {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
-Q Aligned(Q q, Q to) { return Dot(q, to) < 0.0 ? Neg(q) : q; }
-// The rotation vector (half-angle times axis) of a unit quaternion, and back.
+// The rotation vector (half-angle times axis) of a unit quaternion.
 V3 Log(Q q) {
     const double s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     if (s < 1e-12) return {q.x, q.y, q.z};
     const double angle = std::atan2(s, q.w);
     return V3{q.x, q.y, q.z} * (angle / s);
-}
-Q Exp(V3 v) {
-    const double angle = Length(v);
-    if (angle < 1e-12) return {v.x, v.y, v.z, 1.0};
-    const double k = std::sin(angle) / angle;
-    return {v.x * k, v.y * k, v.z * k, std::cos(angle)};
 }
 
 // --- the curve of one segment ---
@@ -153,56 +146,127 @@ double BuildArcTable(const Cubic& cubic, float* table) {
     return length;
 }
 
-// Spherical slerp data between two aligned unit quaternions.
-void Angles(Q a, Q b, float& angle, float& inverseSin) {
-    const double d = Dot(a, b);
-    const double theta = std::acos(d > 1.0 ? 1.0 : (d < -1.0 ? -1.0 : d));
-    angle = static_cast<float>(theta);
-    inverseSin = theta > 1e-4 ? static_cast<float>(1.0 / std::sin(theta)) : 0.0f;
+// --- smooth turning ---
+//
+// Each node has an angular velocity, and each segment is its first orientation turned by a
+// rotation vector that is a cubic Hermite curve in the segment's progress: zero at the start, the
+// short way to the next node at the end, its slopes the two nodes' angular velocities. The
+// angular velocity is then the same arriving at a node as leaving it, and since a frame
+// exponentiates the cubic as it is, nothing wraps or flips inside a segment.
+//
+// A node's angular velocity is the time-weighted mean of the rates of the segments either side
+// (half the one segment's at an end, or beside a segment of no time), limited as a monotone
+// spline's slopes are: none where either side turns back against it, at most kRateLimit times a
+// side's rate towards its turn (so the turn along the great circle never runs back), and at most
+// kSideLimit times it across. A node beside a hold (the neighbour at its orientation) therefore
+// stands still, and a pan about one axis stays on its great circle. Where the track bends, the
+// rate across a segment's turn takes it off the great circle: with slopes so limited the turn
+// within a segment is at most 8/27 · kSideLimit · (1 + π/2) ≈ 0.38 times the shortest angle more
+// than it (the Hermite basis' variation bounds the cubic's length off the line, the Jacobian at
+// the far end stretches the slope across it by up to π/2, and the rotation's own length is at
+// most the rotation vector's).
+
+constexpr double kRateLimit = 1.5, kSideLimit = 0.5;
+
+double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// The rotation from a to b the short way, as axis times angle: in a's frame, which is b's too.
+V3 TurnBetween(Q a, Q b) {
+    Q r = Mul(Conj(a), b);
+    if (r.w < 0.0) r = Neg(r);
+    return Log(r) * 2.0;
 }
 
-// Smooth turning: a spherical spline through the node orientations whose rate of turn, in
-// seconds of track time, is the same leaving a node as arriving at it. Works through the nodes
-// with a window of three, so that building again (play after play) allocates nothing.
-void BuildTurns(CameraTrack& track, std::vector<SegmentTurn>& turns) {
+// Segment i's time in seconds: the node's own time in node timing (so that an edit of one time
+// leaves the rest of the track's turns as they were), the start times' step otherwise.
+double TurnSpan(const CameraTrack& track, size_t i) {
+    const auto& nodes = track.nodes;
+    const double h = track.motion.timing == TrackTiming::Node
+                         ? double(nodes[i + 1]->time)
+                         : double(nodes[i + 1]->startTime) - double(nodes[i]->startTime);
+    return h > 0.0 && std::isfinite(h) ? h : 0.0;
+}
+
+// A node's angular velocity, in its own frame, from the turns of the segments before and after
+// it and their times (a time of zero: no segment there).
+V3 NodeRate(V3 in, double hIn, V3 out, double hOut) {
+    if (!(hIn > 0.0)) return hOut > 0.0 ? out * (0.5 / hOut) : V3{};
+    if (!(hOut > 0.0)) return in * (0.5 / hIn);
+    const V3 rateIn = in * (1.0 / hIn), rateOut = out * (1.0 / hOut);
+    const V3 mean = (rateIn * hOut + rateOut * hIn) * (1.0 / (hIn + hOut));
+    const double size = Length(mean);
+    if (!(size > 0.0) || !std::isfinite(size)) return V3{};
+    double scale = 1.0;
+    for (const V3 side : {rateIn, rateOut}) {
+        const double speed = Length(side);
+        if (!(speed > 0.0)) return V3{};
+        const V3 unit = side * (1.0 / speed);
+        const double along = Dot(mean, unit);
+        if (!(along > 0.0)) return V3{};  // a turn back: the node is where it stops
+        scale = std::min(scale, kRateLimit * speed / size);
+        const double across = Length(mean - unit * along);
+        if (across > 0.0) scale = std::min(scale, kSideLimit * speed / across);
+    }
+    return mean * scale;
+}
+
+// The slope of the rotation vector at `turn` that gives the angular velocity `rate` (in the
+// frame the rotation reaches): the inverse of SO(3)'s right Jacobian applied to it.
+V3 SlopeForRate(V3 turn, V3 rate) {
+    const double theta = Length(turn);
+    const V3 once = Cross(turn, rate), twice = Cross(turn, once);
+    // (1 - (θ/2)·cot(θ/2)) / θ², by its series near zero.
+    const double half = 0.5 * theta;
+    const double k = theta < 1e-3 ? 1.0 / 12.0 + theta * theta / 720.0
+                                  : (1.0 - half * std::cos(half) / std::sin(half)) / (theta * theta);
+    return rate + once * 0.5 + twice * k;
+}
+
+// Segment i's turn from its first orientation `from`, its turn `d` and time `h`, and the angular
+// velocities of its two nodes.
+void MakeTurn(const CameraTrack& track, size_t i, Q from, V3 d, double h, V3 rate0, V3 rate1, SegmentTurn& turn) {
+    const auto& nodes = track.nodes;
+    const uint8_t ease =
+        static_cast<uint8_t>((EasesOut(nodes[i]->ease) ? 1 : 0) | (EasesIn(nodes[i + 1]->ease) ? 2 : 0));
+    // An ease changes the rate at which the segment's progress runs at its ends; the slopes
+    // follow it, so that the angular velocity in track time is still the node's.
+    const double e0 = EaseRateAtStart(ease), e1 = EaseRateAtEnd(ease);
+    const V3 m0 = rate0 * (h / (e0 > 0.0 ? e0 : 1.0));
+    const V3 m1 = SlopeForRate(d, rate1 * (h / (e1 > 0.0 ? e1 : 1.0)));
+    // Hermite from 0 to d with slopes m0 and m1, halved for the quaternion's exponential.
+    turn.from = ToQuaternion(from);
+    turn.a = ToFloat3((m0 + m1 - d * 2.0) * 0.5);
+    turn.b = ToFloat3((d * 3.0 - m0 * 2.0 - m1) * 0.5);
+    turn.c = ToFloat3(m0 * 0.5);
+}
+
+// Makes turns[i] for the segments i from `from` to `to` (at most the last segment). Each depends
+// on its own nodes and their neighbours only, so an edit needs the few about it.
+void BuildTurns(const CameraTrack& track, std::vector<SegmentTurn>& turns, size_t from, size_t to) {
     const auto& nodes = track.nodes;
     const size_t n = nodes.size();
-    const auto duration = [&](size_t i) {  // of segment i
-        const double h = double(nodes[i + 1]->startTime) - double(nodes[i]->startTime);
-        return h > 0.0 ? h : 0.0;
-    };
-    // Each orientation aligned with the one before: the shortest way round.
-    const auto next = [&](size_t i, Q before) { return Aligned(ToQ(nodes[i]->orientation), before); };
-    // Turn rate at node i, in its own frame: the time-weighted mean of the rates of the segments
-    // on either side (half the one segment's at an end, as the position's spline does).
-    const auto rateAt = [&](size_t i, Q before, Q at, Q after) {
-        const double hIn = i > 0 ? duration(i - 1) : 0.0, hOut = i + 1 < n ? duration(i) : 0.0;
-        const V3 in = hIn > 0.0 ? Log(Mul(Conj(at), before)) * (-1.0 / hIn) : V3{};
-        const V3 out = hOut > 0.0 ? Log(Mul(Conj(at), after)) * (1.0 / hOut) : V3{};
-        if (hIn > 0.0 && hOut > 0.0) return (in * hOut + out * hIn) * (1.0 / (hIn + hOut));
-        return (hIn > 0.0 ? in : out) * (i == 0 || i + 1 == n ? 0.5 : 1.0);
-    };
-    turns.resize(n - 1);
-    Q q0 = ToQ(nodes[0]->orientation), q1 = next(1, q0);
-    V3 rate0 = rateAt(0, q0, q0, q1);
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const Q q2 = i + 2 < n ? next(i + 2, q1) : q1;
-        const V3 rate1 = rateAt(i + 1, q0, q1, q2);
-        const double span = duration(i);
-        const V3 forward = Log(Mul(Conj(q0), q1)), backward = Log(Mul(Conj(q1), q0));
-        // Squad leaves q0 with the tangent forward + 2·log(q0⁻¹s1) and reaches q1 with
-        // -backward - 2·log(q1⁻¹s2) (per unit of the segment's parameter).
-        const Q s1 = Aligned(Mul(q0, Exp((rate0 * span - forward) * 0.5)), q0);
-        const Q s2 = Aligned(Mul(q1, Exp((backward * -1.0 - rate1 * span) * 0.5)), s1);
-        SegmentTurn& turn = turns[i];
-        turn.q1 = ToQuaternion(q0);
-        turn.q2 = ToQuaternion(q1);
-        turn.s1 = ToQuaternion(s1);
-        turn.s2 = ToQuaternion(s2);
-        Angles(q0, q1, turn.angleQ, turn.inverseSinQ);
-        Angles(s1, s2, turn.angleS, turn.inverseSinS);
+    if (from >= to) return;
+    Q q0 = ToQ(nodes[from]->orientation), q1 = ToQ(nodes[from + 1]->orientation);
+    V3 d = TurnBetween(q0, q1);
+    double h = TurnSpan(track, from);
+    V3 rate0 = from > 0 ? NodeRate(TurnBetween(ToQ(nodes[from - 1]->orientation), q0), TurnSpan(track, from - 1), d, h)
+                        : NodeRate(V3{}, 0.0, d, h);
+    for (size_t i = from; i < to; ++i) {
+        Q q2 = q1;
+        V3 dNext;
+        double hNext = 0.0;
+        if (i + 2 < n) {
+            q2 = ToQ(nodes[i + 2]->orientation);
+            dNext = TurnBetween(q1, q2);
+            hNext = TurnSpan(track, i + 1);
+        }
+        const V3 rate1 = NodeRate(d, h, dNext, hNext);
+        MakeTurn(track, i, q0, d, h, rate0, rate1, turns[i]);
         q0 = q1;
         q1 = q2;
+        d = dNext;
+        h = hNext;
         rate0 = rate1;
     }
 }
@@ -301,12 +365,20 @@ void Replace(std::vector<T>& v, size_t had, size_t now) {
     if (now > had) v.insert(v.begin() + static_cast<std::ptrdiff_t>(had), now - had, T{});
 }
 
+// Smooth turning's part of UpdateMotion: the turns of the segments from `from` on, which held
+// `toHad` - `from` entries there and are to hold `toNow` - `from`.
+void UpdateTurns(CameraTrack& track, size_t from, size_t toHad, size_t toNow) {
+    std::vector<SegmentTurn>& turns = track.tables.turns;
+    Replace(turns, toHad, toNow);
+    BuildTurns(track, turns, from, toNow);
+}
+
 }  // namespace
 
 bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
     MotionTables& tables = track.tables;
     if (tables.motion != track.motion || track.motion.timing != TrackTiming::Node ||
-        track.motion.turn != TrackTurn::Blend || tables.eases.size() != tables.nodeCount)
+        tables.eases.size() != tables.nodeCount)
         return false;
     const auto& nodes = track.nodes;
     const size_t n = nodes.size(), had = tables.nodeCount;
@@ -317,17 +389,24 @@ bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
         tables.eases[i] = nodes[i]->ease;
         tables.eased += nodes[i]->ease != NodeEase::None ? 1 : 0;
     }
-    const bool wasActive = tables.active && had >= 2 && tables.segments.size() == had - 1;
+    const bool smooth = track.motion.turn == TrackTurn::Smooth;
+    const bool wasActive =
+        tables.active && had >= 2 && tables.segments.size() == had - 1 && (!smooth || tables.turns.size() == had - 1);
     tables.active = tables.eased > 0 || track.motion != TrackMotion{};
     tables.nodeCount = n;
     if (!tables.active || n < 2) {
         tables.segments.clear();
+        tables.turns.clear();
         return true;
     }
     Cubic cubic;
     if (!wasActive) {
         tables.segments.assign(n - 1, SegmentMotion{});
         for (size_t i = 0; i + 1 < n; ++i) BuildSegment(nodes, i, track.motion.curve, tables.segments[i], cubic);
+        if (smooth) {
+            tables.turns.assign(n - 1, SegmentTurn{});
+            BuildTurns(track, tables.turns, 0, n - 1);
+        }
         return true;
     }
     // A node's curve reaches the two segments before it and the one after it.
@@ -336,6 +415,8 @@ bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
                  toNow = std::max(from, std::min(endNow + 1, n - 1));
     Replace(tables.segments, toHad, toNow);
     for (size_t i = from; i < toNow; ++i) BuildSegment(nodes, i, track.motion.curve, tables.segments[i], cubic);
+    // A node's turn reaches the same segments: its rate comes from its neighbours.
+    if (smooth) UpdateTurns(track, from, toHad, toNow);
     return true;
 }
 
@@ -388,7 +469,10 @@ void PrepareMotion(CameraTrack& track) {
         }
         nodes[n - 1]->startTime = total;
     }
-    if (track.motion.turn == TrackTurn::Smooth) BuildTurns(track, tables.turns);
+    if (track.motion.turn == TrackTurn::Smooth) {
+        tables.turns.resize(n - 1);
+        BuildTurns(track, tables.turns, 0, n - 1);
+    }
 }
 
 }  // namespace pexaro

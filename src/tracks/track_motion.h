@@ -63,17 +63,18 @@ inline bool EasesOut(NodeEase e) { return (static_cast<uint8_t>(e) & 2u) != 0; }
 inline constexpr int kArcSamples = 16;
 
 // What playback needs per segment once the track changed, so that a frame costs the same for
-// any track: the curve as a cubic, its length, and for smooth turning the spherical spline's
-// control points with their angles.
+// any track: the curve as a cubic, its length, and for smooth turning the turn as a cubic.
 struct SegmentMotion {
     Float3 a, b, c;       // position(u) = ((a·u + b)·u + c)·u + start node's position
     float length = 0.0f;  // along the curve
     uint8_t ease = 0;     // bit 0: leaves its first node from rest, bit 1: arrives at its last at rest
 };
 
+// Smooth turning in one segment: its first node's orientation turned by a rotation vector that
+// is a cubic in the segment's progress u, so a frame needs no choice of the short way.
 struct SegmentTurn {
-    Quaternion q1, q2, s1, s2;  // ends and inner points, each aligned with the one before
-    float angleQ = 0.0f, inverseSinQ = 0.0f, angleS = 0.0f, inverseSinS = 0.0f;
+    Quaternion from;  // the first node's orientation, of unit length
+    Float3 a, b, c;   // half the rotation vector from `from`: ((a·u + b)·u + c)·u
 };
 
 // The tables of one track, built by CameraTrack::computeStartTimes. `active` is false for a

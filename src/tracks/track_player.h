@@ -156,9 +156,9 @@ struct CameraTrack {
     // Runs when the track changed (play, the Path view's rebuild), never per frame.
     void computeStartTimes();
     // The same, for the edits reported since the start times were last worked out (edits): in
-    // node timing with blended turning, only from the first node an edit touched, and not past
-    // the unchanged nodes where the sum comes out as it was, the tables only about the edit
-    // (UpdateMotion); otherwise computeStartTimes. An edit of the middle node's time of a long
+    // node timing, only from the first node an edit touched, and not past the unchanged nodes
+    // where the sum comes out as it was, the tables only about the edit (UpdateMotion); otherwise
+    // computeStartTimes. An edit of the middle node's time of a long
     // track walks the nodes after it, a node added at the end only that node.
     void updateStartTimes();
     // The last node's start time: how long the track plays (the exact sum of the node times).
@@ -182,11 +182,10 @@ CameraNode PoseInSegment(const CameraTrack& track, size_t segment, float t);
 // the start times must hold the node-time sums. Called by computeStartTimes.
 void PrepareMotion(CameraTrack& track);
 // Brings `track.tables`, made for `tables.nodeCount` nodes, up to date after an edit that left
-// the first `front` and the last `back` nodes as they were: in node timing with blended turning
-// a segment's curve and easing come from its own four nodes, so only the segments about the
-// edit are made again (all of them when the tables come into use). False, with nothing
-// changed, for settings that share out over the whole track (even timing, smooth turning):
-// those are built whole.
+// the first `front` and the last `back` nodes as they were: in node timing a segment's curve,
+// easing and smooth turn come from its own four nodes, so only the segments about the edit are
+// made again (all of them when the tables come into use). False, with nothing changed, for
+// settings that share out over the whole track (even timing): those are built whole.
 bool UpdateMotion(CameraTrack& track, size_t front, size_t back);
 
 // The rule for adding a node, in one place: the track is bound to `mode` or to none yet

@@ -214,12 +214,16 @@ TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
     std::mt19937 random(7);
     const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
     CameraTrack& track = Track(2000, 0.1f);
+    // Orientations that differ, so that smooth turning's tables hold turns.
+    const auto turned = [&pick] { return AboutZ(static_cast<float>(pick(720)) * 0.5f); };
+    for (auto& node : track.nodes) node->orientation = turned();
+    track.noteNodes(0, 0);
     track.updateStartTimes();
     const float times[] = {0.0f, -0.5f, 1e-9f, 3.7f, 1e6f, 0.1f, 16.6667f};
     for (int round = 0; round < 300; ++round) {
         switch (pick(8)) {
             case 0:
-                Push(track, {static_cast<float>(round), 1, 0}, {0, 0, 0, 1}, 45.0f, times[pick(std::size(times))]);
+                Push(track, {static_cast<float>(round), 1, 0}, turned(), 45.0f, times[pick(std::size(times))]);
                 break;
             case 1:
                 track.removeNode(static_cast<uint32_t>(pick(track.nodes.size())));
@@ -234,7 +238,10 @@ TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
             case 4:
                 track.motion.timing = pick(8) == 0 ? TrackTiming::Even : TrackTiming::Node;
                 track.motion.curve = pick(3) == 0 ? TrackCurve::Centripetal : TrackCurve::Uniform;
-                track.motion.turn = pick(8) == 0 ? TrackTurn::Smooth : TrackTurn::Blend;
+                track.motion.turn = pick(3) == 0 ? TrackTurn::Smooth : TrackTurn::Blend;
+                break;
+            case 5:
+                track.editNode(pick(track.nodes.size())).orientation = turned();
                 break;
             default:
                 track.editNode(pick(track.nodes.size())).time = times[pick(std::size(times))];
@@ -264,6 +271,17 @@ TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
         for (size_t i = 0; i < track.tables.segments.size(); ++i)
             ASSERT_EQ(bits(track.tables.segments[i]), bits(whole.tables.segments[i]))
                 << "round " << round << ", segment " << i;
+        ASSERT_EQ(track.tables.turns.size(), whole.tables.turns.size()) << round;
+        const auto turnBits = [](const SegmentTurn& t) {
+            std::vector<uint32_t> out;
+            for (float f : {t.from.x, t.from.y, t.from.z, t.from.w, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.b.z, t.c.x,
+                            t.c.y, t.c.z})
+                out.push_back(std::bit_cast<uint32_t>(f));
+            return out;
+        };
+        for (size_t i = 0; i < track.tables.turns.size(); ++i)
+            ASSERT_EQ(turnBits(track.tables.turns[i]), turnBits(whole.tables.turns[i]))
+                << "round " << round << ", turn " << i;
         for (size_t i = 0; i < track.nodes.size(); ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(track.nodes[i]->startTime),
                       std::bit_cast<uint32_t>(whole.nodes[i]->startTime))
