@@ -428,8 +428,8 @@ int Simplify(const std::vector<std::string>& args) {
                      "the input plays at even speed: the output plays in node timing, each node at the time "
                      "the input reaches it\n");
     std::fprintf(report,
-                 "largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g "
-                 "(against the input's playback at its nodes and between them, at 4 times their rate)\n",
+                 "measured against the input's playback at its nodes and between them, at 4 times their rate\n");
+    std::fprintf(report, "largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
                  double(reduced.largest.position), double(reduced.largest.angle), double(reduced.largest.fov),
                  double(reduced.largest.gameSpeed));
     if (!reduced.withinTolerance) std::fprintf(report, "the tolerances could not be met everywhere\n");
