@@ -488,9 +488,10 @@ bool ToleranceOption(const std::vector<std::string>& args, size_t& i, ReductionT
     return false;
 }
 
-void PrintLargestError(const ReductionError& e) {
-    std::printf("largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
-                double(e.position), double(e.angle), double(e.fov), double(e.gameSpeed));
+void PrintLargestError(std::FILE* report, const ReductionError& e, bool withinTolerance) {
+    std::fprintf(report, "largest error: position %.6g, angle %.6g degrees, fov %.6g degrees, game speed %.6g\n",
+                 double(e.position), double(e.angle), double(e.fov), double(e.gameSpeed));
+    if (!withinTolerance) std::fprintf(report, "the tolerances could not be met everywhere\n");
 }
 
 int Simplify(const std::vector<std::string>& args) {
@@ -510,26 +511,31 @@ int Simplify(const std::vector<std::string>& args) {
     if (paths.size() != 2) return Usage("wrong arguments for simplify");
     std::unique_ptr<CameraTrack> track;
     if (int status = LoadTrack(paths[0], track)) return status;
-    if (track->nodes.size() < 2)
-        return Fail(kRefused, paths[0], "the track has fewer than two nodes: nothing to simplify");
-    const std::vector<TrackPoseSample> poses = TrackNodePoses(*track);
-    ReductionResult reduced = ReducePoses(poses.data(), poses.size(), tolerance);
-    if (reduced.posesUsed < poses.size())
-        std::printf("%zu nodes share a time with the node before them and were left out\n",
-                    poses.size() - reduced.posesUsed);
-    // The nodes kept keep their own numbers and labels; the times are the reduction's.
-    std::vector<std::unique_ptr<CameraNode>> kept;
-    for (size_t i = 0; i < reduced.nodes.size(); ++i) {
-        auto original = std::move(track->nodes[reduced.sources[i]]);
-        // Neighbours in the file keep their own time, so a track nothing can be taken from
-        // comes back byte for byte.
-        if (i > 0 && reduced.sources[i] != reduced.sources[i - 1] + 1) original->time = reduced.nodes[i]->time;
-        kept.push_back(std::move(original));
+    const size_t count = track->nodes.size();
+    const TrackMotion motion = track->motion;
+    ReductionResult reduced;
+    std::string error;
+    if (!ReduceTrack(*track, tolerance, reduced, error)) return Fail(kRefused, paths[0], error);
+    size_t cuts = 0, eased = 0;  // by the start times the reduction worked out
+    for (size_t i = 0; i < count; ++i) {
+        eased += track->nodes[i]->ease != NodeEase::None ? 1 : 0;
+        cuts += i > 0 && !(track->nodes[i]->startTime > track->nodes[i - 1]->startTime) ? 1 : 0;
     }
-    track->nodes = std::move(kept);
-    std::printf("kept %zu of %zu nodes\n", track->nodes.size(), poses.size());
-    PrintLargestError(reduced.largest);
-    if (!reduced.withinTolerance) std::printf("the tolerances could not be met everywhere\n");
+    track->nodes = std::move(reduced.nodes);
+    track->motion = reduced.motion;
+    // The report goes beside the track when the track goes to standard output.
+    std::FILE* report = paths[1] == "-" ? stderr : stdout;
+    std::fprintf(report, "kept %zu of %zu nodes\n", track->nodes.size(), count);
+    if (cuts > 0 || eased > 0)
+        std::fprintf(report, "kept as they are: %zu cut%s (a node at the time of the one before), %zu eased node%s\n",
+                     cuts, cuts == 1 ? "" : "s", eased, eased == 1 ? "" : "s");
+    if (motion.timing == TrackTiming::Even)
+        std::fprintf(report,
+                     "the input plays at even speed: the output plays in node timing, each node at the time "
+                     "the input reaches it\n");
+    std::fprintf(report,
+                 "measured against the input's playback at its nodes and between them, at 4 times their rate\n");
+    PrintLargestError(report, reduced.largest, reduced.withinTolerance);
     return SaveTrack(*track, paths[1]);
 }
 
@@ -579,8 +585,7 @@ int FromChan(const std::vector<std::string>& args) {
         std::printf("%zu frames' field of view lay outside the game's %g to %g degrees and was held to it\n",
                     report.heldFov, double(kMinFov), double(kMaxFov));
     std::printf("kept %zu nodes of %zu frames\n", read.track->nodes.size(), report.frames);
-    PrintLargestError(report.largest);
-    if (!report.withinTolerance) std::printf("the tolerances could not be met everywhere\n");
+    PrintLargestError(stdout, report.largest, report.withinTolerance);
     return SaveTrack(*read.track, paths[1]);
 }
 

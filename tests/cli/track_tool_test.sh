@@ -478,6 +478,50 @@ cp dense.bin all.bin
 run 0 simplify all.bin all.bin --position 0 --angle 0 --fov 0
 has out "kept 601 of 601 nodes"
 same dense.bin all.bin
+# Written over its input, simplify leaves what it would have written elsewhere, and says so.
+cp dense.bin inplace.bin
+run 0 simplify dense.bin thin.bin
+mv out thin-report
+run 0 simplify inplace.bin inplace.bin
+same thin.bin inplace.bin
+same thin-report out
+# A cut (a node at the time of the one before) stays, and the error printed is the largest
+# difference of the two playbacks sampled at 4 times the node rate, across the cut too.
+awk 'BEGIN {
+  printf "{\"format\":\"pexaro-track\",\"version\":1,\"name\":\"cut\",\"mode\":\"free\",\"nodes\":["
+  for (k = 0; k < 400; k++) {
+    a = 6.283185307 * (k % 200) / 200; r = k < 200 ? 20 : 8; x = k < 200 ? 0 : 40
+    printf "%s{\"number\":%d,\"position\":[%.6f,%.6f,3],\"orientation\":[0,0,%.8f,%.8f],\"fov\":60,\"time\":%.8f,\"gameSpeed\":1}", \
+      (k ? "," : ""), k + 1, x + r * cos(a), r * sin(a), sin(a / 2), cos(a / 2), (k == 0 || k == 200 ? 0 : 1 / 60)
+  }
+  print "]}"
+}' >cut.json
+run 0 from-json cut.json cut.bin
+run 0 simplify cut.bin cut-thin.bin
+has out "kept as they are: 1 cut (a node at the time of the one before), 0 eased nodes"
+printed=$(sed -n 's/^largest error: position \([^,]*\),.*/\1/p' out)
+run 0 to-json cut-thin.bin
+has out '"number":200,'
+has out '"number":201,'
+tr -d ' \n' <out | grep -qF '"number":201,"position":[48.0,0.0,3.0],"orientation":[0.0,0.0,0.0,1.0],"fov":60.0,"time":0.0,' ||
+  { echo "FAIL: the cut's node lost its place or its time of none"; failures=$((failures + 1)); }
+run 0 sample cut.bin --rate 240
+mv out cut.csv
+run 0 sample cut-thin.bin --rate 240
+paste -d, cut.csv out | awk -F, -v printed="$printed" 'NR > 1 {
+    d = sqrt(($2 - $12) ^ 2 + ($3 - $13) ^ 2 + ($4 - $14) ^ 2); if (d > worst) worst = d }
+  END { if (printed == "" || worst > 0.0501 || printed < worst - 1e-5 || printed > 0.0501) {
+    printf "FAIL: simplify printed a position error of %s; the playbacks differ by %g\n", printed, worst; exit 1 } }' ||
+  failures=$((failures + 1))
+# Even timing comes out as the node times it plays with: the same total, the same playback.
+sed 's/"mode":"free",/"mode":"free","timing":"even",/' dense.json >even.json
+run 0 from-json even.json even.bin
+run 0 simplify even.bin even-thin.bin
+has out "the input plays at even speed: the output plays in node timing, each node at the time the input reaches it"
+run 0 info even-thin.bin
+has out "motion: node timing, uniform curve, blend turning, 0 eased nodes"
+grep '^total time:' out >even-time
+same dense-time even-time
 for value in abc -1 inf nan ""; do
   run 2 simplify dense.bin x.bin --position "$value"
   has err "--position needs a number of world units, 0 or more, not \"$value\""
