@@ -10,8 +10,8 @@ work="$root/build/guest32"
 payload="$work/payload"
 # autosave runs the background writer thread; dismiss, restore and reoffer are the restarts after
 # it, each from what the last run left (record-again after record-first likewise); share-code
-# takes the clipboard; recording keeps its flight on the background thread; scene-path draws the track into the picture of a 32-bit device through both
-# of its projections.
+# takes the clipboard; recording keeps its flight on the background thread; scene-path draws the
+# track into the picture of a 32-bit device through both of its projections.
 scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore reoffer share-code even-speed recording record-first record-again scene-path}
 
 [ -f "$build/tests/wine/standin.exe" ] ||
