@@ -161,7 +161,8 @@ bool SaveReplacesAnother(const TrackPlayer& tracks, const char* name) {
     uint8_t block[4096];
     for (size_t n; !other && (n = std::fread(block, 1, sizeof block, file)) > 0; at += n) {
         fingerprint = TrackFileFingerprint({block, n}, fingerprint);
-        same = same && at + n <= mine.size() && std::equal(block, block + n, mine.begin() + static_cast<long>(at));
+        same = same && at + n <= mine.size() &&
+               std::equal(block, block + n, mine.begin() + static_cast<std::ptrdiff_t>(at));
         other = at + n > kMaxTrackFileBytes;
     }
     // What cannot be read cannot be told from another track's file.

@@ -67,8 +67,8 @@ const char* FileNameProblem(const char* name, const char* extension);
 const char* SaveNameProblem(const char* name);
 
 // Reads `fileName` from the Tracks folder and appends it to the track list as the current track,
-// which remembers the file (SavedFile): null when the track was loaded, else (with the list unchanged) kMsgUnableToLoad
-// or kMsgTooManyNodes.
+// which remembers the file (SavedFile): null when the track was loaded, else (with the list
+// unchanged) kMsgUnableToLoad or kMsgTooManyNodes.
 const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName);
 
 }  // namespace pexaro

@@ -106,7 +106,6 @@ bool CutTrackName(std::string& name);
 struct SavedFile {
     std::string name;    // "demo.bin"; empty when no file holds the track
     uint64_t bytes = 0;  // TrackFileFingerprint of the file's bytes
-    bool operator==(const SavedFile&) const = default;
 };
 
 struct CameraTrack {

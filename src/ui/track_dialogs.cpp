@@ -90,7 +90,7 @@ void drawSaveDialog(const OverlayContext& ctx) {
         DrawReplaceQuestion(ctx);
     } else if (ImGui::Button("Save", ButtonSize(UiScale(ctx)))) {
         // Another track's file is replaced only once the player says so; the track's own is at once.
-        if (!SaveNameProblem(d.fileNameBuffer) && SaveReplacesAnother(ctx.tracks, d.fileNameBuffer)) {
+        if (SaveReplacesAnother(ctx.tracks, d.fileNameBuffer)) {
             std::snprintf(d.replaceName, sizeof d.replaceName, "%s", d.fileNameBuffer);
             d.dialogMessage = kMsgHoldsAnotherTrack;
         } else {
