@@ -159,11 +159,15 @@ bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer) {
         }
         if (!failed.empty() && problem.empty()) problem = failed;
     }
-    // Removed only once the tracks still in the list are on disk.
-    for (const std::string& name : platform::ListFolder(kAutosaveFolder)) {
-        if (EndsWithBin(name) && std::find(current.begin(), current.end(), name) == current.end()) {
-            if (!platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str()))
-                Log("autosave: could not remove %s", name.c_str());
+    // Removed only once every track still in the list is on disk: a track whose write failed may
+    // be under another name than its last good file (a track before it was removed, the offered
+    // tracks moved up), and which of the other files that is, nothing tells.
+    if (problem.empty()) {
+        for (const std::string& name : platform::ListFolder(kAutosaveFolder)) {
+            if (EndsWithBin(name) && std::find(current.begin(), current.end(), name) == current.end()) {
+                if (!platform::RemoveFile(InFolder(kAutosaveFolder, name).c_str()))
+                    Log("autosave: could not remove %s", name.c_str());
+            }
         }
     }
     if (!problem.empty() && !writer.failing) Log("autosave: not written: %s", problem.c_str());

@@ -58,9 +58,11 @@ std::string AutosaveFileName(size_t index, const std::string& trackName);
 // The track name back from such a file name (the part a cut left).
 std::string TrackNameFromAutosave(const std::string& fileName);
 
-// Writes every track with nodes into the autosave folder, then removes the files of tracks no
-// longer in the list. A file that cannot be written keeps its last version. Failures go to the log,
-// once until a write succeeds again. True when every track was written. Runs on the writer.
+// Writes every track with nodes into the autosave folder, then, when every one was written,
+// removes the files of tracks no longer in the list. A file that cannot be written keeps its last
+// version, and while any write fails no file is removed, so a track whose name moved keeps its
+// last good file. Failures go to the log, once until a write succeeds again. True when every track
+// was written. Runs on the writer.
 bool WriteAutosave(const TracksCopy& tracks, AutosaveWriter& writer);
 
 // Called once a frame after the frame's edits are recorded: when the history has changed since the

@@ -1,5 +1,6 @@
 #include "tracks/track_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,14 +16,21 @@ namespace pexaro {
 
 namespace {
 
+// The largest file a track can be.
+constexpr size_t kMaxTrackFileBytes = kTrackHeaderBytes + kTrackRecordBytes * static_cast<size_t>(kMaxTrackFileNodes);
+
 std::string TrackPath(const std::string& fileName) { return std::string(kTracksFolder) + "\\" + fileName; }
 
-// `problem` says why a file was refused: more nodes than a track may hold, or not a track.
-std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name, const char*& problem) {
+// `problem` says why a file was refused: more nodes than a track may hold, or not a track. A track
+// is read to the file's end, so `fingerprint` ends as the whole file's.
+std::unique_ptr<CameraTrack> ReadTrack(std::FILE* file, const std::string& name, const char*& problem,
+                                       uint64_t& fingerprint) {
     int64_t claimed = -1;
+    fingerprint = kFingerprintStart;
     std::unique_ptr<CameraTrack> track = DecodeTrack(
-        [file, &claimed](uint8_t* out, size_t size) {
+        [file, &claimed, &fingerprint](uint8_t* out, size_t size) {
             const size_t got = std::fread(out, 1, size, file);
+            fingerprint = TrackFileFingerprint({out, got}, fingerprint);
             // The first read is the header, whose first word is the node count.
             if (claimed < 0 && got >= 4)
                 claimed =
@@ -94,6 +102,17 @@ std::vector<std::string> ListTrackFiles() {
     return names;
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+uint64_t TrackFileFingerprint(std::span<const uint8_t> bytes, uint64_t before) {
+    for (const uint8_t byte : bytes) before = (before ^ byte) * 0x100000001B3ull;
+    return before;
+}
+
 const char* FileNameProblem(const char* name, const char* extension) {
     if (!name || !*name) return kMsgEnterFileName;
     // The file must land in the Tracks folder, where the Load dialog can find it again; on NTFS
@@ -107,8 +126,8 @@ const char* FileNameProblem(const char* name, const char* extension) {
 
 const char* SaveNameProblem(const char* name) { return FileNameProblem(name, ".bin"); }
 
-const char* SaveCurrentTrackAs(const TrackPlayer& tracks, const char* name) {
-    const CameraTrack* track = tracks.current();
+const char* SaveCurrentTrackAs(TrackPlayer& tracks, const char* name) {
+    CameraTrack* track = tracks.current();
     if (!track) return kMsgUnableToSave;
     if (const char* problem = SaveNameProblem(name)) {
         Log("tracks: not saved: \"%s\": %s", name ? name : "", problem);
@@ -121,9 +140,37 @@ const char* SaveCurrentTrackAs(const TrackPlayer& tracks, const char* name) {
     }
 
     std::string problem;
-    if (!WriteFileWhole(EncodeTrack(*track), path, TrackPath(kSaveTempFileName), problem, "tracks: not saved"))
+    const std::vector<uint8_t> bytes = EncodeTrack(*track);
+    if (!WriteFileWhole(bytes, path, TrackPath(kSaveTempFileName), problem, "tracks: not saved"))
         return kMsgUnableToSave;
+    track->saved = {std::string(name) + ".bin", TrackFileFingerprint(bytes)};
     return nullptr;
+}
+
+bool SaveReplacesAnother(const TrackPlayer& tracks, const char* name) {
+    const CameraTrack* track = tracks.current();
+    if (!track || SaveNameProblem(name)) return false;
+    const std::string fileName = std::string(name) + ".bin";
+    std::FILE* file = platform::OpenFileStream(TrackPath(fileName).c_str(), "rb");
+    if (!file) return false;  // nothing there, or nothing the save could replace either
+    const std::vector<uint8_t> mine = EncodeTrack(*track);
+    uint64_t fingerprint = kFingerprintStart;
+    size_t at = 0;
+    bool same = true;
+    bool other = false;  // bigger than any track file: something else
+    uint8_t block[4096];
+    for (size_t n; !other && (n = std::fread(block, 1, sizeof block, file)) > 0; at += n) {
+        fingerprint = TrackFileFingerprint({block, n}, fingerprint);
+        same = same && at + n <= mine.size() &&
+               std::equal(block, block + n, mine.begin() + static_cast<std::ptrdiff_t>(at));
+        other = at + n > kMaxTrackFileBytes;
+    }
+    // What cannot be read cannot be told from another track's file.
+    other = other || std::ferror(file);
+    std::fclose(file);
+    if (other) return true;
+    if (same && at == mine.size()) return false;  // it already holds the track as it is
+    return !(SameFileName(track->saved.name, fileName) && track->saved.bytes == fingerprint);
 }
 
 const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName) {
@@ -134,7 +181,8 @@ const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName) {
         return kMsgUnableToLoad;
     }
     const char* problem = nullptr;
-    std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName, problem);
+    uint64_t fingerprint = 0;
+    std::unique_ptr<CameraTrack> track = ReadTrack(file, fileName, problem, fingerprint);
     std::fclose(file);
     if (!track) {
         Log("tracks: not loaded: %s: %s", path.c_str(),
@@ -144,6 +192,7 @@ const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName) {
 
     if (fileName.size() > kMaxTrackNameBytes)
         Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
+    track->saved = {fileName, fingerprint};
     tracks.adopt(std::move(track));
     return nullptr;
 }

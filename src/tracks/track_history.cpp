@@ -104,6 +104,7 @@ void RestoreTrack(CameraTrack& track, const TrackCopy& has, const TrackCopy& wan
     track.mode = want.mode;
     track.nodeCounter = want.nodeCounter;
     track.motion = want.motion;
+    track.saved = want.saved;
     auto& nodes = track.nodes;
     SharedNodes::Common common{};
     if (nodes.size() == has.nodes.size()) common = has.nodes.SharedWith(want.nodes);
@@ -247,6 +248,7 @@ TrackCopy CopyTrack(const CameraTrack& track) {
     out.motion = track.motion;
     out.nodes = SharedNodes(track.nodes);
     out.mark = track.edits.mark();
+    out.saved = track.saved;
     return out;
 }
 
@@ -256,6 +258,7 @@ std::unique_ptr<CameraTrack> TrackFromCopy(const TrackCopy& copy) {
     track->mode = copy.mode;
     track->nodeCounter = copy.nodeCounter;
     track->motion = copy.motion;
+    track->saved = copy.saved;
     track->nodes.reserve(copy.nodes.size());
     for (const CameraNode& node : copy.nodes) track->nodes.push_back(std::make_unique<CameraNode>(node));
     return track;
@@ -323,6 +326,7 @@ bool RecordTrackEdit(TrackHistory& history, const TrackPlayer& player) {
         copy.motion = now.motion;
         copy.nodes = i < common.size() ? latest.tracks[i].nodes.Edited(now.nodes, common[i]) : SharedNodes(now.nodes);
         copy.mark = now.edits.mark();
+        copy.saved = now.saved;
     }
     Hold(history, history.latest);
     history.undo.push_back(std::move(history.latest));

@@ -106,6 +106,9 @@ struct TrackCopy {
     TrackMotion motion;
     SharedNodes nodes;
     uint64_t mark = 0;  // the track's nodes (NodeEdits) these are a copy of
+    // Not an edit (saving records no step), but it goes where the track goes: an undo that puts
+    // another track in this place puts back that track's file.
+    SavedFile saved;
 };
 
 // The edited part of a TrackPlayer. The current track is restored with it but is not an edit:

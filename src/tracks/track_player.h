@@ -117,6 +117,14 @@ inline constexpr size_t kMaxTrackNameBytes = 63;
 // Cuts `name` to kMaxTrackNameBytes at a whole character; true when it was longer.
 bool CutTrackName(std::string& name);
 
+// The Tracks-folder file a track was loaded from or last saved to, and a fingerprint of the bytes
+// it held then: saving over that file replaces it at once while it still holds them, any other
+// file asks first. Kept beside the track, never written into a file.
+struct SavedFile {
+    std::string name;    // "demo.bin"; empty when no file holds the track
+    uint64_t bytes = 0;  // TrackFileFingerprint of the file's bytes
+};
+
 struct CameraTrack {
     std::vector<std::unique_ptr<CameraNode>> nodes;
     float elapsed = 0.0f;      // seconds of playback, to the float
@@ -128,6 +136,7 @@ struct CameraTrack {
     TrackMotion motion;   // timing, curve and turning; the defaults play as tracks always did
     MotionTables tables;  // built from the nodes and `motion` by computeStartTimes
     NodeEdits edits;      // where the nodes changed, for those who keep what they were
+    SavedFile saved;      // the file it came from or went to
 
     // Node `index`, to change its fields: reported as changed.
     CameraNode& editNode(size_t index);

@@ -1,5 +1,6 @@
 #include "tracks/track_recording.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_files.h"
 #include "tracks/track_history.h"
 
 namespace pexaro {
@@ -35,6 +37,22 @@ void KeepRecording(RecordingJob& job) {
         job.result = {};  // kept as too short: nothing to add
     }
     job.done.store(true);
+}
+
+// "Recording N", numbered on from the last one past every name a track of the list has and every
+// file of the Tracks folder: saved with the name it is offered, a new recording replaces no file
+// of an earlier session (whose recordings were numbered from 1 too).
+std::string NewRecordingName(int32_t& counter, const TrackPlayer& player) {
+    const std::vector<std::string> files = ListTrackFiles();
+    for (;;) {
+        const std::string name = "Recording " + std::to_string(++counter), file = name + ".bin";
+        const auto taken = [&](const std::string& other) {
+            return SameFileName(other, name) || SameFileName(other, file);
+        };
+        bool used = std::any_of(files.begin(), files.end(), taken);
+        for (const auto& track : player.tracks) used = used || taken(track->name);
+        if (!used) return name;
+    }
 }
 
 }  // namespace
@@ -125,7 +143,7 @@ bool FinishRecording(TrackRecorder& r, TrackPlayer& player, TrackHistory& histor
         Log("recording: kept with %u nodes, the most a track holds; the tolerances were not met everywhere",
             static_cast<unsigned>(job->result.nodes.size()));
     auto track = std::make_unique<CameraTrack>();
-    track->name = "Recording " + std::to_string(++r.nameCounter);
+    track->name = NewRecordingName(r.nameCounter, player);
     track->mode = job->mode;
     track->nodes = std::move(job->result.nodes);
     track->nodeCounter = static_cast<int32_t>(track->nodes.size());

@@ -30,6 +30,9 @@ struct TrackDialogState {
     std::vector<std::string> trackFileNames;  // the Load dialog's listing
     int32_t selectedFileIndex = -1;
     const char* dialogMessage = nullptr;  // the red line under both dialogs
+    // The name the Save dialog asks about replacing (its file holds another track); empty while it
+    // does not ask. The question goes when the name in the box changes.
+    char replaceName[64] = {};
 };
 
 // How a track view maps the fitted track to the screen: a zoom about the fitted picture's centre

@@ -1,5 +1,7 @@
 // The bodies of the Save and Load dialogs, over the track-file routines. Both show their errors
 // in one shared red line, which stays until Save or Load is pressed again.
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "imgui.h"
@@ -16,7 +18,9 @@ namespace pexaro {
 namespace {
 
 void DrawDialogMessage(const OverlayContext& ctx) {
-    if (!ctx.overlay.dialogs.dialogMessage) return;
+    const TrackDialogState& d = ctx.overlay.dialogs;
+    // The reason of the Save dialog's question goes with the question.
+    if (!d.dialogMessage || (d.dialogMessage == kMsgHoldsAnotherTrack && !d.replaceName[0])) return;
     ImGui::PushStyleColor(ImGuiCol_Text, kRed);
     ImGui::Text("%s", ctx.overlay.dialogs.dialogMessage);
     ImGui::PopStyleColor();
@@ -33,19 +37,64 @@ const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackPlayer& 
     return LoadTrackFileAs(tracks, dialogs.trackFileNames[static_cast<size_t>(index)]);
 }
 
+namespace {
+
+void SaveAsTyped(const OverlayContext& ctx) {
+    TrackDialogState& d = ctx.overlay.dialogs;
+    d.replaceName[0] = '\0';
+    d.dialogMessage = SaveCurrentTrackAs(ctx.tracks, d.fileNameBuffer);
+    if (!d.dialogMessage) {
+        ctx.overlay.flags.saveDialogOpen = false;
+        if (CameraTrack* track = ctx.tracks.current()) track->name = d.fileNameBuffer;
+    }
+}
+
+// In the Save button's place while saving would replace another track's file: the question, the
+// file named when the line has room for it, and YES and NO.
+void DrawReplaceQuestion(const OverlayContext& ctx) {
+    TrackDialogState& d = ctx.overlay.dialogs;
+    const float s = UiScale(ctx);
+    const ImVec2 button(80.0f * s, ButtonSize(s).y);
+    const float room = ImGui::GetContentRegionAvail().x - 2.0f * (button.x + ImGui::GetStyle().ItemSpacing.x);
+    char question[96];
+    std::snprintf(question, sizeof question, "Replace %s.bin?", d.replaceName);
+    if (ImGui::CalcTextSize(question).x > room) std::snprintf(question, sizeof question, "Replace that file?");
+    ImGui::AlignTextToFramePadding();
+    ImGui::Text("%s", question);
+    ImGui::SameLine();
+    if (ImGui::Button("YES", button)) SaveAsTyped(ctx);
+    ImGui::SameLine();
+    if (ImGui::Button("NO", button)) {
+        d.replaceName[0] = '\0';
+        d.dialogMessage = nullptr;
+    }
+}
+
+}  // namespace
+
 void drawSaveDialog(const OverlayContext& ctx) {
+    TrackDialogState& d = ctx.overlay.dialogs;
     ImGui::Text("File name:");
     ImGui::SameLine();
-    ImGui::InputText("##FileName", ctx.overlay.dialogs.fileNameBuffer, sizeof ctx.overlay.dialogs.fileNameBuffer, 0);
+    ImGui::InputText("##FileName", d.fileNameBuffer, sizeof d.fileNameBuffer, 0);
     ImGui::SameLine();
     ImGui::Text(".bin");
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale(ctx));
 
-    if (ImGui::Button("Save", ButtonSize(UiScale(ctx)))) {
-        ctx.overlay.dialogs.dialogMessage = SaveCurrentTrackAs(ctx.tracks, ctx.overlay.dialogs.fileNameBuffer);
-        if (!ctx.overlay.dialogs.dialogMessage) {
-            ctx.overlay.flags.saveDialogOpen = false;
-            if (CameraTrack* track = ctx.tracks.current()) track->name = ctx.overlay.dialogs.fileNameBuffer;
+    // The question is about the name it was asked for.
+    if (d.replaceName[0] && std::strcmp(d.replaceName, d.fileNameBuffer) != 0) {
+        d.replaceName[0] = '\0';
+        if (d.dialogMessage == kMsgHoldsAnotherTrack) d.dialogMessage = nullptr;
+    }
+    if (d.replaceName[0]) {
+        DrawReplaceQuestion(ctx);
+    } else if (ImGui::Button("Save", ButtonSize(UiScale(ctx)))) {
+        // Another track's file is replaced only once the player says so; the track's own is at once.
+        if (SaveReplacesAnother(ctx.tracks, d.fileNameBuffer)) {
+            std::snprintf(d.replaceName, sizeof d.replaceName, "%s", d.fileNameBuffer);
+            d.dialogMessage = kMsgHoldsAnotherTrack;
+        } else {
+            SaveAsTyped(ctx);
         }
     }
     DrawDialogMessage(ctx);

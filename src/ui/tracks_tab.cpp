@@ -116,6 +116,7 @@ void DrawTrackListCommands(const OverlayContext& ctx, bool playing) {
     if (CommandButton("SAVE", playing || !track, UiScale(ctx))) {
         // Without a loaded file's extension: saving a loaded track unchanged replaces its file.
         CopyNameToField(FileNameFor(track->name), ctx.overlay.dialogs.fileNameBuffer);
+        ctx.overlay.dialogs.replaceName[0] = '\0';
         ctx.overlay.flags.saveDialogOpen = true;
     }
     ImGui::BeginDisabled(playing);

@@ -2,10 +2,13 @@
 // started and stopped, and the flight kept as a new track. How the tab and the REC mark show each
 // state, and which action the buttons post: tests/ui/recording_ui_test.cpp.
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "app_ui_fixture.h"
 #include "overlay_tabs.h"
 #include "platform/simulated/simulated_platform.h"
+#include "tracks/track_codec.h"
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
 
@@ -36,6 +39,45 @@ TEST_F(RecordingUi, RecordAndStopRecStartAndStopTheRecorderAndTheFlightBecomesAT
     ASSERT_EQ(trackPlayer.tracks.size(), tracks + 1);
     EXPECT_EQ(trackPlayer.current()->name, "Recording 1");
     EXPECT_GE(trackPlayer.current()->nodes.size(), 2u);
+}
+
+// Two sessions, each recording a flight and saving it with the name it is offered: the second
+// session's recording lands beside the first's, and saving it over the first asks.
+TEST_F(RecordingUi, ARecordingSavedWithItsOfferedNameReplacesNothingOfTheLastSession) {
+    const std::string tracks = "scripts/Pexaro/Tracks/";
+    const auto session = [&](int frames) {
+        StartOverlay();
+        overlayFlags.uiVisible = true;
+        EnableCamera();
+        ui.Click("RECORD");
+        FlyRecorded(trackRecorder, cameraState, trackPlayer, toolSettings, frames, 1.0f / 60.0f);
+        ui.Click("STOP REC");
+        platform::RunBackgroundJobs();
+        EXPECT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        ui.Click("SAVE");
+        ui.WaitFor("##FileName");
+        ui.Click(UiItem(*InDialog("Save", "Save")));
+        ui.Frame();
+        return trackPlayer.current()->name;
+    };
+    EXPECT_EQ(session(300), "Recording 1");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    const std::vector<uint8_t> first = ReadFileBytes(tracks + "Recording 1.bin");
+    ASSERT_FALSE(first.empty());
+
+    ShutdownOverlay(overlayState);
+    ResetToolState();  // the next start
+    EXPECT_EQ(session(150), "Recording 2");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen) << "saved without a question";
+    EXPECT_EQ(ReadFileBytes(tracks + "Recording 1.bin"), first);
+    EXPECT_EQ(ReadFileBytes(tracks + "Recording 2.bin"), EncodeTrack(*trackPlayer.current()));
+
+    ui.Click("SAVE");
+    ui.Type("##FileName", "Recording 1");
+    ui.Click(UiItem(*InDialog("Save", "Save")));
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText("Replace Recording 1.bin?"));
+    EXPECT_EQ(ReadFileBytes(tracks + "Recording 1.bin"), first);
 }
 
 }  // namespace

@@ -186,6 +186,41 @@ TEST_F(Autosave, AFailedReplaceKeepsTheOldFileAndIsLoggedOnce) {
     EXPECT_EQ(Sim().logLines.back(), "autosave: writing again");
 }
 
+// A track whose file name moves (a track before it was removed) while the disk refuses writes
+// keeps its last file: the next start still offers it, and once writing works again the folder
+// follows the list.
+TEST_F(Autosave, AFailedWriteUnderANewNameKeepsTheTracksLastFile) {
+    Edit(1.0f);
+    trackPlayer.addTrack();
+    Edit(2.0f);
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
+    platform::RunBackgroundJobs();
+    const Bytes second = ReadAll(kAutosaveDir / "001 Track 1.bin");
+    ASSERT_FALSE(second.empty());
+
+    Sim().failMoveFileOver = true;
+    trackPlayer.currentTrack = 0;
+    trackPlayer.removeCurrentTrack();  // Track 1 is now the first: "000 Track 1.bin"
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
+    uint64_t now = 0;
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, now += kAutosaveIntervalMs));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(ReadAll(kAutosaveDir / "001 Track 1.bin"), second) << "track B is on disk";
+
+    AutosaveState nextStart;
+    FindTracksToRestore(nextStart);
+    EXPECT_TRUE(std::any_of(nextStart.offer.tracks.begin(), nextStart.offer.tracks.end(),
+                            [&](const TrackCopy& copy) { return EncodeTrack(*TrackFromCopy(copy)) == second; }))
+        << "next start: " << nextStart.offer.tracks.size() << " tracks offered";
+
+    Sim().failMoveFileOver = false;
+    Edit(3.0f);
+    ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, now += kAutosaveIntervalMs));
+    platform::RunBackgroundJobs();
+    EXPECT_EQ(Listing(kAutosaveDir), std::vector<std::string>{"000 Track 1.bin"});
+    EXPECT_EQ(ReadAll(kAutosaveDir / "000 Track 1.bin"), Encoded(Current()));
+}
+
 // A background thread that takes no copy: the frame tries again every frame and the log says so
 // once, and once more only after a copy was handed in between.
 TEST_F(Autosave, ACopyTheThreadRefusesIsTriedAgainAndLoggedOnce) {
@@ -377,6 +412,33 @@ TEST_F(RestoreOfferTest, WhileTheOfferWaitsAutosaveKeepsTheOfferedTracks) {
     ASSERT_EQ(trackAutosave.offer.tracks.size(), 2u);
     EXPECT_EQ(trackAutosave.offer.tracks[0].nodes.size(), 3u);
     EXPECT_EQ(trackAutosave.offer.tracks[1].nodes.size(), 1u);
+}
+
+// The offered tracks move up past the files a hand-saved one matched; a write refused then leaves
+// each offered track in its old file, shown or dismissed, and the next start offers it again.
+TEST_F(RestoreOfferTest, AFailedWriteKeepsTheOfferedTracksFiles) {
+    for (const bool dismissed : {false, true}) {
+        SCOPED_TRACE(dismissed ? "dismissed" : "shown");
+        ResetRecords();
+        fs::remove_all(kAutosaveDir);
+        WriteAll(kTracksDir / "kept.bin", PutAutosaved("000 Saved.bin", 2, 9.0f));
+        const Bytes offered = PutAutosaved("001 Old.bin", 3, 1.0f);
+        FindTracksToRestore(trackAutosave);
+        ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u);
+        if (dismissed) DismissRestoreOffer(trackAutosave);
+
+        Sim().failMoveFileOver = true;
+        Edit(7.0f);
+        ASSERT_TRUE(AutosaveTracks(trackAutosave, trackHistory, 0));
+        platform::RunBackgroundJobs();
+        Sim().failMoveFileOver = false;
+        EXPECT_EQ(ReadAll(kAutosaveDir / "001 Old.bin"), offered);
+
+        ResetRecords();  // the next start
+        FindTracksToRestore(trackAutosave);
+        ASSERT_EQ(trackAutosave.offer.tracks.size(), 1u) << "next start: 0 tracks offered";
+        EXPECT_EQ(EncodeTrack(*TrackFromCopy(trackAutosave.offer.tracks[0])), offered);
+    }
 }
 
 // An autosave file's name holds up to 200 bytes of track name; an offered track's name is held

@@ -200,6 +200,62 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     EXPECT_TRUE(fs::exists(tracks_ / "demo.bin.bin"));
 }
 
+// Which saves the Save dialog asks about: a file that holds anything but the track's own file as
+// it was loaded or last saved, or the track as it is now.
+TEST_F(TrackFiles, SavingReplacesAnotherTracksFileOnlyWhereAsked) {
+    Push(Current(), {1, 2, 3});
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "new")) << "no such file";
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "a/b")) << "a name that cannot be saved: the save says why";
+    WriteAll(tracks_ / "other.bin", {});
+    EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "other"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "mine"), nullptr);
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "mine")) << "the track's own file";
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "MINE")) << "the same file on Windows";
+    Push(Current(), {4, 5, 6});
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "mine")) << "edited since: still its own";
+    fs::copy_file(tracks_ / "mine.bin", tracks_ / "twin.bin");
+    EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "twin")) << "what the track was, but not its file";
+
+    // Another track saved over it since: no longer the track's own.
+    ASSERT_TRUE(Load("mine.bin"));
+    Push(Current(), {7, 8, 9});
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "mine")) << "the file it was loaded from";
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "mine"), nullptr);
+    trackPlayer.currentTrack = 0;
+    EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "mine"));
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "copy"), nullptr);
+    fs::copy_file(tracks_ / "copy.bin", tracks_ / "same.bin");
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "same")) << "a file holding the track as it is loses nothing";
+
+    // A folder, or a file bigger than any track: never the track's own.
+    fs::create_directory(tracks_ / "folder.bin");
+    EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "folder"));
+    WriteAll(tracks_ / "big.bin", Bytes(kTrackHeaderBytes + kTrackRecordBytes * (kMaxTrackFileNodes + 1)));
+    EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "big"));
+}
+
+// The file goes where its track goes: an undo that brings a removed track back into the place
+// another took gives each its own file again, so neither replaces the other's without asking.
+TEST_F(TrackFiles, UndoPutsEachTracksFileBackWithIt) {
+    Push(Current(), {1, 0, 0});
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "a"), nullptr);
+    trackPlayer.addTrack();
+    Push(Current(), {2, 0, 0});
+    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "b"), nullptr);
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
+    trackPlayer.currentTrack = 0;
+    trackPlayer.removeCurrentTrack();  // B takes A's place
+    ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
+    EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "b"));
+    ASSERT_TRUE(UndoTrackEdit(trackHistory, trackPlayer));
+    ASSERT_EQ(trackPlayer.tracks.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        trackPlayer.currentTrack = i;
+        EXPECT_EQ(SaveReplacesAnother(trackPlayer, "a"), i != 0) << i;
+        EXPECT_EQ(SaveReplacesAnother(trackPlayer, "b"), i != 1) << i;
+    }
+}
+
 TEST_F(TrackFiles, ListingAFolderThatIsMissingGivesNothing) {
     fs::remove_all(tracks_);
     EXPECT_TRUE(ListTrackFiles().empty());

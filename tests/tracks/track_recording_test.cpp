@@ -1,11 +1,14 @@
 #include "tracks/track_recording.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "alloc_counter.h"
 #include "logged.h"
 #include "platform/simulated/simulated_platform.h"
+#include "scratch_dir.h"
 #include "track_fixture.h"
 #include "tracks/track_history.h"
 
@@ -103,6 +106,30 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
     ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
     EXPECT_EQ(Current().name, "Recording 2");
     EXPECT_LT(Current().nodes.size(), kept) << "looser tolerances keep fewer nodes";
+}
+
+// Recordings of every session are numbered from 1: a new one takes the first number no track of
+// the list and no file of the Tracks folder has (in any case), so saving it with the name it is
+// offered replaces nothing of an earlier session.
+TEST_F(TrackRecording, ANewRecordingIsNamedAfterNoTrackAndNoFileOfTheTracksFolder) {
+    testing::ScratchWorkingDir scratch;
+    ASSERT_TRUE(scratch.Enter("pexaro-recording"));
+    std::filesystem::create_directories("scripts/Pexaro/Tracks/autosave");
+    for (const char* file : {"Recording 1.bin", "RECORDING 3.BIN", "Recording 5", "autosave/000 Recording 6.bin"})
+        std::ofstream("scripts/Pexaro/Tracks/" + std::string(file)) << "x";
+    trackPlayer.tracks[0]->name = "recording 2";
+    const auto record = [this] {
+        EXPECT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+        FlyAndRemember(60);
+        StopRecording(trackRecorder, toolSettings);
+        platform::RunBackgroundJobs();
+        EXPECT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        return Current().name;
+    };
+    EXPECT_EQ(record(), "Recording 4");
+    EXPECT_EQ(record(), "Recording 6") << "a file named without .bin is the name too; the autosave's is not";
+    EXPECT_EQ(record(), "Recording 7");
+    scratch.Leave();
 }
 
 TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {

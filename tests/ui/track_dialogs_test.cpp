@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kRed = 0xFF0000FF;
-const char* const kMessages[] = {kMsgEnterFileName,  kMsgUnableToSave, kMsgChooseFile,  kMsgUnableToLoad,
-                                 kMsgNameCharacters, kMsgReservedName, kMsgTooManyNodes};
+const char* const kMessages[] = {kMsgEnterFileName,  kMsgUnableToSave, kMsgChooseFile,   kMsgUnableToLoad,
+                                 kMsgNameCharacters, kMsgReservedName, kMsgTooManyNodes, kMsgHoldsAnotherTrack};
 const std::string kTracks = "scripts/Pexaro/Tracks/";
 
 // A track file of `count` nodes in `mode`, node k numbered k + 1 with time k + 1.
@@ -167,6 +167,92 @@ TEST_F(TrackDialogs, SaveWritesTheTrackAndLoadBringsItBackAsANewTrack) {
     EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"demo.bin"});
     EXPECT_EQ(ReadFileBytes(kTracks + "demo.bin"), EncodeTrack(*trackPlayer.current()));
     EXPECT_EQ(trackPlayer.current()->name, "demo");
+}
+
+// Saving onto a file that holds another track (last session's recording) asks first: YES and NO
+// in the Save button's place, the reason in the red line. NO and a changed name leave the file;
+// YES replaces it, after which it is the track's own and is replaced at once.
+TEST_F(TrackDialogs, SavingOverAnotherTracksFileAsksFirst) {
+    Open();
+    WriteTrackFile("Recording 1.bin", 3, 0);
+    const std::vector<uint8_t> lastSession = ReadFileBytes(kTracks + "Recording 1.bin");
+    RecordNodes(2);
+    trackPlayer.current()->name = "Recording 1";
+    // A press's effect shows from the frame after it. The dialog's window is an item named "Save"
+    // too: the button is the one of a button's size.
+    const auto press = [this](const char* button) {
+        Press("Save", button);
+        ui.Frame();
+    };
+    const auto saveButtonShown = [this] {
+        const UiItem* item = InDialog("Save", "Save");
+        return item && item->rect.GetWidth() == 120.0f && item->rect.GetHeight() == 30.0f;
+    };
+    const auto asks = [&](const char* question) {
+        EXPECT_TRUE(overlayFlags.saveDialogOpen);
+        EXPECT_TRUE(ui.HasText(question));
+        EXPECT_EQ(Message(), kMsgHoldsAnotherTrack);
+        EXPECT_FALSE(saveButtonShown()) << "YES and NO take the Save button's place";
+        const UiItem* yes = InDialog("Save", "YES");
+        const UiItem* no = InDialog("Save", "NO");
+        ASSERT_TRUE(yes && no);
+        const UiItem& frame = *InDialog("Save", "X");
+        EXPECT_LE(no->rect.Max.x, frame.rect.Max.x) << "both buttons inside the dialog";
+        EXPECT_TRUE(yes->visible && no->visible);
+    };
+    OpenSave();
+    EXPECT_STREQ(fileNameBuffer, "Recording 1");
+    press("Save");
+    EXPECT_EQ(ReadFileBytes(kTracks + "Recording 1.bin"), lastSession) << "nothing replaced without the question";
+    asks("Replace Recording 1.bin?");
+
+    press("NO");
+    EXPECT_EQ(ReadFileBytes(kTracks + "Recording 1.bin"), lastSession);
+    EXPECT_TRUE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(Message(), "");
+    EXPECT_TRUE(saveButtonShown());
+
+    // The question is about the name it asked for: another name, and it is gone.
+    press("Save");
+    asks("Replace Recording 1.bin?");
+    TypeName("Recording 1b");
+    EXPECT_FALSE(ui.HasText("Replace"));
+    EXPECT_TRUE(saveButtonShown());
+    EXPECT_EQ(Message(), "");
+    TypeName("Recording 1");
+    press("Save");
+    press("YES");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(ReadFileBytes(kTracks + "Recording 1.bin"), EncodeTrack(*trackPlayer.current()));
+    EXPECT_EQ(trackPlayer.current()->name, "Recording 1");
+
+    // Now its own file: replaced at once, as is a file holding this very track.
+    trackPlayer.current()->editNode(0).time = 3.0f;
+    OpenSave();
+    press("Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_EQ(ReadFileBytes(kTracks + "Recording 1.bin"), EncodeTrack(*trackPlayer.current()));
+    fs::copy_file(kTracks + "Recording 1.bin", kTracks + "copy.bin");
+    OpenSave();
+    TypeName("copy");
+    press("Save");
+    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+
+    // A name too long for the line is left out of the question.
+    const std::string longName(60, 'n');
+    WriteTrackFile(longName + ".bin", 1, 0);
+    OpenSave();
+    TypeName(longName.c_str());
+    press("Save");
+    asks("Replace that file?");
+    press("NO");
+
+    // Closed with X while it asks: the next SAVE starts without the question or its reason.
+    press("Save");
+    press("X");
+    OpenSave();
+    EXPECT_TRUE(saveButtonShown());
+    EXPECT_EQ(Message(), "");
 }
 
 TEST_F(TrackDialogs, SaveMessagesKeepTheDialogOpenAndWriteNothing) {

@@ -8,11 +8,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/win32"
 work="$root/build/guest32"
 payload="$work/payload"
-# autosave runs the background writer thread; dismiss and restore are the restarts after it, each
-# from what the last run left; share-code takes the clipboard; recording keeps its flight on the
-# background thread; scene-path draws the track into the picture of a 32-bit device through both
-# of its projections.
-scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore share-code even-speed recording scene-path}
+# autosave runs the background writer thread; dismiss, restore and reoffer are the restarts after
+# it, each from what the last run left (record-again after record-first likewise); share-code
+# takes the clipboard; recording keeps its flight on the background thread; scene-path draws the
+# track into the picture of a 32-bit device through both of its projections.
+scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore reoffer share-code even-speed recording record-first record-again scene-path}
 
 [ -f "$build/tests/wine/standin.exe" ] ||
   { echo "guest32: $build/tests/wine/standin.exe is missing: build the win32 preset"; echo "guest32: 0 passed, 1 failed"; exit 1; }
@@ -29,7 +29,7 @@ cd /pexaro/payload/game || exit 1
 mkdir -p /pexaro/out/shots
 export WINEDEBUG=${PEXARO_GUEST_WINEDEBUG:--all}
 for scenario in $scenarios; do
-  case \$scenario in dismiss | restore) ;; *) rm -rf scripts/Pexaro ;; esac
+  case \$scenario in dismiss | restore | reoffer | record-again) ;; *) rm -rf scripts/Pexaro ;; esac
   echo "guest: scenario \$scenario"
   read -r began _ </proc/uptime
   : > /tmp/scenario.log

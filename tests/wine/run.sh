@@ -40,9 +40,10 @@ settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 . "$root/tests/wine/scenario_result.sh"
 total_pass=0 total_fail=0
-for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore share-code huge-import even-speed recording scene-path scene-path-horizontal reset-frames}; do
-  # "dismiss" and "restore" are restarts after "autosave": each starts from what the last run left.
-  case $scenario in dismiss | restore) ;; *) rm -rf "$game/scripts/Pexaro" ;; esac
+for scenario in ${PEXARO_WINE_SCENARIOS:-unsupported full typed-overflow cyrillic rebind rebound autosave dismiss restore reoffer share-code huge-import even-speed recording record-first record-again scene-path scene-path-horizontal reset-frames}; do
+  # "dismiss", "restore" and "reoffer" are restarts after "autosave", "record-again" after
+  # "record-first": each starts from what the last run left.
+  case $scenario in dismiss | restore | reoffer | record-again) ;; *) rm -rf "$game/scripts/Pexaro" ;; esac
   # "rebound" reads the keys "rebind" wrote; every other scenario starts from the shipped keys (with
   # ToggleCamera on F11 it would also start a recording).
   case $scenario in rebound) ;; *) cp "$shipped_ini" "$game/scripts/HalvexPexaro.ini" ;; esac

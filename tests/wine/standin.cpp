@@ -1439,6 +1439,9 @@ void AutosaveSession() {
 // next start offers it again (RestoreSession).
 constexpr POINT kDismissOffer = {362, 181};
 const char* const kSessionAutosaved = "scripts\\Pexaro\\Tracks\\autosave\\001 Track 0.bin";
+const char* const kAutosaveTemp = "scripts\\Pexaro\\Tracks\\autosave\\~pexaro-autosave.tmp";
+constexpr POINT kRemoveTrack = {681, 245};
+constexpr POINT kRemoveTrackYes = {127, 177};
 
 void DismissSession() {
     const std::vector<uint8_t> offered = ReadFileBytes(kAutosaved);
@@ -1517,6 +1520,47 @@ void RestoreSession() {
     Click(kSaveDialogSave.x, kSaveDialogSave.y);
     Check(again == 0 && ReadFileBytes("scripts\\Pexaro\\Tracks\\Track 0.bin") == autosaved,
           "restore: offered only once", Fmt("%d pixels changed", again));
+
+    // The disk refuses every write (a folder holds the writer's temporary file's name), and the
+    // first of the two restored tracks is removed: the second, renumbered, cannot be written
+    // under its new name and keeps its last file, which the next start offers (ReofferSession).
+    if (!dismissed) return;  // one restored track: none after it to renumber
+    FramesFor(3500);
+    const std::vector<uint8_t> second = ReadFileBytes(kSessionAutosaved);
+    const bool blocked = CreateDirectoryA(kAutosaveTemp, nullptr) != 0;
+    Click(kRemoveTrack.x, kRemoveTrack.y);
+    SavePng(DrawAndCapture(), ShotPath("24-remove-track"));
+    Click(kRemoveTrackYes.x, kRemoveTrackYes.y);
+    FramesFor(3500);
+    const std::vector<uint8_t> bytes2 = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
+    const std::string log2(bytes2.begin(), bytes2.end());
+    const bool refused = log2.find("autosave: not written: cannot create") != std::string::npos;
+    Check(blocked && refused && NodeCount(second) == 1 && ReadFileBytes(kSessionAutosaved) == second,
+          "restore: a write refused after removing a track earlier in the list leaves the later track's file",
+          Fmt("the writer %s; %zu bytes before, %zu after", refused ? "refused" : "was not refused", second.size(),
+              ReadFileBytes(kSessionAutosaved).size()));
+}
+
+// The start after that: the disk takes writes again, the renumbered track is offered, and taken,
+// it is autosaved in its new place byte for byte.
+void ReofferSession() {
+    RemoveDirectoryA(kAutosaveTemp);
+    const std::vector<uint8_t> second = ReadFileBytes(kSessionAutosaved);
+    Check(NodeCount(second) == 1, "reoffer: the last run left the renumbered track's file");
+    if (!StartGame()) return;
+    Frames(5);
+    const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
+    const std::string log(bytes.begin(), bytes.end());
+    Check(log.find("autosave: 1 track of the last session not saved by hand") != std::string::npos,
+          "reoffer: the next start still offers it (the other file is the hand-saved Track 0.bin)");
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    Click(150, 90);
+    Click(kRestoreOffer.x, kRestoreOffer.y);
+    FramesFor(3500);
+    Check(ReadFileBytes(kAutosaved) == second && ReadFileBytes(kSessionAutosaved).empty(),
+          "reoffer: taken, it is autosaved as the first track byte for byte, its old file gone");
 }
 
 // A document whose name is 10 MB, imported from the TRACKS tab: the name is cut to 63 bytes, and
@@ -2068,6 +2112,79 @@ void RecordingSession() {
           Fmt("%d of %d frames", nonFiniteFrames, frameNumber));
 }
 
+// Two runs of the game that each record a flight and SAVE it with the name offered. Recordings
+// are numbered from 1 in every run; the second run's is named past the first's file, and saving
+// over that file asks first.
+const char* const kFirstRecording = "scripts\\Pexaro\\Tracks\\Recording 1.bin";
+const char* const kSecondRecording = "scripts\\Pexaro\\Tracks\\Recording 2.bin";
+constexpr POINT kSaveDialogName = {400, 121};
+constexpr POINT kReplaceYes = {305, 167};
+
+// The camera on, `frames` frames flown forward while recording, and the flight kept: the bytes
+// of its autosave file, whose name ends in `suffix` ("" when none came within two minutes).
+std::vector<uint8_t> RecordFlight(int frames, const char* suffix) {
+    Key(UINT(Binding("ToggleCamera")));
+    Press(UINT(Binding("ToggleRecording")));
+    Frames(2);
+    SendMessageW(GameWindow(), WM_KEYDOWN, UINT(Binding("MoveCameraForward")), 1);
+    Frames(frames);
+    SendMessageW(GameWindow(), WM_KEYUP, UINT(Binding("MoveCameraForward")), 0xC0000001);
+    Frames(2);
+    Press(UINT(Binding("ToggleRecording")));
+    std::string autosaved;
+    for (const DWORD start = GetTickCount(); autosaved.empty() && GetTickCount() - start < 120000;) {
+        GameFrame();
+        autosaved = AutosavedFile(suffix);
+    }
+    return autosaved.empty() ? std::vector<uint8_t>{} : ReadFileBytes(autosaved.c_str());
+}
+
+// The overlay shown on TRACKS, SAVE pressed and the dialog's Save pressed on the name offered.
+void SaveWithTheOfferedName() {
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kTracksTab.x, kTracksTab.y);
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+}
+
+void RecordFirstSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    const std::vector<uint8_t> kept = RecordFlight(90, " Recording 1.bin");
+    SaveWithTheOfferedName();
+    Check(NodeCount(kept) >= 2 && ReadFileBytes(kFirstRecording) == kept,
+          "record first: the run's recording, saved with the name offered, is Recording 1.bin",
+          Fmt("%d nodes", NodeCount(kept)));
+}
+
+void RecordAgainSession() {
+    const std::vector<uint8_t> first = ReadFileBytes(kFirstRecording);
+    Check(NodeCount(first) >= 2, "record again: the last run left Recording 1.bin");
+    if (!StartGame()) return;
+    Frames(5);
+    const std::vector<uint8_t> kept = RecordFlight(40, " Recording 2.bin");
+    SaveWithTheOfferedName();
+    Check(NodeCount(kept) >= 2 && kept != first && ReadFileBytes(kSecondRecording) == kept &&
+              ReadFileBytes(kFirstRecording) == first,
+          "record again: this run's recording is Recording 2, saved beside the last run's, which stays",
+          Fmt("%zu and %zu bytes", kept.size(), first.size()));
+
+    // Saved over the last run's file by name: the dialog asks, and only YES replaces it.
+    Click(kSave.x, kSave.y);
+    Click(kSaveDialogName.x, kSaveDialogName.y);
+    Key(VK_END);
+    for (int i = 0; i < 12; ++i) Key(VK_BACK);
+    Type("Recording 1");
+    Click(kSaveDialogSave.x, kSaveDialogSave.y);
+    Frames(2);
+    const Shot asked = DrawAndCapture();
+    SavePng(asked, ShotPath("52-replace-question"));
+    Check(ReadFileBytes(kFirstRecording) == first, "record again: SAVE onto Recording 1.bin asks before replacing it");
+    Click(kReplaceYes.x, kReplaceYes.y);
+    Check(ReadFileBytes(kFirstRecording) == kept, "record again: YES replaces it with this run's track");
+}
+
 }  // namespace
 
 // The track drawn into the game's picture by the plug-in, against the game's own drawing of the
@@ -2494,6 +2611,12 @@ int main(int argc, char** argv) {
         HugeImportSession();
     } else if (scenario == "restore") {
         RestoreSession();
+    } else if (scenario == "reoffer") {
+        ReofferSession();
+    } else if (scenario == "record-first") {
+        RecordFirstSession();
+    } else if (scenario == "record-again") {
+        RecordAgainSession();
     } else if (scenario == "share-code") {
         ShareCodeSession();
     } else if (scenario == "even-speed") {
