@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/log.h"
@@ -64,11 +65,13 @@ void LoadToolSettings(const SettingsFile& settingsFile, ToolSettings& toolSettin
     toolSettings.gamepadInvert = settingsFile.ReadInteger(kGeneralSection, "GamepadInvert", 1) == 1;
     toolSettings.uiScale = settingsFile.ReadFloat(kGeneralSection, "UIScale", 1.0f);
     toolSettings.showScenePath = settingsFile.ReadInteger(kGeneralSection, "ShowScenePath", 1) == 1;
+    // A tolerance read as 0 keeps every frame: a value that is no number keeps the default.
     for (const RecordTolerance& t : kRecordTolerances) {
-        const float value = NamesNonFinite(settingsFile.Lookup(kRecordingSection, t.key, ""))
-                                ? t.defaultValue
-                                : settingsFile.ReadFloat(kRecordingSection, t.key, t.defaultValue);
-        toolSettings.*t.field = ClampFinite(value, 0.0f, kMaxRecordTolerance, t.defaultValue);
+        const std::optional<float> value = settingsFile.ReadNumber(kRecordingSection, t.key, t.defaultValue);
+        if (!value)
+            Log("settings: [%s] %s=%s is not a number: the default %g stays", kRecordingSection, t.key,
+                settingsFile.Lookup(kRecordingSection, t.key, "").c_str(), static_cast<double>(t.defaultValue));
+        toolSettings.*t.field = ClampFinite(value.value_or(t.defaultValue), 0.0f, kMaxRecordTolerance, t.defaultValue);
     }
     for (std::size_t i = 0; i < kHotkeyKeys.size(); ++i) {
         const std::string text = settingsFile.Lookup(kHotkeySection, kHotkeyKeys[i].name, "");

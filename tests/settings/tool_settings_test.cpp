@@ -132,6 +132,33 @@ TEST_F(SettingsFolderTest, RecordingTolerancesAreHeldToTheirRange) {
               "3.000000\r\n");
 }
 
+// Read as 0, such a value would keep every frame of a recording: each keeps its default instead,
+// and says so once, naming the line.
+TEST_F(SettingsFolderTest, ARecordingToleranceThatIsNoNumberKeepsItsDefaultAndIsLoggedOnce) {
+    const char* const notNumbers[] = {"abc", "", "0,5", "0x10", "nan", "-inf", "1e", ".", "0.5 units"};
+    for (const char* text : notNumbers) {
+        SCOPED_TRACE(text);
+        platform::Sim().logLines.clear();
+        OpenWith(std::string("[RECORDING]\r\nPositionTolerance=") + text + "\r\nAngleTolerance=" + text +
+                 "\r\nFovTolerance=2\r\n");
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+        EXPECT_EQ(toolSettings.recordPosition, kDefaultRecordPosition);
+        EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
+        EXPECT_EQ(toolSettings.recordFov, 2.0f);
+        EXPECT_EQ(testing::Logged("settings: [RECORDING] PositionTolerance="), 1);
+        EXPECT_EQ(testing::Logged("settings: [RECORDING] AngleTolerance="), 1);
+        EXPECT_EQ(testing::Logged("settings: [RECORDING]"), 2) << "nothing said of the good line";
+    }
+    // Numbers, however written, and a missing line, say nothing.
+    platform::Sim().logLines.clear();
+    OpenWith("[RECORDING]\r\nPositionTolerance= .25 \r\nAngleTolerance=+2.\r\n");
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+    EXPECT_EQ(toolSettings.recordPosition, 0.25f);
+    EXPECT_EQ(toolSettings.recordAngle, 2.0f);
+    EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);
+    EXPECT_EQ(testing::Logged("settings: [RECORDING]"), 0);
+}
+
 TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {
     OpenWith("[GENERAL]\nFovOverride=0\nIgnoreGamepad=1\n");
     toolSettings.fovOverride = false;
