@@ -95,6 +95,10 @@ void DrawDialogFrame(const OverlayContext& ctx, const char* title, bool& open, D
 
 void DrawCameraTab(const OverlayContext& ctx);
 void DrawTracksTab(const OverlayContext& ctx);
+// The REC clock's reading for a recording `seconds` long: whole tenths of a second, held to
+// 0..kMaxRecClockTenths (999:59.9), so no time a float can hold wraps it; NaN shows 0.
+inline constexpr int32_t kMaxRecClockTenths = 999 * 600 + 599;
+int32_t RecClockTenths(float seconds);
 // The red "REC 00:12.4" in the top right corner of the screen while a recording runs, drawn over
 // everything, with the overlay shown or hidden.
 void DrawRecordingMark(const OverlayContext& ctx);

@@ -274,9 +274,9 @@ void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playin
 
 // "REC 01:02.3" for a recording `seconds` long.
 void FormatRecordingTime(char (&text)[32], float seconds) {
-    // A whisker over the tenth, so a clock summed in single precision shows 12.4 at 12.4 s.
-    const long tenths = std::isfinite(seconds) && seconds > 0.0f ? static_cast<long>(seconds * 10.0f + 1e-3f) : 0;
-    std::snprintf(text, sizeof text, "REC %02ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+    const int32_t tenths = RecClockTenths(seconds);
+    std::snprintf(text, sizeof text, "REC %02d:%02d.%d", static_cast<int>(tenths / 600),
+                  static_cast<int>(tenths / 10 % 60), static_cast<int>(tenths % 10));
 }
 
 // Under the node settings: RECORD (STOP REC while recording), what the recording is doing and
@@ -336,6 +336,13 @@ void DrawRecordingControls(const OverlayContext& ctx, bool playing) {
 }
 
 }  // namespace
+
+int32_t RecClockTenths(float seconds) {
+    // A whisker over the tenth, so a clock summed in single precision shows 12.4 at 12.4 s.
+    const float tenths = seconds * 10.0f + 1e-3f;
+    if (!(tenths >= 0.0f)) return 0;
+    return tenths < static_cast<float>(kMaxRecClockTenths) ? static_cast<int32_t>(tenths) : kMaxRecClockTenths;
+}
 
 void DrawRecordingMark(const OverlayContext& ctx) {
     if (!ctx.recorder.active) return;

@@ -107,6 +107,34 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     EXPECT_TRUE(ui.Disabled("RECORD"));
 }
 
+// The clock shows minutes, seconds and tenths up to 999:59.9; a longer time (absurd frame times
+// sum to any float) stays there rather than wrapping into a negative garble.
+TEST_F(RecordingUi, TheRecClockHoldsToItsRange) {
+    Open();
+    EnableCamera();
+    ToggleRecordingBy("RECORD");
+    const struct {
+        float elapsed;
+        const char* shown;
+    } cases[] = {{0.0f, "REC 00:00.0"},     {59.96f, "REC 00:59.9"},    {5999.9f, "REC 99:59.9"},
+                 {6000.0f, "REC 100:00.0"}, {59999.0f, "REC 999:59.0"}, {60000.0f, "REC 999:59.9"},
+                 {3.0e9f, "REC 999:59.9"},  {3.4e38f, "REC 999:59.9"},  {INFINITY, "REC 999:59.9"},
+                 {-5.0f, "REC 00:00.0"},    {NAN, "REC 00:00.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        trackRecorder.elapsed = c.elapsed;
+        ui.Frame();
+        int shown = 0;
+        for (const TextRun& run : ui.texts) {
+            if (run.text.starts_with("REC ")) {
+                EXPECT_EQ(run.text, c.shown);
+                ++shown;
+            }
+        }
+        EXPECT_EQ(shown, 2) << "the tab's clock and the corner mark";
+    }
+}
+
 TEST_F(RecordingUi, AFullOrShortRecordingIsExplained) {
     Open();
     EnableCamera();
