@@ -106,7 +106,7 @@ void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlaye
     pose.time = r.elapsed;
     pose.position = camera.freeCamera.position;
     pose.orientation = camera.freeCamera.orientation;
-    pose.fov = camera.freeCamera.fov;
+    pose.fov = ShownFov(camera, settings.fovOverride);
     pose.gameSpeed = gameSpeed;
     ++r.count;
 }

@@ -1,5 +1,6 @@
 // Recording a hand-flown camera: while a recording runs, every rendered frame stores the tool
-// camera's pose, field of view and the game speed at the host's frame time. When it stops, the
+// camera's pose, the field of view the player sees (ShownFov) and the game speed at the host's
+// frame time. When it stops, the
 // frame hands the poses to the background thread, which reduces them to a short track
 // (tracks/track_reduction.h); a later frame adds that as a new track "Recording N", one undoable
 // edit that autosave then writes like any other.

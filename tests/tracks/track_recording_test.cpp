@@ -105,6 +105,36 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
     EXPECT_LT(Current().nodes.size(), kept) << "looser tolerances keep fewer nodes";
 }
 
+// A recording keeps what the player saw: with FOV Override off the game renders at its own field
+// of view, which the poses and so the kept track hold, not the tool camera's unused one.
+TEST_F(TrackRecording, KeepsTheFieldOfViewTheGameRenderedWith) {
+    const struct {
+        bool fovOverride;
+        float expected[2];  // the field of view kept before and after the game's changes
+    } cases[] = {{false, {80.0f, 60.0f}}, {true, {45.0f, 45.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fovOverride ? "FOV Override on" : "FOV Override off");
+        SetUp();
+        toolSettings.fovOverride = c.fovOverride;
+        freeCamera.fov = 45.0f;
+        cameraState.renderedViewSeen = true;
+        cameraState.renderedFov = 80.0f;
+        ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+        for (int i = 0; i < 200; ++i) {
+            if (i == 100) cameraState.renderedFov = 60.0f;
+            Fly(1.0f / 60.0f);
+        }
+        for (size_t k = 0; k < trackRecorder.count; ++k)
+            ASSERT_EQ(trackRecorder.blocks[0][k].fov, c.expected[k < 100 ? 0 : 1]) << k;
+        StopRecording(trackRecorder, toolSettings);
+        platform::RunBackgroundJobs();
+        ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        const CameraTrack& track = Current();
+        EXPECT_EQ(track.nodes.front()->fov, c.expected[0]);
+        EXPECT_EQ(track.nodes.back()->fov, c.expected[1]);
+    }
+}
+
 TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {
     struct Case {
         const char* name;
