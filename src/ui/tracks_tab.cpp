@@ -328,10 +328,10 @@ void DrawRecordingControls(const OverlayContext& ctx, bool playing) {
     }
     ImGui::EndDisabled();
     // What became of the last recording, until the next one starts.
-    if (r.message && !r.active) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
-        ImGui::Text("%s", r.message);
-        ImGui::PopStyleColor();
+    if (!r.message.empty() && !r.active) {
+        if (r.messageWarns) ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::TextWrapped("%s", r.message.c_str());
+        if (r.messageWarns) ImGui::PopStyleColor();
     }
 }
 
