@@ -73,6 +73,7 @@ void LoadToolSettings(const SettingsFile& settingsFile, ToolSettings& toolSettin
                 settingsFile.Lookup(kRecordingSection, t.key, "").c_str(), static_cast<double>(t.defaultValue));
         toolSettings.*t.field = ClampFinite(value.value_or(t.defaultValue), 0.0f, kMaxRecordTolerance, t.defaultValue);
     }
+    toolSettings.showRecordingMark = settingsFile.ReadInteger(kRecordingSection, "ShowMark", 1) == 1;
     for (std::size_t i = 0; i < kHotkeyKeys.size(); ++i) {
         const std::string text = settingsFile.Lookup(kHotkeySection, kHotkeyKeys[i].name, "");
         const HotkeyValue value = ParseHotkeyValue(text);
@@ -132,6 +133,10 @@ void SaveUseMouseToRotate(const SettingsFile& settingsFile, const ToolSettings& 
 
 void SaveShowScenePath(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
     settingsFile.WriteInteger(kGeneralSection, "ShowScenePath", toolSettings.showScenePath ? 1 : 0);
+}
+
+void SaveShowRecordingMark(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
+    settingsFile.WriteInteger(kRecordingSection, "ShowMark", toolSettings.showRecordingMark ? 1 : 0);
 }
 
 void SaveCameraSetting(const SettingsFile& settingsFile, ToolSettings& toolSettings, CameraSetting setting) {

@@ -25,9 +25,10 @@ struct ToolSettings {
     float recordPosition = kDefaultRecordPosition;  // [RECORDING], beside the TRACKS tab's RECORD button
     float recordAngle = kDefaultRecordAngle;
     float recordFov = kDefaultRecordFov;
-    bool showScenePath = true;   // the track drawn into the game's picture while the overlay is open
-    bool fovOverride = true;     // never stored
-    bool ignoreGamepad = false;  // never stored
+    bool showRecordingMark = true;  // [RECORDING] ShowMark: the REC mark in the picture while recording
+    bool showScenePath = true;      // the track drawn into the game's picture while the overlay is open
+    bool fovOverride = true;        // never stored
+    bool ignoreGamepad = false;     // never stored
 };
 
 // Virtual-key codes; 0 is unbound.
@@ -144,6 +145,7 @@ void LoadToolSettings(const SettingsFile& file, ToolSettings& settings, HotkeyBi
                       UnknownHotkeyNames& unknown);
 void SaveUseMouseToRotate(const SettingsFile& file, const ToolSettings& settings);
 void SaveShowScenePath(const SettingsFile& file, const ToolSettings& settings);
+void SaveShowRecordingMark(const SettingsFile& file, const ToolSettings& settings);
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
 // value under its key; a speed is first held to its range in memory (a negative MoveSpeed

@@ -99,9 +99,12 @@ void DrawTracksTab(const OverlayContext& ctx);
 // 0..kMaxRecClockTenths (999:59.9), so no time a float can hold wraps it; NaN shows 0.
 inline constexpr int32_t kMaxRecClockTenths = 999 * 600 + 599;
 int32_t RecClockTenths(float seconds);
-// The red "REC 00:12.4" in the top right corner of the screen while a recording runs, drawn over
-// everything, with the overlay shown or hidden.
+// The red "REC 00:12.4" in the top right corner of the screen while a recording runs and the
+// settings show it ([RECORDING] ShowMark): over everything in the overlay's frame, or with the
+// overlay hidden on its own, without a Dear ImGui frame (its quads kept between frames in the
+// overlay state, drawn through platform::OverlayRenderDrawData at the picture's size).
 void DrawRecordingMark(const OverlayContext& ctx);
+void DrawRecordingMarkAlone(const OverlayContext& ctx);
 // Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.

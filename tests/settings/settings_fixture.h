@@ -41,6 +41,7 @@ inline void SettingsRecords::ExpectDefaultSettings() const {
     EXPECT_EQ(toolSettings.recordPosition, kDefaultRecordPosition);
     EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
     EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);
+    EXPECT_TRUE(toolSettings.showRecordingMark);
 }
 
 class SettingsFolderTest : public ::testing::Test, protected SettingsRecords {

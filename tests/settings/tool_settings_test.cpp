@@ -53,7 +53,8 @@ TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
 TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     std::string text =
         "[CAMERA_SETTINGS]\nMoveSpeed=1.5\nRotationSpeed=2.5\nRollSpeed=3.5\nFovSpeed=4.5\n"
-        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\nShowScenePath=0\n[HOTKEYS]\n";
+        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\nShowScenePath=0\n[RECORDING]\nShowMark=0\n"
+        "[HOTKEYS]\n";
     int code = 1;
     for (const auto& [name, field] : kExpectedKeys) text += std::string(name) + "=" + std::to_string(code++) + "\n";
     OpenWith(text);
@@ -66,6 +67,7 @@ TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     EXPECT_FALSE(toolSettings.gamepadInvert);
     EXPECT_EQ(toolSettings.uiScale, 1.75f);
     EXPECT_FALSE(toolSettings.showScenePath);
+    EXPECT_FALSE(toolSettings.showRecordingMark);
     code = 1;
     for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, code++) << name;
 }
