@@ -298,6 +298,7 @@ void DrawOverlayFrame(const OverlayContext& ctx, const ScenePathView& scene) {
 
 void ReleaseOverlayDeviceObjects(OverlayState& overlay) {
     if (overlay.flags.overlayReady && ImGui::GetCurrentContext() != nullptr) platform::OverlayReleaseDeviceObjects();
+    ForgetRecordingMarkPicture(overlay);
     overlay.flags.deviceReset = true;
 }
 
@@ -307,6 +308,7 @@ void ShutdownOverlay(OverlayState& overlay) {
         ImGui::DestroyContext();
     }
     overlay.device = nullptr;
+    overlay.recordingMark.reset();  // built on the context's fonts
     overlay.flags.overlayReady = false;
 }
 

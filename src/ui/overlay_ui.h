@@ -105,6 +105,8 @@ int32_t RecClockTenths(float seconds);
 // overlay state, drawn through platform::OverlayRenderDrawData at the picture's size).
 void DrawRecordingMark(const OverlayContext& ctx);
 void DrawRecordingMarkAlone(const OverlayContext& ctx);
+// A device reset may bring another back buffer size: the mark reads it again.
+void ForgetRecordingMarkPicture(OverlayState& overlay);
 // Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.

@@ -28,6 +28,7 @@ struct RecordingMarkCache {
     const ImFont* font = nullptr;
     float scale = 0.0f;
     ImVec2 display;
+    ImVec2 picture;  // the back buffer's size as last read; none until read, and after a reset
     int minuteDigits = 0;
     int32_t tenths = -1;
     // Each digit's quad: its first vertex, where its pen stands, the digit it shows.
@@ -207,15 +208,18 @@ void DrawRecordingMarkAlone(const OverlayContext& ctx) {
     if (!ctx.recorder.active || !ctx.settings.showRecordingMark) return;
     const ImFont* font = Font(OverlayFont::Tab);
     if (!font) return;
-    // The picture's own size: the renderer's viewport is the whole back buffer.
-    const platform::DeviceFrame device = platform::ReadDeviceFrame(ctx.overlay.device);
-    const ImVec2 display = device.width > 0 && device.height > 0
-                               ? ImVec2(static_cast<float>(device.width), static_cast<float>(device.height))
-                               : ImGui::GetIO().DisplaySize;
-    if (!(display.x > 0.0f && display.y > 0.0f)) return;
     std::shared_ptr<RecordingMarkCache>& held = ctx.overlay.recordingMark;
     if (!held) held = std::make_shared<RecordingMarkCache>();
     RecordingMarkCache& cache = *held;
+    // The picture's own size, for the renderer's viewport is the whole back buffer: read from the
+    // device once, and again after a reset (the only way it changes).
+    if (!(cache.picture.x > 0.0f && cache.picture.y > 0.0f)) {
+        const platform::DeviceFrame device = platform::ReadDeviceFrame(ctx.overlay.device);
+        cache.picture = ImVec2(static_cast<float>(device.width), static_cast<float>(device.height));
+    }
+    const ImVec2 display =
+        cache.picture.x > 0.0f && cache.picture.y > 0.0f ? cache.picture : ImGui::GetIO().DisplaySize;
+    if (!(display.x > 0.0f && display.y > 0.0f)) return;
     const float s = UiScale(ctx);
     const int32_t tenths = RecClockTenths(ctx.recorder.elapsed);
     if (cache.font != font || cache.scale != s || cache.display.x != display.x || cache.display.y != display.y ||
@@ -225,6 +229,10 @@ void DrawRecordingMarkAlone(const OverlayContext& ctx) {
         UpdateDigits(cache, tenths);
     }
     platform::OverlayRenderDrawData(&cache.data);
+}
+
+void ForgetRecordingMarkPicture(OverlayState& overlay) {
+    if (overlay.recordingMark) overlay.recordingMark->picture = ImVec2(0.0f, 0.0f);
 }
 
 }  // namespace pexaro
