@@ -213,6 +213,9 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
     };
     limit("frame/free flight", 2000);
     noAllocations("frame/free flight");
+    // The REC mark over the game costs the frame no more than the recording itself.
+    limit("frame/recording, overlay hidden", 2000);
+    noAllocations("frame/recording, overlay hidden");
     // Playback in every mode: the tables are built when the track changes, never in a frame.
     for (const auto& [name, ir] : m.instructions) {
         if (name.rfind("frame/playback, ", 0) != 0) continue;

@@ -1,5 +1,5 @@
 // Cost of a whole frame as the host sees it: the EndScene step (overlay hidden, camera on, mouse
-// look) followed by the camera-update step, in free flight and while a track plays.
+// look) followed by the camera-update step, in free flight, while recording and while a track plays.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -12,6 +12,7 @@
 #include "host/input_types.h"
 #include "platform/simulated/simulated_platform.h"
 #include "tracks/track_player.h"
+#include "tracks/track_recording.h"
 
 namespace pexaro::bench {
 namespace {
@@ -69,6 +70,18 @@ void PrepareMotionPlayback(int nodes, TrackMotion motion, bool eased) {
     trackPlayer.play(cameraState);
 }
 
+int device = 0;  // stands in for the IDirect3DDevice9
+
+// Free flight recorded with the overlay built and hidden: the frame stores the pose and draws the
+// REC mark over the game.
+void PrepareRecordedFrame() {
+    PrepareFrame();
+    SetupToolOverlay(&device);
+    platform::Sim().deviceFrame.width = 1280;
+    platform::Sim().deviceFrame.height = 720;
+    StartRecording(trackRecorder, cameraState, trackPlayer);
+}
+
 void PlaybackFrame() {
     if (!trackPlayer.playing) trackPlayer.play(cameraState);
     RunFrame();
@@ -78,6 +91,13 @@ const bool registered = [] {
     AddBenchCase({.name = "frame/free flight",
                   .prepare = PrepareFrame,
                   .call = RunFrame,
+                  .warmupCalls = 10,
+                  .countedCalls = 1000,
+                  .guarded = true});
+    AddBenchCase({.name = "frame/recording, overlay hidden",
+                  .prepare = PrepareRecordedFrame,
+                  .call = RunFrame,
+                  .finish = ResetTool,
                   .warmupCalls = 10,
                   .countedCalls = 1000,
                   .guarded = true});

@@ -48,7 +48,7 @@ void PauseGame() {
 void PlayTrack() { trackPlayer.play(cameraState); }
 void StopTrack() { trackPlayer.stop(freeCamera); }
 void AddCameraNode() {
-    trackPlayer.addNode(cameraState);
+    trackPlayer.addNode(cameraState, toolSettings.fovOverride);
     RecordTrackEdit(trackHistory, trackPlayer);
 }
 

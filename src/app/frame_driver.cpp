@@ -133,9 +133,9 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     const OverlayContext& overlay = ToolOverlayContext();
     // A set-up that could not build the overlay leaves nothing to draw with, and a lost device
     // (or one whose Reset failed) takes no drawing until the host has reset it.
-    // A running recording shows its mark even with the overlay hidden.
-    const bool draw = (overlayFlags.uiVisible || trackRecorder.active) && overlayFlags.overlayReady &&
-                      platform::OverlayDeviceReady(device);
+    // A running recording shows its mark even with the overlay hidden, unless the settings hide it.
+    const bool draw = (overlayFlags.uiVisible || (trackRecorder.active && toolSettings.showRecordingMark)) &&
+                      overlayFlags.overlayReady && platform::OverlayDeviceReady(device);
     const bool drawScene = draw && overlayFlags.uiVisible && ScenePathShown(toolSettings, trackPlayer);
     // The device is read only for a frame that draws the track into the picture or can tell the
     // game's field-of-view rule.

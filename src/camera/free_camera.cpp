@@ -246,4 +246,9 @@ void FreeCamera::UpdateFromGamepad(const CameraControls& controls) {
     RebuildWorld();
 }
 
+float ShownFov(const CameraState& camera, bool fovOverride) {
+    if (fovOverride || !camera.renderedViewSeen) return camera.freeCamera.fov;
+    return LimitFov(camera.renderedFov);
+}
+
 }  // namespace pexaro

@@ -73,4 +73,8 @@ struct CameraState {
     bool firstEnablePending = true;  // the first enable starts from the reset pose
 };
 
+// The field of view the player sees through the tool camera: the camera's own where the game is
+// handed it (FOV Override on), else the one the game last rendered with, held to the tool's range.
+float ShownFov(const CameraState& camera, bool fovOverride);
+
 }  // namespace pexaro

@@ -13,6 +13,8 @@
 
 #include "host/input_types.h"
 
+struct ImDrawData;  // Dear ImGui's
+
 // The names here stay clear of the Windows headers' A/W macros (WriteProfileString,
 // ReplaceFile, ...), which would otherwise rename them on one side of the seam.
 namespace pexaro::platform {
@@ -109,6 +111,9 @@ intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam
 // device reset keeps it; then ImGui_ImplWin32_NewFrame.
 void OverlayBackendsNewFrame();
 void OverlayBackendsRender();  // ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData())
+// Lists the overlay built outside a GUI frame (the REC mark over the game): the font texture is
+// made when the device has none and every command drawn with it, by ImGui_ImplDX9_RenderDrawData.
+void OverlayRenderDrawData(ImDrawData* data);
 // Before a device reset: releases every object the overlay holds in the device's default pool
 // (the renderer's vertex and index buffers, ImGui_ImplDX9_InvalidateDeviceObjects). The backends
 // and the font texture stay; the renderer makes its buffers again on its next draw.

@@ -253,6 +253,40 @@ float SettingsFile::ReadFloat(std::string_view section, const std::string& key, 
     return ParseFloat(Lookup(section, key, defaultText));
 }
 
+std::optional<float> SettingsFile::ReadNumber(std::string_view section, const std::string& key,
+                                              float defaultValue) const {
+    char defaultText[255];
+    std::snprintf(defaultText, sizeof defaultText, "%f", static_cast<double>(defaultValue));
+    return NumberText(Lookup(section, key, defaultText));
+}
+
+std::optional<float> NumberText(std::string_view text) {
+    const std::string_view number = TrimView(text, true, true);
+    std::size_t i = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    std::size_t digits = 0;
+    bool seenPoint = false;
+    for (; i < number.size(); ++i) {
+        if (number[i] == '.' && !seenPoint) {
+            seenPoint = true;
+        } else if (IsDigit(number[i])) {
+            ++digits;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+        const std::size_t exponentStart = i;
+        while (i < number.size() && IsDigit(number[i])) ++i;
+        if (i == exponentStart) return std::nullopt;
+    }
+    if (i != number.size()) return std::nullopt;
+    return ParseFloat(number);
+}
+
 namespace {
 // The one place a settings write meets the file: a value that did not reach it is logged.
 void WriteValue(const char* section, const char* key, const char* text, const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ struct SettingsFile {
     std::string Lookup(std::string_view section, const std::string& key, const std::string& defaultText) const;
     int32_t ReadInteger(std::string_view section, const std::string& key, int32_t defaultValue) const;
     float ReadFloat(std::string_view section, const std::string& key, float defaultValue) const;
+    // The value when it is a number and nothing else (NumberText); `defaultValue` when the key is
+    // missing, nothing when its text is no number.
+    std::optional<float> ReadNumber(std::string_view section, const std::string& key, float defaultValue) const;
     void WriteInteger(const char* section, const char* key, int32_t value) const;
     void WriteFloat(const char* section, const char* key, float value) const;
     // The line becomes key=text exactly; the rest of the file is kept.
@@ -34,6 +38,11 @@ struct SettingsFile {
 // An integer value as ReadInteger reads it: decimal, or hexadecimal after "0x"; strtol's
 // saturation at the 32-bit limits; no digit at all gives 0.
 int32_t ParseIntegerText(std::string_view text);
+
+// `text`, blanks about it aside, as a plain decimal number (sign, digits with an optional '.',
+// an optional exponent) as ReadFloat reads it; nothing for any other text ("", "0,5", "0x10",
+// "nan", "inf", "2 units"), which ReadFloat would read as 0 or a part of it.
+std::optional<float> NumberText(std::string_view text);
 
 // Drops every leading UTF-8 byte-order mark, then C-locale whitespace at the chosen ends.
 std::string TrimText(std::string_view text, bool atStart, bool atEnd);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/log.h"
@@ -67,12 +68,15 @@ void LoadToolSettings(const SettingsFile& settingsFile, ToolSettings& toolSettin
     toolSettings.fovScale = NamesNonFinite(settingsFile.Lookup(kGeneralSection, "FovScale", ""))
                                 ? kDefaultFovScale
                                 : HeldFovScale(settingsFile.ReadFloat(kGeneralSection, "FovScale", kDefaultFovScale));
+    // A tolerance read as 0 keeps every frame: a value that is no number keeps the default.
     for (const RecordTolerance& t : kRecordTolerances) {
-        const float value = NamesNonFinite(settingsFile.Lookup(kRecordingSection, t.key, ""))
-                                ? t.defaultValue
-                                : settingsFile.ReadFloat(kRecordingSection, t.key, t.defaultValue);
-        toolSettings.*t.field = ClampFinite(value, 0.0f, kMaxRecordTolerance, t.defaultValue);
+        const std::optional<float> value = settingsFile.ReadNumber(kRecordingSection, t.key, t.defaultValue);
+        if (!value)
+            Log("settings: [%s] %s=%s is not a number: the default %g stays", kRecordingSection, t.key,
+                settingsFile.Lookup(kRecordingSection, t.key, "").c_str(), static_cast<double>(t.defaultValue));
+        toolSettings.*t.field = ClampFinite(value.value_or(t.defaultValue), 0.0f, kMaxRecordTolerance, t.defaultValue);
     }
+    toolSettings.showRecordingMark = settingsFile.ReadInteger(kRecordingSection, "ShowMark", 1) == 1;
     for (std::size_t i = 0; i < kHotkeyKeys.size(); ++i) {
         const std::string text = settingsFile.Lookup(kHotkeySection, kHotkeyKeys[i].name, "");
         const HotkeyValue value = ParseHotkeyValue(text);
@@ -141,6 +145,10 @@ void SaveFovScale(const SettingsFile& settingsFile, const ToolSettings& toolSett
     char text[32];
     std::snprintf(text, sizeof text, "%.7g", static_cast<double>(toolSettings.fovScale));
     settingsFile.WriteText(kGeneralSection, "FovScale", text);
+}
+
+void SaveShowRecordingMark(const SettingsFile& settingsFile, const ToolSettings& toolSettings) {
+    settingsFile.WriteInteger(kRecordingSection, "ShowMark", toolSettings.showRecordingMark ? 1 : 0);
 }
 
 void SaveCameraSetting(const SettingsFile& settingsFile, ToolSettings& toolSettings, CameraSetting setting) {

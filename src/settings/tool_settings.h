@@ -33,6 +33,7 @@ struct ToolSettings {
     float recordPosition = kDefaultRecordPosition;  // [RECORDING], beside the TRACKS tab's RECORD button
     float recordAngle = kDefaultRecordAngle;
     float recordFov = kDefaultRecordFov;
+    bool showRecordingMark = true;      // [RECORDING] ShowMark: the REC mark in the picture while recording
     bool showScenePath = true;          // the track drawn into the game's picture while the overlay is open
     float fovScale = kDefaultFovScale;  // [GENERAL] FovScale, written when measured
     bool fovOverride = true;            // never stored
@@ -156,6 +157,7 @@ void SaveShowScenePath(const SettingsFile& file, const ToolSettings& settings);
 void SaveFovScale(const SettingsFile& file, const ToolSettings& settings);
 // A FovScale as the settings take it: finite and within kMinFovScale..kMaxFovScale, else the default.
 float HeldFovScale(float scale);
+void SaveShowRecordingMark(const SettingsFile& file, const ToolSettings& settings);
 
 // The stored settings the Camera tab changes. SaveCameraSetting writes the current in-memory
 // value under its key; a speed is first held to its range in memory (a negative MoveSpeed

@@ -123,7 +123,7 @@ void TrackPlayer::addTrack() {
     adopt(std::move(track));
 }
 
-void TrackPlayer::addNode(const CameraState& camera) {
+void TrackPlayer::addNode(const CameraState& camera, bool fovOverride) {
     if (!camera.enabled || playing) return;
     if (tracks.empty()) addTrack();
     CameraTrack* track = current();
@@ -137,7 +137,7 @@ void TrackPlayer::addNode(const CameraState& camera) {
     node->number = track->nodeCounter;
     node->position = freeCamera.position;
     node->orientation = freeCamera.orientation;
-    node->fov = freeCamera.fov;
+    node->fov = ShownFov(camera, fovOverride);
     track->nodes.push_back(std::move(node));
     track->noteNodes(track->nodes.size() - 1, 0);
 }

@@ -231,8 +231,9 @@ struct TrackPlayer {
     // new one, a file, a document or code, a recording) arrives this way.
     void adopt(std::unique_ptr<CameraTrack> track);
     // Adds a node at the free camera's pose when CanAddNode allows it (making Track N first when
-    // the list is empty), binding an unbound track to the camera's mode.
-    void addNode(const CameraState& camera);
+    // the list is empty), binding an unbound track to the camera's mode. Its field of view is the
+    // one the player sees (ShownFov): the game's own while FOV Override is off.
+    void addNode(const CameraState& camera, bool fovOverride = true);
     void removeCurrentTrack();
     // Starts the current track from its first node, with the camera on in the track's mode
     // (UseTrackMode); a track of fewer than two nodes does not play.

@@ -1,6 +1,7 @@
 #include "tracks/track_recording.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
@@ -34,7 +35,8 @@ void KeepRecording(RecordingJob& job) {
         job.blocks.clear();
         job.result = ReducePoses(poses.data(), poses.size(), job.tolerance, &job.progress);
     } catch (const std::bad_alloc&) {
-        job.result = {};  // kept as too short: nothing to add
+        job.result = {};
+        job.outOfMemory = true;
     }
     job.done.store(true);
 }
@@ -55,6 +57,40 @@ std::string NewRecordingName(int32_t& counter, const TrackPlayer& player) {
     }
 }
 
+// The tab's line and the log's for a kept recording: its name and nodes, and whether playback
+// keeps to the tolerances; if not, how far it strays and, only when the node limit stopped the
+// reduction, that the track holds all the nodes it can.
+void TellKept(TrackRecorder& r, const RecordingJob& job, const CameraTrack& track) {
+    const ReductionResult& result = job.result;
+    const unsigned nodes = static_cast<unsigned>(track.nodes.size());
+    const auto frames = static_cast<unsigned long>(job.count);
+    const ReductionError& e = result.largest;
+    char strays[160];
+    std::snprintf(strays, sizeof strays, "%.2f units, %.2f degrees and %.2f degrees of field of view",
+                  static_cast<double>(e.position), static_cast<double>(e.angle), static_cast<double>(e.fov));
+    const bool atLimit = track.nodes.size() >= static_cast<size_t>(kMaxTrackNodes);
+    char text[400];
+    if (result.withinTolerance) {
+        std::snprintf(text, sizeof text, "Kept as %s: %u nodes for %lu frames, within the tolerances.",
+                      track.name.c_str(), nodes, frames);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Kept as %s with %u nodes%s: it strays up to %s from the flight, beyond the tolerances.",
+                      track.name.c_str(), nodes, atLimit ? ", the most a track holds" : "", strays);
+    }
+    const char* stopped = r.stoppedBecause == kMsgRecordingFull ? "The recording was full and stopped. "
+                          : r.stoppedBecause                    ? "Out of memory, the recording stopped. "
+                                                                : "";
+    r.message = std::string(stopped) + text;
+    r.stoppedBecause = nullptr;
+    r.messageWarns = !result.withinTolerance;
+    Log("recording: kept as %s, %u nodes for %lu frames, %s the tolerances (%.3g units, %.3g degrees, %.3g degrees "
+        "of field of view): up to %s%s",
+        track.name.c_str(), nodes, frames, result.withinTolerance ? "within" : "beyond",
+        static_cast<double>(job.tolerance.position), static_cast<double>(job.tolerance.angle),
+        static_cast<double>(job.tolerance.fov), strays, atLimit ? "; the node limit stopped it" : "");
+}
+
 }  // namespace
 
 bool StartRecording(TrackRecorder& r, const CameraState& camera, const TrackPlayer& player) {
@@ -69,7 +105,9 @@ bool StartRecording(TrackRecorder& r, const CameraState& camera, const TrackPlay
     r.elapsed = 0.0f;
     r.elapsedRest = 0.0f;
     r.mode = camera.mode;
-    r.message = nullptr;
+    r.message.clear();
+    r.messageWarns = false;
+    r.stoppedBecause = nullptr;
     r.active = true;
     return true;
 }
@@ -80,6 +118,7 @@ void StopRecording(TrackRecorder& r, const ToolSettings& settings) {
     if (r.count < 2) {
         r.blocks.clear();
         r.message = kMsgRecordingTooShort;
+        r.messageWarns = true;
         return;
     }
     auto job = std::make_shared<RecordingJob>();
@@ -92,6 +131,7 @@ void StopRecording(TrackRecorder& r, const ToolSettings& settings) {
     if (!platform::RunInBackground([job] { KeepRecording(*job); })) {
         Log("recording: the background thread took no job; %lu poses dropped", static_cast<unsigned long>(job->count));
         r.message = kMsgRecordingNotHanded;
+        r.messageWarns = true;
         return;
     }
     r.job = std::move(job);
@@ -106,7 +146,8 @@ void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlaye
     }
     if (r.count >= kMaxRecordingPoses) {
         StopRecording(r, settings);
-        if (r.job) r.message = kMsgRecordingFull;
+        if (r.job) r.message = r.stoppedBecause = kMsgRecordingFull;
+        r.messageWarns = true;
         return;
     }
     const size_t block = r.count / kRecordingBlockPoses;
@@ -116,6 +157,8 @@ void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlaye
             r.blocks.emplace_back(new TrackPoseSample[kRecordingBlockPoses]);
         } catch (const std::bad_alloc&) {  // out of memory: keep what there is
             StopRecording(r, settings);
+            if (r.job) r.message = r.stoppedBecause = kMsgRecordingStoppedNoMemory;
+            r.messageWarns = true;
             return;
         }
     }
@@ -126,7 +169,7 @@ void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlaye
     pose.time = r.elapsed;
     pose.position = camera.freeCamera.position;
     pose.orientation = camera.freeCamera.orientation;
-    pose.fov = camera.freeCamera.fov;
+    pose.fov = ShownFov(camera, settings.fovOverride);
     pose.gameSpeed = gameSpeed;
     ++r.count;
 }
@@ -135,18 +178,25 @@ bool FinishRecording(TrackRecorder& r, TrackPlayer& player, TrackHistory& histor
     if (!r.job || !r.job->done.load() || player.playing) return false;
     const std::shared_ptr<RecordingJob> job = std::move(r.job);
     r.job = nullptr;
-    if (job->result.nodes.size() < 2) {
-        if (!r.message) r.message = kMsgRecordingTooShort;
+    if (job->outOfMemory) {
+        r.message = kMsgRecordingNoMemory;
+        r.messageWarns = true;
+        Log("recording: out of memory while keeping %lu frames; nothing added", static_cast<unsigned long>(job->count));
         return false;
     }
-    if (!job->result.withinTolerance)
-        Log("recording: kept with %u nodes, the most a track holds; the tolerances were not met everywhere",
-            static_cast<unsigned>(job->result.nodes.size()));
+    if (job->result.nodes.size() < 2) {
+        r.message = kMsgRecordingTooShort;
+        r.messageWarns = true;
+        Log("recording: %lu frames hold less than a moment of flight; nothing added",
+            static_cast<unsigned long>(job->count));
+        return false;
+    }
     auto track = std::make_unique<CameraTrack>();
     track->name = NewRecordingName(r.nameCounter, player);
     track->mode = job->mode;
     track->nodes = std::move(job->result.nodes);
     track->nodeCounter = static_cast<int32_t>(track->nodes.size());
+    TellKept(r, *job, *track);
     player.adopt(std::move(track));
     RecordTrackEdit(history, player);
     return true;

@@ -1,5 +1,6 @@
 // Recording a hand-flown camera: while a recording runs, every rendered frame stores the tool
-// camera's pose, field of view and the game speed at the host's frame time. When it stops, the
+// camera's pose, the field of view the player sees (ShownFov) and the game speed at the host's
+// frame time. When it stops, the
 // frame hands the poses to the background thread, which reduces them to a short track
 // (tracks/track_reduction.h); a later frame adds that as a new track "Recording N", one undoable
 // edit that autosave then writes like any other.
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "camera/free_camera.h"
@@ -27,11 +29,15 @@ inline constexpr size_t kRecordingBlockPoses = 4096;
 inline constexpr size_t kMaxRecordingPoses = size_t{20} * 60 * 240;
 inline constexpr size_t kMaxRecordingBlocks = (kMaxRecordingPoses + kRecordingBlockPoses - 1) / kRecordingBlockPoses;
 
+// What became of a recording, for the Tracks tab. A kept one is told with its name, its nodes
+// and how far it strays from the flight (TrackRecorder::message).
 inline constexpr const char* kMsgRecordingFull =
     "The recording was full (20 minutes at 240 frames a second): it stopped and is being kept.";
+inline constexpr const char* kMsgRecordingStoppedNoMemory = "Out of memory: the recording stopped and is being kept.";
 inline constexpr const char* kMsgRecordingTooShort = "The recording was too short to keep: fly for longer.";
 inline constexpr const char* kMsgRecordingNotHanded =
     "The recording could not be kept: the background thread is unavailable.";
+inline constexpr const char* kMsgRecordingNoMemory = "The recording could not be kept: out of memory.";
 
 using RecordingBlocks = std::vector<std::unique_ptr<TrackPoseSample[]>>;
 
@@ -45,6 +51,7 @@ struct RecordingJob {
     std::atomic<float> progress{0.0f};
     std::atomic<bool> done{false};
     ReductionResult result;
+    bool outOfMemory = false;  // the reduction could not have the memory it needed: nothing to add
 };
 
 struct TrackRecorder {
@@ -56,7 +63,12 @@ struct TrackRecorder {
     float elapsedRest = 0.0f;           // what `elapsed` leaves of the exact clock (AdvanceClock)
     std::shared_ptr<RecordingJob> job;  // the recording being kept; null when none
     int32_t nameCounter = 0;            // the number of the last "Recording N"
-    const char* message = nullptr;      // what became of the last recording, for the Tracks tab
+    // What became of the last recording, for the Tracks tab; empty while none has ended.
+    std::string message;
+    bool messageWarns = false;  // the message tells of a loss or a track beyond its tolerances
+    // Why the recording being kept stopped, when it stopped itself (kMsgRecordingFull...); null
+    // when the player stopped it.
+    const char* stoppedBecause = nullptr;
 };
 
 // Starts a recording: needs the tool camera on, no track playing and no recording being kept.
@@ -68,7 +80,8 @@ void StopRecording(TrackRecorder& recorder, const ToolSettings& settings);
 void StepRecording(TrackRecorder& recorder, const CameraState& camera, const TrackPlayer& tracks,
                    const ToolSettings& settings, float frameTime, float gameSpeed);
 // Once a frame: when the background thread has kept the recording and no track plays, adds it
-// as a new track (one undoable edit) and makes it current. True when it did.
+// as a new track (one undoable edit) and makes it current. True when it did. Either way the
+// message and the log say what became of it.
 bool FinishRecording(TrackRecorder& recorder, TrackPlayer& tracks, TrackHistory& history);
 // How far the background thread has come with the recording being kept, 0 to 1; -1 for none.
 float RecordingProgress(const TrackRecorder& recorder);

@@ -285,26 +285,20 @@ void SetupOverlay(const OverlayContext& ctx, void* device) {
 
 void DrawOverlayFrame(const OverlayContext& ctx, const ScenePathView& scene) {
     if (!ctx.overlay.flags.overlayReady || ImGui::GetCurrentContext() == nullptr) return;
-    platform::OverlayBackendsNewFrame();
-    if (ctx.overlay.flags.uiVisible || !ctx.recorder.active) {
-        DrawMainWindow(ctx, scene);
-        ImGui::Render();
-    } else {
-        // Only the recording mark, with no cursor of the overlay's own over the game.
-        ImGuiIO& io = ImGui::GetIO();
-        const bool cursor = io.MouseDrawCursor;
-        io.MouseDrawCursor = false;
-        ImGui::NewFrame();
-        DrawRecordingMark(ctx);
-        ImGui::EndFrame();
-        ImGui::Render();
-        io.MouseDrawCursor = cursor;
+    if (!ctx.overlay.flags.uiVisible && ctx.recorder.active) {
+        // A whole GUI frame for the mark alone would cost the frame more than the recording does.
+        DrawRecordingMarkAlone(ctx);
+        return;
     }
+    platform::OverlayBackendsNewFrame();
+    DrawMainWindow(ctx, scene);
+    ImGui::Render();
     platform::OverlayBackendsRender();
 }
 
 void ReleaseOverlayDeviceObjects(OverlayState& overlay) {
     if (overlay.flags.overlayReady && ImGui::GetCurrentContext() != nullptr) platform::OverlayReleaseDeviceObjects();
+    ForgetRecordingMarkPicture(overlay);
     overlay.flags.deviceReset = true;
 }
 
@@ -314,6 +308,7 @@ void ShutdownOverlay(OverlayState& overlay) {
         ImGui::DestroyContext();
     }
     overlay.device = nullptr;
+    overlay.recordingMark.reset();  // built on the context's fonts
     overlay.flags.overlayReady = false;
 }
 

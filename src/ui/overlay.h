@@ -2,6 +2,7 @@
 // everything ImGui-specific stays behind these four functions.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace pexaro {
 
 struct OverlayContext;
+struct RecordingMarkCache;  // ui/recording_mark.cpp
 
 struct OverlayFlags {
     bool uiVisible = false;
@@ -69,13 +71,14 @@ struct OverlayState {
     int32_t historyRequest = 0;
     // The restore offer accepted (+1) or dismissed (-1) this frame; run with the history's request.
     int32_t restoreRequest = 0;
-    ActionRequests actionRequests;  // the buttons' actions, run by the frame step after the frame
-    float timelineTime = 0.0f;      // where the timeline was last moved to, seconds into the track
-    ViewZoomPan planView;           // the track seen from above
-    ViewZoomPan sideView;           // height against distance along the path
-    PathViewState pathView;         // the current track's sampled path, kept between frames
-    SceneCache scenePath;           // the tracks as projected into the game's picture
-    void* device = nullptr;         // the IDirect3DDevice9 the backends were started on
+    ActionRequests actionRequests;                      // the buttons' actions, run by the frame step after the frame
+    float timelineTime = 0.0f;                          // where the timeline was last moved to, seconds into the track
+    ViewZoomPan planView;                               // the track seen from above
+    ViewZoomPan sideView;                               // height against distance along the path
+    PathViewState pathView;                             // the current track's sampled path, kept between frames
+    SceneCache scenePath;                               // the tracks as projected into the game's picture
+    std::shared_ptr<RecordingMarkCache> recordingMark;  // the REC mark drawn with the overlay hidden
+    void* device = nullptr;                             // the IDirect3DDevice9 the backends were started on
 };
 
 // Builds the GUI context, fonts, style and backends while the overlay's flags.overlayReady is false
@@ -83,8 +86,8 @@ struct OverlayState {
 // a device reset it only measures the window again.
 void SetupOverlay(const OverlayContext& ctx, void* device);
 
-// One overlay frame: backends' new frame, DrawMainWindow (only the recording mark while the
-// overlay is hidden and a recording runs), Render, the renderer's draw. `scene` is the picture
+// One overlay frame: backends' new frame, DrawMainWindow, Render, the renderer's draw; while the
+// overlay is hidden and a recording runs, only the recording mark, drawn without a GUI frame. `scene` is the picture
 // the game drew, which the track is drawn into (an invalid camera draws none).
 void DrawOverlayFrame(const OverlayContext& ctx, const ScenePathView& scene);
 

@@ -95,9 +95,18 @@ void DrawDialogFrame(const OverlayContext& ctx, const char* title, bool& open, D
 
 void DrawCameraTab(const OverlayContext& ctx);
 void DrawTracksTab(const OverlayContext& ctx);
-// The red "REC 00:12.4" in the top right corner of the screen while a recording runs, drawn over
-// everything, with the overlay shown or hidden.
+// The REC clock's reading for a recording `seconds` long: whole tenths of a second, held to
+// 0..kMaxRecClockTenths (999:59.9), so no time a float can hold wraps it; NaN shows 0.
+inline constexpr int32_t kMaxRecClockTenths = 999 * 600 + 599;
+int32_t RecClockTenths(float seconds);
+// The red "REC 00:12.4" in the top right corner of the screen while a recording runs and the
+// settings show it ([RECORDING] ShowMark): over everything in the overlay's frame, or with the
+// overlay hidden on its own, without a Dear ImGui frame (its quads kept between frames in the
+// overlay state, drawn through platform::OverlayRenderDrawData at the picture's size).
 void DrawRecordingMark(const OverlayContext& ctx);
+void DrawRecordingMarkAlone(const OverlayContext& ctx);
+// A device reset may bring another back buffer size: the mark reads it again.
+void ForgetRecordingMarkPicture(OverlayState& overlay);
 // Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
 // frame's edits unless a control is still held; the node selection is dropped when the track no
 // longer has that node. Called once the frame has drawn.

@@ -275,9 +275,9 @@ void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playin
 
 // "REC 01:02.3" for a recording `seconds` long.
 void FormatRecordingTime(char (&text)[32], float seconds) {
-    // A whisker over the tenth, so a clock summed in single precision shows 12.4 at 12.4 s.
-    const long tenths = std::isfinite(seconds) && seconds > 0.0f ? static_cast<long>(seconds * 10.0f + 1e-3f) : 0;
-    std::snprintf(text, sizeof text, "REC %02ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+    const int32_t tenths = RecClockTenths(seconds);
+    std::snprintf(text, sizeof text, "REC %02d:%02d.%d", static_cast<int>(tenths / 600),
+                  static_cast<int>(tenths / 10 % 60), static_cast<int>(tenths % 10));
 }
 
 // Under the node settings: RECORD (STOP REC while recording), what the recording is doing and
@@ -308,6 +308,14 @@ void DrawRecordingControls(const OverlayContext& ctx, bool playing) {
     } else {
         ImGui::TextDisabled("flies a new track from the tool camera");
     }
+    // At the line's right end. A screen recorder films the mark: it can go, even while recording.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float markWidth = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Show REC mark").x;
+    ImGui::SameLine(ImGui::GetContentRegionMax().x - markWidth);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - style.FramePadding.y);
+    if (ImGui::Checkbox("Show REC mark", &ctx.settings.showRecordingMark))
+        SaveShowRecordingMark(ctx.settingsFile, ctx.settings);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("The REC mark in the corner of the picture while recording.");
 
     ImGui::BeginDisabled(r.active || keeping);
     const struct {
@@ -329,33 +337,14 @@ void DrawRecordingControls(const OverlayContext& ctx, bool playing) {
     }
     ImGui::EndDisabled();
     // What became of the last recording, until the next one starts.
-    if (r.message && !r.active) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
-        ImGui::Text("%s", r.message);
-        ImGui::PopStyleColor();
+    if (!r.message.empty() && !r.active) {
+        if (r.messageWarns) ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::TextWrapped("%s", r.message.c_str());
+        if (r.messageWarns) ImGui::PopStyleColor();
     }
 }
 
 }  // namespace
-
-void DrawRecordingMark(const OverlayContext& ctx) {
-    if (!ctx.recorder.active) return;
-    char text[32];
-    FormatRecordingTime(text, ctx.recorder.elapsed);
-    const float s = UiScale(ctx);
-    ImFont* font = Font(OverlayFont::Tab);
-    const float size = font ? font->FontSize : ImGui::GetFontSize();
-    const ImVec2 textSize = font ? font->CalcTextSizeA(size, FLT_MAX, 0.0f, text) : ImGui::CalcTextSize(text);
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float pad = 8.0f * s, dot = 7.0f * s;
-    const ImVec2 max(display.x - 12.0f * s, 12.0f * s + textSize.y + 2.0f * pad);
-    const ImVec2 min(max.x - textSize.x - 3.0f * pad - 2.0f * dot, 12.0f * s);
-    ImDrawList* list = ImGui::GetForegroundDrawList();
-    list->AddRectFilled(min, max, IM_COL32(0, 0, 0, 170), 4.0f * s);
-    const float middle = (min.y + max.y) * 0.5f;
-    list->AddCircleFilled(ImVec2(min.x + pad + dot, middle), dot, kRed);
-    list->AddText(font, size, ImVec2(min.x + 2.0f * pad + 2.0f * dot, min.y + pad), kRed, text);
-}
 
 namespace {
 

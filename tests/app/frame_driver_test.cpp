@@ -65,10 +65,12 @@ TEST_F(FrameDriverTest, TheDeviceIsReadOnlyForAFrameThatDrawsTheTrackIntoThePict
     } cases[] = {
         {"overlay shown", true, true, false, false, 1},
         {"overlay hidden", false, true, false, false, 0},
-        {"overlay hidden, recording", false, true, false, true, 0},
+        {"overlay hidden, recording (the REC mark's first frame)", false, true, false, true, 1},
         {"scene path off", true, false, false, false, 0},
         {"a track playing", true, true, true, false, 0},
     };
+    platform::Sim().deviceFrame.width = 1280;
+    platform::Sim().deviceFrame.height = 720;
     for (const auto& c : cases) {
         overlayFlags.uiVisible = c.overlay;
         toolSettings.showScenePath = c.pathOn;
@@ -79,6 +81,17 @@ TEST_F(FrameDriverTest, TheDeviceIsReadOnlyForAFrameThatDrawsTheTrackIntoThePict
         EXPECT_EQ(platform::Sim().readDeviceFrameCalls, c.reads) << c.name;
     }
     trackPlayer.playing = false;
+    // The REC mark reads the picture's size once, and again only after a device reset.
+    overlayFlags.uiVisible = false;
+    EnableCamera();
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+    for (int reset = 0; reset < 2; ++reset) {
+        platform::Sim().readDeviceFrameCalls = 0;
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_EQ(platform::Sim().readDeviceFrameCalls, reset) << (reset ? "after a reset" : "before");
+        ReleaseOverlayDeviceObjects(overlayState);
+    }
+    EXPECT_TRUE(trackRecorder.active);
     trackRecorder.active = false;
 
     // A frame rendered with the angle the tool wrote is read for the game's rule, overlay or

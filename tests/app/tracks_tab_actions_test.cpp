@@ -40,6 +40,23 @@ TEST_F(TracksTab, AddNodeAddsANodeOnlyWithTheCameraOnAndInTheTracksMode) {
     EXPECT_EQ(Current().nodes.size(), 1u) << "the camera switched off takes no node either";
 }
 
+// A node keeps what the player sees: with FOV Override off the game renders its own field of
+// view, not the tool camera's, and ADD NODE takes that one.
+TEST_F(TracksTab, AddNodeKeepsTheFieldOfViewTheGameShows) {
+    OpenTab("TRACKS");
+    EnableCamera();
+    freeCamera.fov = 45.0f;
+    cameraState.renderedFov = 80.0f;
+    cameraState.renderedViewSeen = true;
+    toolSettings.fovOverride = false;
+    ui.Click("ADD NODE");
+    toolSettings.fovOverride = true;
+    ui.Click("ADD NODE");
+    ASSERT_EQ(Current().nodes.size(), 2u);
+    EXPECT_EQ(Current().nodes[0]->fov, 80.0f) << "FOV Override off: the game's";
+    EXPECT_EQ(Current().nodes[1]->fov, 45.0f) << "FOV Override on: the tool camera's, which the game was handed";
+}
+
 TEST_F(TracksTab, AFullTrackTakesANodeAgainOnceOneIsRemoved) {
     OpenTab("TRACKS");
     CameraTrack& track = Current();

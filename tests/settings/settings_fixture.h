@@ -42,6 +42,7 @@ inline void SettingsRecords::ExpectDefaultSettings() const {
     EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
     EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);
     EXPECT_EQ(toolSettings.fovScale, 1.0f) << "the game's angle taken as the vertical one";
+    EXPECT_TRUE(toolSettings.showRecordingMark);
 }
 
 class SettingsFolderTest : public ::testing::Test, protected SettingsRecords {

@@ -41,7 +41,7 @@ TEST_F(ShippedSettings, HoldsExactlyTheKnownKeysWithTheirDefaults) {
     std::map<std::string, std::set<std::string>> known = {
         {"CAMERA_SETTINGS", {"MoveSpeed", "RotationSpeed", "RollSpeed", "FovSpeed"}},
         {"GENERAL", {"UseMouseToRotate", "GamepadInvert", "UIScale", "ShowScenePath", "FovScale"}},
-        {"RECORDING", {"PositionTolerance", "AngleTolerance", "FovTolerance"}},
+        {"RECORDING", {"PositionTolerance", "AngleTolerance", "FovTolerance", "ShowMark"}},
         {"HOTKEYS", {}},
     };
     for (const HotkeyKey& key : kHotkeyKeys) known["HOTKEYS"].insert(key.name);

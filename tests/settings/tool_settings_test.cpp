@@ -53,7 +53,8 @@ TEST_F(SettingsFolderTest, WithoutAFileEverythingHasItsDefaultAndNoKeyIsBound) {
 TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     std::string text =
         "[CAMERA_SETTINGS]\nMoveSpeed=1.5\nRotationSpeed=2.5\nRollSpeed=3.5\nFovSpeed=4.5\n"
-        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\nShowScenePath=0\n[HOTKEYS]\n";
+        "[GENERAL]\nUseMouseToRotate=0\nGamepadInvert=0\nUIScale=1.75\nShowScenePath=0\n[RECORDING]\nShowMark=0\n"
+        "[HOTKEYS]\n";
     int code = 1;
     for (const auto& [name, field] : kExpectedKeys) text += std::string(name) + "=" + std::to_string(code++) + "\n";
     OpenWith(text);
@@ -66,6 +67,7 @@ TEST_F(SettingsFolderTest, EveryValueComesFromItsOwnKey) {
     EXPECT_FALSE(toolSettings.gamepadInvert);
     EXPECT_EQ(toolSettings.uiScale, 1.75f);
     EXPECT_FALSE(toolSettings.showScenePath);
+    EXPECT_FALSE(toolSettings.showRecordingMark);
     code = 1;
     for (const auto& [name, field] : kExpectedKeys) EXPECT_EQ(hotkeys.*field, code++) << name;
 }
@@ -153,6 +155,33 @@ TEST_F(SettingsFolderTest, TheFieldOfViewRuleRoundTripsAndOnlyAGamesRuleIsRead) 
     toolSettings.fovScale = 1.0f;
     LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
     EXPECT_NEAR(toolSettings.fovScale, 768.0f / 1366.0f, 1e-7f);
+}
+
+// Read as 0, such a value would keep every frame of a recording: each keeps its default instead,
+// and says so once, naming the line.
+TEST_F(SettingsFolderTest, ARecordingToleranceThatIsNoNumberKeepsItsDefaultAndIsLoggedOnce) {
+    const char* const notNumbers[] = {"abc", "", "0,5", "0x10", "nan", "-inf", "1e", ".", "0.5 units"};
+    for (const char* text : notNumbers) {
+        SCOPED_TRACE(text);
+        platform::Sim().logLines.clear();
+        OpenWith(std::string("[RECORDING]\r\nPositionTolerance=") + text + "\r\nAngleTolerance=" + text +
+                 "\r\nFovTolerance=2\r\n");
+        LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+        EXPECT_EQ(toolSettings.recordPosition, kDefaultRecordPosition);
+        EXPECT_EQ(toolSettings.recordAngle, kDefaultRecordAngle);
+        EXPECT_EQ(toolSettings.recordFov, 2.0f);
+        EXPECT_EQ(testing::Logged("settings: [RECORDING] PositionTolerance="), 1);
+        EXPECT_EQ(testing::Logged("settings: [RECORDING] AngleTolerance="), 1);
+        EXPECT_EQ(testing::Logged("settings: [RECORDING]"), 2) << "nothing said of the good line";
+    }
+    // Numbers, however written, and a missing line, say nothing.
+    platform::Sim().logLines.clear();
+    OpenWith("[RECORDING]\r\nPositionTolerance= .25 \r\nAngleTolerance=+2.\r\n");
+    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+    EXPECT_EQ(toolSettings.recordPosition, 0.25f);
+    EXPECT_EQ(toolSettings.recordAngle, 2.0f);
+    EXPECT_EQ(toolSettings.recordFov, kDefaultRecordFov);
+    EXPECT_EQ(testing::Logged("settings: [RECORDING]"), 0);
 }
 
 TEST_F(SettingsFolderTest, LoadLeavesTheUnstoredOptionsAlone) {

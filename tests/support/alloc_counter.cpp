@@ -8,9 +8,12 @@
 
 namespace {
 std::atomic<uint64_t> allocations{0};
+std::atomic<uint64_t> refusedFrom{0};  // 0: none refused
 
 void* Allocate(std::size_t size, std::size_t alignment) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t refused = refusedFrom.load(std::memory_order_relaxed);
+    if (refused != 0 && size >= refused) throw std::bad_alloc();
     if (size == 0) size = 1;
     void* p = nullptr;
     if (alignment <= alignof(std::max_align_t)) {
@@ -25,6 +28,8 @@ void* Allocate(std::size_t size, std::size_t alignment) {
 
 namespace pexaro::testing {
 uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+RefuseLargeAllocations::RefuseLargeAllocations(uint64_t from) { refusedFrom.store(from); }
+RefuseLargeAllocations::~RefuseLargeAllocations() { refusedFrom.store(0); }
 }  // namespace pexaro::testing
 
 void* operator new(std::size_t size) { return Allocate(size, 0); }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "alloc_counter.h"
 #include "logged.h"
@@ -132,6 +134,106 @@ TEST_F(TrackRecording, ANewRecordingIsNamedAfterNoTrackAndNoFileOfTheTracksFolde
     scratch.Leave();
 }
 
+// A recording keeps what the player saw: with FOV Override off the game renders at its own field
+// of view, which the poses and so the kept track hold, not the tool camera's unused one.
+TEST_F(TrackRecording, KeepsTheFieldOfViewTheGameRenderedWith) {
+    const struct {
+        bool fovOverride;
+        float expected[2];  // the field of view kept before and after the game's changes
+    } cases[] = {{false, {80.0f, 60.0f}}, {true, {45.0f, 45.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fovOverride ? "FOV Override on" : "FOV Override off");
+        SetUp();
+        toolSettings.fovOverride = c.fovOverride;
+        freeCamera.fov = 45.0f;
+        cameraState.renderedViewSeen = true;
+        cameraState.renderedFov = 80.0f;
+        ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+        for (int i = 0; i < 200; ++i) {
+            if (i == 100) cameraState.renderedFov = 60.0f;
+            Fly(1.0f / 60.0f);
+        }
+        for (size_t k = 0; k < trackRecorder.count; ++k)
+            ASSERT_EQ(trackRecorder.blocks[0][k].fov, c.expected[k < 100 ? 0 : 1]) << k;
+        StopRecording(trackRecorder, toolSettings);
+        platform::RunBackgroundJobs();
+        ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        const CameraTrack& track = Current();
+        EXPECT_EQ(track.nodes.front()->fov, c.expected[0]);
+        EXPECT_EQ(track.nodes.back()->fov, c.expected[1]);
+    }
+}
+
+// What became of a recording, in the tab's line and one log line, in words that are true: kept
+// within the tolerances or beyond them (and only at the node limit "the most a track holds"), or
+// lost for want of memory, which is not a flight too short.
+TEST_F(TrackRecording, SaysWhatBecameOfTheRecordingInTheTabAndTheLog) {
+    struct Case {
+        const char* name;
+        float tolerance;   // every tolerance; 0 cannot be met between the frames of a turning flight
+        bool outOfMemory;  // the background thread cannot have the memory for the poses
+        const char* said;  // what the tab says, from the start
+        const char* logged;
+        const char* notSaid;
+    };
+    const Case cases[] = {
+        {"met", kDefaultRecordPosition, false, "Kept as Recording 1: ", "recording: kept as Recording 1, ", "beyond"},
+        {"not met", 0.0f, false, "Kept as Recording 1 with ", "recording: kept as Recording 1, ",
+         "the most a track holds"},
+        {"out of memory", kDefaultRecordPosition, true, "The recording could not be kept: out of memory",
+         "recording: out of memory", "too short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        platform::Sim().logLines.clear();
+        toolSettings.recordPosition = toolSettings.recordAngle = toolSettings.recordFov = c.tolerance;
+        const size_t before = trackPlayer.tracks.size();
+        ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+        FlyAndRemember(600);
+        StopRecording(trackRecorder, toolSettings);
+        if (c.outOfMemory) {
+            testing::RefuseLargeAllocations refuse(16384);
+            platform::RunBackgroundJobs();
+        } else {
+            platform::RunBackgroundJobs();
+        }
+        const bool kept = FinishRecording(trackRecorder, trackPlayer, trackHistory);
+        EXPECT_EQ(trackPlayer.tracks.size(), before + (kept ? 1 : 0));
+        const std::string message = trackRecorder.message;
+        EXPECT_TRUE(message.starts_with(c.said)) << message;
+        EXPECT_EQ(message.find(c.notSaid), std::string::npos) << message;
+        EXPECT_EQ(testing::Logged(c.logged), 1);
+        if (c.tolerance == 0.0f) {
+            EXPECT_NE(message.find("beyond the tolerances"), std::string::npos) << message;
+            EXPECT_NE(message.find("strays"), std::string::npos) << "by how much: " << message;
+        }
+    }
+}
+
+// At the node limit the track is kept with what the limit allows, and the line says so with the
+// errors it was left with.
+TEST_F(TrackRecording, AKeptRecordingAtTheNodeLimitSaysSo) {
+    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+    FlyAndRemember(20);
+    StopRecording(trackRecorder, toolSettings);
+    ASSERT_TRUE(trackRecorder.job);
+    // The reduction as it ends at the limit: every node it may have, the worst errors left.
+    platform::Sim().backgroundJobs.clear();
+    RecordingJob& job = *trackRecorder.job;
+    for (int32_t i = 0; i < kMaxTrackNodes; ++i) job.result.nodes.push_back(std::make_unique<CameraNode>());
+    job.result.withinTolerance = false;
+    job.result.largest = {13.7f, 2.5f, 0.25f, 0.0f};
+    job.done = true;
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    const std::string message = trackRecorder.message;
+    for (const char* part : {"Kept as Recording 1 with 100000 nodes, the most a track holds", "13.70 units",
+                             "2.50 degrees", "beyond the tolerances"})
+        EXPECT_NE(message.find(part), std::string::npos) << part << " in: " << message;
+    EXPECT_TRUE(trackRecorder.messageWarns);
+    EXPECT_EQ(testing::Logged("recording: kept as Recording 1, 100000 nodes"), 1);
+}
+
 TEST_F(TrackRecording, NeedsTheCameraOnAndNoPlaybackAndEndsWhenEitherChanges) {
     struct Case {
         const char* name;
@@ -173,15 +275,15 @@ TEST_F(TrackRecording, ATooShortRecordingIsSaidSoAndAddsNothing) {
     Fly(1.0f / 60.0f);
     StopRecording(trackRecorder, toolSettings);
     EXPECT_FALSE(trackRecorder.job);
-    EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
+    EXPECT_EQ(trackRecorder.message, kMsgRecordingTooShort);
     // Frames with no time between them are one pose: nothing plays.
     ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
-    EXPECT_EQ(trackRecorder.message, nullptr);
+    EXPECT_EQ(trackRecorder.message, "");
     for (int i = 0; i < 10; ++i) StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 0.0f, 1.0f);
     StopRecording(trackRecorder, toolSettings);
     platform::RunBackgroundJobs();
     EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
-    EXPECT_STREQ(trackRecorder.message, kMsgRecordingTooShort);
+    EXPECT_EQ(trackRecorder.message, kMsgRecordingTooShort);
     EXPECT_EQ(trackPlayer.tracks.size(), before);
     EXPECT_FALSE(CanUndo(trackHistory, trackPlayer));
 }
@@ -193,7 +295,7 @@ TEST_F(TrackRecording, ARecordingTheThreadRefusesIsSaidSoAndLoggedOnce) {
     platform::Sim().failRunInBackground = true;
     StopRecording(trackRecorder, toolSettings);
     EXPECT_FALSE(trackRecorder.job);
-    EXPECT_STREQ(trackRecorder.message, kMsgRecordingNotHanded);
+    EXPECT_EQ(trackRecorder.message, kMsgRecordingNotHanded);
     EXPECT_EQ(testing::Logged("recording: the background thread took no job; 30 poses dropped"), 1);
     EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
     EXPECT_EQ(trackPlayer.tracks.size(), before);
@@ -228,7 +330,12 @@ TEST_F(TrackRecording, StoresFramesWithoutAllocatingOutsideBlockGrowthAndStopsWh
     EXPECT_FALSE(trackRecorder.active);
     ASSERT_TRUE(trackRecorder.job);
     EXPECT_EQ(trackRecorder.job->count, kMaxRecordingPoses);
-    EXPECT_STREQ(trackRecorder.message, kMsgRecordingFull);
+    EXPECT_EQ(trackRecorder.message, kMsgRecordingFull);
+    // Once kept, the line says why it stopped and what was kept, no longer that it "is being kept".
+    platform::RunBackgroundJobs();
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    EXPECT_TRUE(trackRecorder.message.starts_with("The recording was full and stopped. Kept as Recording 1: "))
+        << trackRecorder.message;
 }
 
 }  // namespace

@@ -74,14 +74,27 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->colour, kRed);
 
-    // Hidden overlay: only the mark is drawn, in the top right corner, and no cursor of its own.
+    // Hidden overlay: only the mark is drawn, in the top right corner, and no cursor of its own:
+    // no GUI frame at all, its own list drawn alone, at the size of the picture.
     overlayFlags.uiVisible = false;
+    const int guiFrames = platform::Sim().backendsNewFrameCalls;
+    platform::Sim().deviceFrame.width = 1600;
+    platform::Sim().deviceFrame.height = 900;
     Fly(60, 1.0f / 60.0f);
+    EXPECT_EQ(platform::Sim().backendsNewFrameCalls, guiFrames);
     EXPECT_FALSE(ui.Has("STOP REC"));
+    ASSERT_EQ(ui.texts.size(), 1u);
     mark = ui.FindText("REC 00:13.4");
     ASSERT_NE(mark, nullptr);
-    EXPECT_GT(mark->min.x, ImGui::GetIO().DisplaySize.x * 0.75f);
+    EXPECT_EQ(mark->colour, kRed);
+    EXPECT_GT(mark->min.x, 1600.0f * 0.75f);
+    EXPECT_LT(mark->max.x, 1600.0f);
     EXPECT_LT(mark->min.y, 50.0f);
+    EXPECT_EQ(ui.drawn->DisplaySize.x, 1600.0f);
+    EXPECT_EQ(ui.drawn->DisplaySize.y, 900.0f);
+    // Each frame rewrites only the digits that moved: a minute later it reads the minute's time.
+    Fly(3600, 1.0f / 60.0f);
+    EXPECT_TRUE(ui.HasText("REC 01:13.4")) << (ui.texts.empty() ? "" : ui.texts[0].text);
     EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor) << "given back for the shown overlay";
     overlayFlags.uiVisible = true;
     ui.Frame();
@@ -105,6 +118,62 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     Play();
     ui.Frame();
     EXPECT_TRUE(ui.Disabled("RECORD"));
+}
+
+// The clock shows minutes, seconds and tenths up to 999:59.9; a longer time (absurd frame times
+// sum to any float) stays there rather than wrapping into a negative garble.
+TEST_F(RecordingUi, TheRecClockHoldsToItsRange) {
+    Open();
+    EnableCamera();
+    ToggleRecordingBy("RECORD");
+    const struct {
+        float elapsed;
+        const char* shown;
+    } cases[] = {{0.0f, "REC 00:00.0"},     {59.96f, "REC 00:59.9"},    {5999.9f, "REC 99:59.9"},
+                 {6000.0f, "REC 100:00.0"}, {59999.0f, "REC 999:59.0"}, {60000.0f, "REC 999:59.9"},
+                 {3.0e9f, "REC 999:59.9"},  {3.4e38f, "REC 999:59.9"},  {INFINITY, "REC 999:59.9"},
+                 {-5.0f, "REC 00:00.0"},    {NAN, "REC 00:00.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        trackRecorder.elapsed = c.elapsed;
+        ui.Frame();
+        int shown = 0;
+        for (const TextRun& run : ui.texts) {
+            if (run.text.starts_with("REC ")) {
+                EXPECT_EQ(run.text, c.shown);
+                ++shown;
+            }
+        }
+        EXPECT_EQ(shown, 2) << "the tab's clock and the corner mark";
+    }
+}
+
+// The REC mark can go ([RECORDING] ShowMark, Show REC mark beside RECORD): a screen recorder
+// films it. The tab's own clock stays.
+TEST_F(RecordingUi, TheRecMarkCanBeSwitchedOffAndIsStoredInTheSettingsFile) {
+    Open();
+    EnableCamera();
+    ToggleRecordingBy("RECORD");
+    EXPECT_TRUE(ui.Get("Show REC mark").checked());
+    ui.Click("Show REC mark");
+    EXPECT_FALSE(toolSettings.showRecordingMark);
+    EXPECT_NE(SettingsText().find("ShowMark= 0"), std::string::npos) << SettingsText();
+    Fly(61, 1.0f / 60.0f);
+    ASSERT_NE(ui.FindText("REC 00:01.0"), nullptr) << "the tab's clock";
+    EXPECT_LT(ui.FindText("REC 00:01.0")->min.x, ui.Get(kMainWindowName).rect.Max.x) << "in the tab, not the corner";
+    int clocks = 0;
+    for (const TextRun& run : ui.texts) clocks += run.text.starts_with("REC ") ? 1 : 0;
+    EXPECT_EQ(clocks, 1);
+    overlayFlags.uiVisible = false;
+    const int alone = platform::Sim().renderDrawDataCalls;
+    Fly(60, 1.0f / 60.0f);
+    EXPECT_EQ(platform::Sim().renderDrawDataCalls, alone) << "nothing drawn over the game";
+    EXPECT_TRUE(ui.texts.empty());
+    overlayFlags.uiVisible = true;
+    ui.Frame();
+    ui.Click("Show REC mark");
+    EXPECT_TRUE(toolSettings.showRecordingMark);
+    EXPECT_NE(SettingsText().find("ShowMark= 1"), std::string::npos) << SettingsText();
 }
 
 TEST_F(RecordingUi, AFullOrShortRecordingIsExplained) {

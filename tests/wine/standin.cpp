@@ -1941,6 +1941,55 @@ float NodeFloat(const std::vector<uint8_t>& file, int node, int index) {
     return v;
 }
 
+// The rotation of a view matrix's upper 3 x 3 as a unit quaternion (x, y, z, w), in double.
+struct Quat {
+    double x, y, z, w;
+};
+Quat RotationOf(const Mat& v) {
+    const double m00 = v.m[0][0], m11 = v.m[1][1], m22 = v.m[2][2];
+    Quat q{};
+    const double trace = m00 + m11 + m22;
+    if (trace > 0.0) {
+        const double r = std::sqrt(1.0 + trace) * 2.0;
+        q = {(v.m[1][2] - v.m[2][1]) / r, (v.m[2][0] - v.m[0][2]) / r, (v.m[0][1] - v.m[1][0]) / r, 0.25 * r};
+    } else if (m00 > m11 && m00 > m22) {
+        const double r = std::sqrt(1.0 + m00 - m11 - m22) * 2.0;
+        q = {0.25 * r, (v.m[0][1] + v.m[1][0]) / r, (v.m[2][0] + v.m[0][2]) / r, (v.m[1][2] - v.m[2][1]) / r};
+    } else if (m11 > m22) {
+        const double r = std::sqrt(1.0 + m11 - m00 - m22) * 2.0;
+        q = {(v.m[0][1] + v.m[1][0]) / r, 0.25 * r, (v.m[1][2] + v.m[2][1]) / r, (v.m[2][0] - v.m[0][2]) / r};
+    } else {
+        const double r = std::sqrt(1.0 + m22 - m00 - m11) * 2.0;
+        q = {(v.m[2][0] + v.m[0][2]) / r, (v.m[1][2] + v.m[2][1]) / r, 0.25 * r, (v.m[0][1] - v.m[1][0]) / r};
+    }
+    const double n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x / n, q.y / n, q.z / n, q.w / n};
+}
+double Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// The rotation `s` of the way from a to b, along the shorter arc.
+Quat Slerp(const Quat& a, Quat b, double s) {
+    double d = Dot(a, b);
+    if (d < 0.0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
+    const double angle = std::acos(std::min(1.0, d));
+    if (angle < 1e-9) return a;
+    const double wa = std::sin((1.0 - s) * angle) / std::sin(angle), wb = std::sin(s * angle) / std::sin(angle);
+    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+// The angle between two rotations in degrees, accurate near zero.
+double DegreesBetween(const Quat& a, const Quat& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z, dw = a.w - b.w;
+    const double sx = a.x + b.x, sy = a.y + b.y, sz = a.z + b.z, sw = a.w + b.w;
+    const double chord =
+        std::sqrt(std::min(dx * dx + dy * dy + dz * dz + dw * dw, sx * sx + sy * sy + sz * sz + sw * sw));
+    return 4.0 * std::asin(std::min(1.0, chord / 2.0)) * 180.0 / 3.14159265358979;
+}
+
+// The "Show REC mark" box at the right end of the TRACKS tab's RECORD line.
+constexpr POINT kShowRecMark = {683, 571};
+
 // Five seconds of game time flown with held movement, climb, zoom and roll keys and the mouse
 // turning the camera, recorded with the ToggleRecording key and kept as "Recording 1". Played,
 // the track hands the game views within the [RECORDING] tolerances of the ones flown, at the same
@@ -2108,6 +2157,74 @@ void RecordingSession() {
               GameSpeed() == 1.0f,
           "recording, played: the track ends at rest on the last pose flown, the game at normal speed",
           Fmt("%.5f from it, speed %g", MaxDiff(played.back(), flown.back()), GameSpeed()));
+
+    // Played again at another, uneven frame rate: its frames fall between the flight's, and each
+    // view stays within the tolerances of the flight's blend at that moment (the eye and the field
+    // of view along a straight line between the two frames about it, the rotation along the arc).
+    const float kReplaySteps[] = {1.0f / 37.0f, 1.0f / 90.0f, 1.0f / 24.0f, 0.007f, 1.0f / 55.0f};
+    Press(UINT(Binding("PlayTrack")));
+    double replayTime = 0.0, replayEye = 0.0, replayTurn = 0.0, replayFov = 0.0, worstAt = 0.0;
+    int between = 0, replayed = 0;
+    for (size_t k = 0; replayTime <= times.back() && k < 4 * poses; ++k) {
+        const float frameTime = kReplaySteps[k % std::size(kReplaySteps)];
+        FrameTime() = frameTime;
+        GameFrame();
+        size_t j = 0;
+        while (j + 2 < poses && times[j + 1] < replayTime) ++j;
+        const double span = double(times[j + 1]) - times[j];
+        const double s = span > 0.0 ? std::clamp((replayTime - times[j]) / span, 0.0, 1.0) : 0.0;
+        between += s > 0.01 && s < 0.99 ? 1 : 0;
+        double a[3], b[3], eye[3];
+        EyeOf(flown[j], a);
+        EyeOf(flown[j + 1], b);
+        EyeOf(renderedView, eye);
+        double off = 0.0;
+        for (int i = 0; i < 3; ++i)
+            off += (eye[i] - (a[i] + s * (b[i] - a[i]))) * (eye[i] - (a[i] + s * (b[i] - a[i])));
+        off = std::sqrt(off);
+        if (off > replayEye) worstAt = replayTime;
+        replayEye = std::max(replayEye, off);
+        const Quat blend = Slerp(RotationOf(flown[j]), RotationOf(flown[j + 1]), s);
+        replayTurn = std::max(replayTurn, DegreesBetween(RotationOf(renderedView), blend));
+        const double fov = FovDegrees(flownFov[j]) + s * (FovDegrees(flownFov[j + 1]) - FovDegrees(flownFov[j]));
+        replayFov = std::max(replayFov, std::fabs(FovDegrees(FovUnits()) - fov));
+        ++replayed;
+        replayTime += frameTime;
+    }
+    FrameTime() = 1.0f / 60.0f;
+    Check(between * 2 > replayed && replayEye <= positionTolerance + 0.005 && replayTurn <= angleTolerance + 0.05 &&
+              replayFov <= fovTolerance + 0.05,
+          "recording, played at another frame rate: every view within the tolerances of the flight's blend at "
+          "that moment",
+          Fmt("%d frames (%d between the flight's): eye at most %.4f units off (at %.3f s), turned at most %.4f "
+              "degrees, field of view at most %.4f degrees; tolerances %g, %g, %g",
+              replayed, between, replayEye, worstAt, replayTurn, replayFov, positionTolerance, angleTolerance,
+              fovTolerance));
+    for (int i = 0; i < 30; ++i) GameFrame();  // to the end of the track, which stops it
+
+    // Switched off with its box in the TRACKS tab, the mark is not drawn over a recording, and the
+    // settings file keeps the choice.
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Click(kShowRecMark.x, kShowRecMark.y);
+    Key(UINT(Binding("ToggleUI")));
+    Frames(2);
+    Press(UINT(recordKey));
+    Shot unmarked;
+    for (int i = 0; i < 60; ++i) GameFrame(i == 59 ? &unmarked : nullptr);
+    Press(UINT(recordKey));
+    SavePng(unmarked, ShotPath("52-recording-no-mark"));
+    // That it recorded: its track is kept and autosaved as the first one was.
+    std::string second;
+    for (const DWORD start = GetTickCount(); second.empty() && GetTickCount() - start < 120000;) {
+        GameFrame();
+        second = AutosavedFile(" Recording 2.bin");
+    }
+    const UINT stored = GetPrivateProfileIntA("RECORDING", "ShowMark", -1, kIniPath);
+    Check(RedInRecCorner(unmarked) == 0 && stored == 0 && !second.empty(),
+          "recording: with Show REC mark off no mark is drawn over a recording, and ShowMark=0 is stored",
+          Fmt("%d red pixels in the corner while recording (kept as %s); ShowMark=%d", RedInRecCorner(unmarked),
+              second.empty() ? "nothing" : second.c_str(), int(stored)));
     Check(nonFiniteFrames == 0, "recording: the host's view and field of view stay finite in every frame",
           Fmt("%d of %d frames", nonFiniteFrames, frameNumber));
 }

@@ -153,6 +153,11 @@ void OverlayBackendsRender() {
     ++State().backendsRenderCalls;
     State().deviceObjectsHeld = true;  // the renderer's buffers, made on its first draw
 }
+void OverlayRenderDrawData(ImDrawData* data) {
+    ++State().renderDrawDataCalls;
+    State().renderedDrawData = data;
+    State().deviceObjectsHeld = true;
+}
 void OverlayReleaseDeviceObjects() {
     ++State().releaseDeviceObjectsCalls;
     State().deviceObjectsHeld = false;

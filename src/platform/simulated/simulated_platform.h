@@ -64,6 +64,8 @@ struct SimState {
     int backendsInitCalls = 0;
     int backendsNewFrameCalls = 0;
     int backendsRenderCalls = 0;
+    int renderDrawDataCalls = 0;                   // OverlayRenderDrawData, the lists drawn alone
+    const ImDrawData* renderedDrawData = nullptr;  // what the last of those drew
     int backendsShutdownCalls = 0;
     int releaseDeviceObjectsCalls = 0;
     // Whether the renderer holds objects in the device's default pool: from its first draw until

@@ -99,6 +99,13 @@ void OverlayBackendsNewFrame() {
 
 void OverlayBackendsRender() { ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData()); }
 
+void OverlayRenderDrawData(ImDrawData* data) {
+    if (!fontTexture) MakeFontTexture();
+    for (ImDrawList* list : data->CmdLists)
+        for (ImDrawCmd& cmd : list->CmdBuffer) cmd.TextureId = static_cast<ImTextureID>(fontTexture);
+    ImGui_ImplDX9_RenderDrawData(data);
+}
+
 void OverlayReleaseDeviceObjects() {
     ImGui_ImplDX9_InvalidateDeviceObjects();
     if (fontTextureInDefaultPool) ReleaseFontTexture();

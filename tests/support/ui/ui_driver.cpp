@@ -348,13 +348,18 @@ void UiDriver::Frame() {
     std::vector<UiItem> frameItems;
     ctx->TestEngineHookItems = true;
     recording = &frameItems;
+    const int guiFrames = platform::Sim().backendsRenderCalls, listsAlone = platform::Sim().renderDrawDataCalls;
     DrawOverlayFrame(*context, scene);
     recording = nullptr;
     ctx->TestEngineHookItems = false;
     if (afterFrame) afterFrame();
     items = std::move(frameItems);
     ++frameCount;
-    const ImDrawData* data = ImGui::GetDrawData();
+    // What this frame drew: its GUI frame, or the lists drawn without one, or nothing.
+    const ImDrawData* data = platform::Sim().renderDrawDataCalls != listsAlone  ? platform::Sim().renderedDrawData
+                             : platform::Sim().backendsRenderCalls != guiFrames ? ImGui::GetDrawData()
+                                                                                : nullptr;
+    drawn = data;
     texts = data && data->Valid ? ReadTexts(*data, *io.Fonts) : std::vector<TextRun>{};
 }
 

@@ -96,9 +96,10 @@ struct UiDriver {
     // the buttons' actions here); nothing by default: a ui frame only posts them.
     void (*afterFrame)() = nullptr;
     ImVec2 displaySize{1280.0f, 720.0f};
-    ScenePathView scene;         // the game's picture the frames draw the track into; none by default
-    std::vector<UiItem> items;   // the last frame's items, in submission order
-    std::vector<TextRun> texts;  // the last frame's text
+    ScenePathView scene;                // the game's picture the frames draw the track into; none by default
+    std::vector<UiItem> items;          // the last frame's items, in submission order
+    std::vector<TextRun> texts;         // the last frame's text
+    const ImDrawData* drawn = nullptr;  // what the last frame drew (its GUI frame's, or lists drawn alone)
     int frameCount = 0;
 
     // One whole overlay frame through DrawOverlayFrame, with the queued input applied.
