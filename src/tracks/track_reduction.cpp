@@ -287,6 +287,9 @@ class Reducer {
     struct SpanMeasure {
         std::array<size_t, 4> key{};  // the poses of the nodes it was played from
         bool exact = false;           // its nodes started at their poses' own times
+        // Where they started to the double: the float start times can match the poses' while
+        // the sums' rests (what playback adds to them) differ with the nodes before.
+        double start = 0.0, end = 0.0;
         double score = 0.0;
         ReductionError error;
     };
@@ -468,6 +471,7 @@ class Reducer {
             if (nodes.size() <= j) nodes.push_back(std::make_unique<CameraNode>());
             *nodes[j] = MakeNode(window[j]);
             nodes[j]->startTime = poses_[window[j]].time;
+            nodes[j]->startRest = 0.0f;
         }
         nodes.resize(n);
         window_.noteNodes(0, 0);
@@ -580,6 +584,8 @@ class Reducer {
         }
         track_.noteNodes(0, 0);
         track_.computeStartTimes();
+        // Played from the poses' single-precision times, as the candidates and the samples are.
+        for (const auto& node : track_.nodes) node->startRest = 0.0f;
     }
 
     // Plays the nodes at every sample's time: the largest errors into `result`, and the worst
@@ -602,10 +608,13 @@ class Reducer {
             m.key = KeyOf(kept_, j);
             m.exact = track_.nodes[j]->startTime == poses_[kept_[j]].time &&
                       track_.nodes[j + 1]->startTime == poses_[kept_[j + 1]].time;
+            m.start = StartOf(*track_.nodes[j]);
+            m.end = StartOf(*track_.nodes[j + 1]);
             while (old < measuredKept_.size() && measuredKept_[old] < kept_[j]) ++old;
             const bool same = stride == 1 && local && m.exact && old + 1 < measuredKept_.size() &&
                               measuredKept_[old] == kept_[j] && measuredSpans_[old].exact &&
-                              measuredSpans_[old].key == m.key;
+                              measuredSpans_[old].key == m.key && measuredSpans_[old].start == m.start &&
+                              measuredSpans_[old].end == m.end;
             if (same) {
                 m = measuredSpans_[old];
             } else {
@@ -769,6 +778,11 @@ bool ReduceTrack(CameraTrack& track, const ReductionTolerance& tolerance, Reduct
     }
     track.computeStartTimes();
     const auto& nodes = track.nodes;
+    // The candidates play from single-precision start times (the poses' times): so does the input
+    // here. Played from the exact sums instead, a sample between a cut's float time and its exact
+    // one would show the other side of the cut. The two clocks differ by half a float step of the
+    // time at most.
+    for (const auto& node : nodes) node->startRest = 0.0f;
     for (size_t i = 1; i < n; ++i) {
         if (!std::isfinite(nodes[i]->startTime)) {
             error = "the track's time up to node " + std::to_string(i + 1) + " is not a finite number";

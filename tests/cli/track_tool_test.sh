@@ -507,10 +507,12 @@ tr -d ' \n' <out | grep -qF '"number":201,"position":[48.0,0.0,3.0],"orientation
   { echo "FAIL: the cut's node lost its place or its time of none"; failures=$((failures + 1)); }
 run 0 sample cut.bin --rate 240
 mv out cut.csv
+# The reduction plays both tracks from single-precision start times; playback adds their rests
+# (half a float step of the time), so the two may part by a hundredth of the error.
 run 0 sample cut-thin.bin --rate 240
 paste -d, cut.csv out | awk -F, -v printed="$printed" 'NR > 1 {
     d = sqrt(($2 - $12) ^ 2 + ($3 - $13) ^ 2 + ($4 - $14) ^ 2); if (d > worst) worst = d }
-  END { if (printed == "" || worst > 0.0501 || printed < worst - 1e-5 || printed > 0.0501) {
+  END { if (printed == "" || worst > 0.0501 || printed < worst * 0.99 - 1e-5 || printed > 0.0501) {
     printf "FAIL: simplify printed a position error of %s; the playbacks differ by %g\n", printed, worst; exit 1 } }' ||
   failures=$((failures + 1))
 # Even timing comes out as the node times it plays with: the same total, the same playback.
