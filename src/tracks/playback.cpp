@@ -223,10 +223,11 @@ Quaternion Slerp(const Quaternion& a, Quaternion b, float t) {
 }
 
 // The curve parameter at a fraction `p` of the segment's length. The table's entries bracket
-// it; between them the speed only rises or only falls, so the length from the entry before,
-// scaled to meet the next entry, is exact to the float and only grows with the parameter: a
-// Newton step on it, kept inside the bracket by halving, cannot run backwards. The first guess
-// takes the speed as changing evenly across the bracket, exact where the curve stops.
+// it; between them the speed only rises or only falls, so the length measured from the bracket's
+// slower end (where the speed bends), scaled to meet the other end, is exact to the float and
+// only grows with the distance: a Newton step on it, kept inside the bracket by halving, cannot
+// run backwards. The first guess takes the speed as changing evenly across the bracket, exact
+// where the curve stops.
 float ArcParameter(const SegmentArc& arc, const ArcPoint* points, float p) {
     int k = static_cast<int>(p * static_cast<float>(kArcSteps));
     k = k < 0 ? 0 : (k > kArcSteps - 1 ? kArcSteps - 1 : k);
@@ -239,23 +240,28 @@ float ArcParameter(const SegmentArc& arc, const ArcPoint* points, float p) {
     float r = p - from.s;
     r = r < ds ? r : ds;
     if (!(r > 0.0f) || !(h > 0.0f)) return from.u;
-    float x = h * (r / ds);
-    const float c = 2.0f * ds / (h * (from.speed + to.speed));
+    // Measured from the slower end, backwards when that is the bracket's end.
+    const bool back = to.speed < from.speed;
+    const float origin = back ? to.u : from.u, sign = back ? -1.0f : 1.0f, want = back ? ds - r : r;
+    const float v0 = back ? to.speed : from.speed, v1 = back ? from.speed : to.speed;
+    float x = h * (want / ds);
+    const float c = 2.0f * ds / (h * (v0 + v1));
     if (c > 0.0f && c < 1e30f) {
-        const float a0 = c * from.speed, slope = c * (to.speed - from.speed) / h;
-        const float d = a0 * a0 + 2.0f * slope * r;
+        const float a0 = c * v0, slope = c * (v1 - v0) / h;
+        const float d = a0 * a0 + 2.0f * slope * want;
         const float den = a0 + std::sqrt(d > 0.0f ? d : 0.0f);
-        if (den > 0.0f) x = 2.0f * r / den;
+        if (den > 0.0f) x = 2.0f * want / den;
     }
     float lo = 0.0f, hi = h;
     x = x < hi ? x : hi;
     for (int step = 0; step < 2; ++step) {
-        const float f = from.scale * ArcLength(arc, from.u, from.u + x) - r;
+        const float u = origin + sign * x;
+        const float f = from.scale * sign * ArcLength(arc, origin, u) - want;
         (f < 0.0f ? lo : hi) = x;
-        const float next = x - f / (from.scale * ArcSpeed(arc, from.u + x));
+        const float next = x - f / (from.scale * ArcSpeed(arc, u));
         x = next >= lo && next <= hi ? next : 0.5f * (lo + hi);
     }
-    return from.u + x;
+    return origin + sign * x;
 }
 
 // The pose in segment i at its time fraction t, by the track's motion settings.
