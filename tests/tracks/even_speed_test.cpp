@@ -285,5 +285,108 @@ TEST_F(EvenSpeed, HoldsOnAHundredThousandRandomNodes) {
     }
 }
 
+// Segments far longer than a float's square root (about 1.8e19): the speed arithmetic stays in
+// range and the poses finite, and even.
+TEST_F(EvenSpeed, HugeSegmentsGiveFinitePoses) {
+    for (TrackCurve curve : kCurves) {
+        SCOPED_TRACE(kTrackCurveNames[static_cast<int>(curve)]);
+        CameraTrack& track = Build({{0, 0, 0}, {1e20f, 0, 0}, {1e20f, 1e20f, 0}, {3e20f, 1e20f, 1e19f}}, curve, 1.0f);
+        uint32_t segment = 0;
+        for (int k = 0; k <= 3000; ++k) {
+            const Float3 p = EvaluateAt(track, k / 1000.0f, segment).pose.position;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << k;
+        }
+        const EvenFigures f = MeasureEven(track);
+        EXPECT_LT(f.speedError, 0.005);
+        EXPECT_GT(f.smallestStep, 0.0);
+    }
+}
+
+class Easing : public TrackFixture {};
+
+// An eased end comes to rest and the other end meets the neighbouring segment's speed at the node
+// (node timing keeps the eased segment's time, even timing the track's total).
+TEST_F(Easing, RestsAtTheEasedEndAndMeetsTheNeighbourAtTheOther) {
+    struct Case {
+        const char* what;
+        TrackTiming timing;
+        std::vector<float> xs, times;
+        std::vector<std::pair<size_t, NodeEase>> eases;
+        std::vector<size_t> meets;  // the far nodes to check
+    };
+    const std::vector<Case> cases = {
+        {"node, out at the first node", TrackTiming::Node, {0, 10, 20, 30, 40}, {1}, {{0, NodeEase::Out}}, {1}},
+        {"node, in at the last node", TrackTiming::Node, {0, 10, 20, 30, 40}, {1}, {{4, NodeEase::In}}, {3}},
+        {"node, in and out in the middle",
+         TrackTiming::Node,
+         {0, 4, 20, 23, 40},
+         {1, 2, 0.5f, 1},
+         {{2, NodeEase::InOut}},
+         {1, 3}},
+        {"node, beside a neighbour ten times as fast",
+         TrackTiming::Node,
+         {0, 1, 11, 21},
+         {1},
+         {{0, NodeEase::Out}},
+         {1}},
+        {"node, beside a neighbour a tenth as fast",
+         TrackTiming::Node,
+         {0, 10, 11, 12},
+         {1},
+         {{0, NodeEase::Out}},
+         {1}},
+        {"node, two eased segments meeting",
+         TrackTiming::Node,
+         {0, 10, 30},
+         {1, 1, 2},
+         {{0, NodeEase::Out}, {2, NodeEase::In}},
+         {1}},
+        {"even, out at the first node", TrackTiming::Even, {0, 2, 20, 23, 40}, {2}, {{0, NodeEase::Out}}, {1}},
+        {"even, in at the last node", TrackTiming::Even, {0, 2, 20, 23, 40}, {2}, {{4, NodeEase::In}}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraTrack& track = Current();
+        track.nodes.clear();
+        track.noteNodes(0, 0);
+        for (size_t i = 0; i < c.xs.size(); ++i)
+            Push(track, {c.xs[i], 0, 0}, {0, 0, 0, 1}, 45.0f, c.times[i % c.times.size()]);
+        for (const auto& [node, ease] : c.eases) track.editNode(node).ease = ease;
+        track.motion = {c.timing, TrackCurve::Centripetal, TrackTurn::Blend};
+        track.computeStartTimes();
+        float sum = 0.0f;
+        for (size_t i = 1; i < track.nodes.size(); ++i) {
+            sum += track.nodes[i]->time;
+            if (c.timing == TrackTiming::Node) {
+                EXPECT_EQ(track.nodes[i]->startTime, sum);  // each time kept
+            }
+        }
+        EXPECT_EQ(track.nodes.back()->startTime, sum);
+        const double mean = (c.xs.back() - c.xs.front()) / sum;
+        const auto speedOver = [&](double from, double to) {
+            uint32_t segment = 0;
+            const float a = static_cast<float>(from), b = static_cast<float>(to);
+            return std::fabs(double(EvaluateAt(track, b, segment).pose.position.x) -
+                             EvaluateAt(track, a, segment).pose.position.x) /
+                   (double(b) - a);
+        };
+        for (const auto& [node, ease] : c.eases) {
+            const double at = track.nodes[node]->startTime;
+            if (EasesIn(ease)) {
+                EXPECT_LT(speedOver(at - 1e-3, at), 0.01 * mean);
+            }
+            if (EasesOut(ease)) {
+                EXPECT_LT(speedOver(at, at + 1e-3), 0.01 * mean);
+            }
+        }
+        for (size_t node : c.meets) {
+            const double at = track.nodes[node]->startTime;
+            const double before = speedOver(at - 5e-4, at), after = speedOver(at, at + 5e-4);
+            EXPECT_NEAR(after / before, 1.0, 0.01) << "at node " << node << ": " << before << " then " << after;
+            std::printf("  %-44s node %zu: %.3f then %.3f units/s\n", c.what, node, before, after);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pexaro
