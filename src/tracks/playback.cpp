@@ -252,14 +252,19 @@ float ArcParameter(const SegmentArc& arc, const ArcPoint* points, float p) {
         const float den = a0 + std::sqrt(d > 0.0f ? d : 0.0f);
         if (den > 0.0f) x = 2.0f * want / den;
     }
+    // Newton from that guess; a first correction below a thousandth of the bracket leaves an
+    // error of its square, well below the float's, and the second step is skipped.
+    x = x < h ? x : h;
     float lo = 0.0f, hi = h;
-    x = x < hi ? x : hi;
     for (int step = 0; step < 2; ++step) {
         const float u = origin + sign * x;
         const float f = from.scale * sign * ArcLength(arc, origin, u) - want;
         (f < 0.0f ? lo : hi) = x;
         const float next = x - f / (from.scale * ArcSpeed(arc, u));
-        x = next >= lo && next <= hi ? next : 0.5f * (lo + hi);
+        const bool inside = next >= lo && next <= hi;
+        const float moved = next - x;
+        x = inside ? next : 0.5f * (lo + hi);
+        if (inside && moved * moved < 1e-6f * h * h) break;
     }
     return origin + sign * x;
 }
