@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "camera/free_camera.h"
 #include "tracks/track_player.h"
@@ -139,7 +140,8 @@ void CameraTrack::updateStartTimes() {
     const size_t n = nodes.size();
     const NodeChange change = edits.since(tables.mark);
     if (!change.any && tables.motion == motion && tables.nodeCount == n) return;
-    // Even timing shares the time out by length over the whole track: built whole.
+    // Even timing shares the time out by length over the whole track (ShareEvenTime); even timing
+    // with smooth turning, whose turns follow those times, is built whole.
     const size_t had = tables.nodeCount, most = n < had ? n : had;
     const size_t front = change.front < most ? change.front : most;
     const size_t back = change.back < most - front ? change.back : most - front;
@@ -149,16 +151,28 @@ void CameraTrack::updateStartTimes() {
     }
     const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
     float time = front > 0 ? nodes[front - 1]->startTime : 0.0f, rest = front > 0 ? nodes[front - 1]->startRest : 0.0f;
-    for (size_t i = front; i < n - back; ++i) {
-        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
-        SetStart(*nodes[i], time, rest);
-    }
-    // Among the nodes no edit touched, one whose sum comes out as it was ends the walk: every node
-    // after it adds its own unchanged time to the same sum.
-    for (size_t i = n - back; i < n; ++i) {
-        if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
-        if (same(nodes[i]->startTime, time) && same(nodes[i]->startRest, rest)) break;
-        SetStart(*nodes[i], time, rest);
+    if (tables.active && motion.timing == TrackTiming::Even) {
+        // Every start time follows the lengths over the whole track: one pass of additions, then
+        // shared out as computeStartTimes shares it, with no rest of the node-time sums.
+        time = rest = 0.0f;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+            SetStart(*nodes[i], time, rest);
+        }
+        ShareEvenTime(*this);
+        for (const auto& node : nodes) node->startRest = 0.0f;
+    } else {
+        for (size_t i = front; i < n - back; ++i) {
+            if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+            SetStart(*nodes[i], time, rest);
+        }
+        // Among the nodes no edit touched, one whose sum comes out as it was ends the walk: every
+        // node after it adds its own unchanged time to the same sum.
+        for (size_t i = n - back; i < n; ++i) {
+            if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
+            if (same(nodes[i]->startTime, time) && same(nodes[i]->startRest, rest)) break;
+            SetStart(*nodes[i], time, rest);
+        }
     }
     tables.mark = edits.mark();
 #ifndef NDEBUG
@@ -170,7 +184,10 @@ void CameraTrack::updateStartTimes() {
     const auto sameSegment = [&same](const SegmentMotion& a, const SegmentMotion& b) {
         return same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) && same(a.b.x, b.b.x) &&
                same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) && same(a.c.y, b.c.y) &&
-               same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease;
+               same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease && same(a.rate, b.rate);
+    };
+    const auto sameArc = [&same](const ArcPoint& a, const ArcPoint& b) {
+        return same(a.u, b.u) && same(a.s, b.s) && same(a.speed, b.speed) && same(a.scale, b.scale);
     };
     const auto sameTurn = [&same](const SegmentTurn& a, const SegmentTurn& b) {
         return same(a.from.x, b.from.x) && same(a.from.y, b.from.y) && same(a.from.z, b.from.z) &&
@@ -180,7 +197,13 @@ void CameraTrack::updateStartTimes() {
     };
     assert(tables.active == whole.tables.active && tables.eased == whole.tables.eased &&
            tables.segments.size() == whole.tables.segments.size() && tables.turns.size() == whole.tables.turns.size() &&
+           tables.arc.size() == whole.tables.arc.size() && tables.arcs.size() == whole.tables.arcs.size() &&
            "a node changed without noteNodes");
+    for (size_t i = 0; i < tables.arc.size(); ++i)
+        assert(sameArc(tables.arc[i], whole.tables.arc[i]) && "the arc tables differ from whole ones");
+    for (size_t i = 0; i < tables.arcs.size(); ++i)
+        assert(std::memcmp(&tables.arcs[i], &whole.tables.arcs[i], sizeof(SegmentArc)) == 0 &&
+               "the arc tables differ from whole ones");
     for (size_t i = 0; i < n; ++i)
         assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) &&
                same(nodes[i]->startRest, whole.nodes[i]->startRest) && "a node changed without noteNodes");
@@ -206,33 +229,51 @@ Quaternion BlendOrientation(const CameraNode& p0, const CameraNode& p1, const Ca
             (w0 * q0.z + w1 * q1.z) + (w3 * q3.z + w2 * q2.z), (w0 * q0.w + w1 * q1.w) + (w3 * q3.w + w2 * q2.w)};
 }
 
-float CurveSpeed(const SegmentMotion& s, float u) {
-    const float x = (3.0f * s.a.x * u + 2.0f * s.b.x) * u + s.c.x;
-    const float y = (3.0f * s.a.y * u + 2.0f * s.b.y) * u + s.c.y;
-    const float z = (3.0f * s.a.z * u + 2.0f * s.b.z) * u + s.c.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
-
-// The curve parameter at a fraction `p` of the segment's length: a monotone cubic through the
-// table's samples, so progress never runs backwards, then one Newton step on the length from the
-// sample before (two-point Gauss), which takes the speed to well within a percent.
-float ArcParameter(const SegmentMotion& segment, const float* table, float p) {
-    const float x = p * static_cast<float>(kArcSamples);
-    int j = static_cast<int>(x);
-    j = j < 0 ? 0 : (j > kArcSamples - 1 ? kArcSamples - 1 : j);
-    const float f = x - static_cast<float>(j);
-    const float u0 = table[2 * j], u1 = table[2 * j + 2], secant = u1 - u0;
-    float d0 = table[2 * j + 1], d1 = table[2 * j + 3];
-    d0 = d0 < 0.0f ? secant : (d0 > 3.0f * secant ? 3.0f * secant : d0);
-    d1 = d1 < 0.0f ? secant : (d1 > 3.0f * secant ? 3.0f * secant : d1);
-    const float f2 = f * f, f3 = f2 * f;
-    float u =
-        u0 * (2.0f * f3 - 3.0f * f2 + 1.0f) + d0 * (f3 - 2.0f * f2 + f) + u1 * (3.0f * f2 - 2.0f * f3) + d1 * (f3 - f2);
-    const float half = 0.5f * (u - u0), mid = u0 + half, k = 0.57735027f * half;
-    const float along = half * (CurveSpeed(segment, mid - k) + CurveSpeed(segment, mid + k));
-    const float speed = CurveSpeed(segment, u);
-    if (speed > 0.0f) u -= (along - f * segment.length / static_cast<float>(kArcSamples)) / speed;
-    return u < u0 ? u0 : (u > u1 ? u1 : u);
+// The curve parameter at a fraction `p` of the segment's length. The table's entries bracket
+// it; between them the speed only rises or only falls, so the length measured from the bracket's
+// slower end (where the speed bends), scaled to meet the other end, is exact to the float and
+// only grows with the distance: a Newton step on it, kept inside the bracket by halving, cannot
+// run backwards. The first guess takes the speed as changing evenly across the bracket, exact
+// where the curve stops.
+float ArcParameter(const SegmentArc& arc, const ArcPoint* points, float p) {
+    int k = static_cast<int>(p * static_cast<float>(kArcSteps));
+    k = k < 0 ? 0 : (k > kArcSteps - 1 ? kArcSteps - 1 : k);
+    k += (p >= arc.slow[0] ? 1 : 0) + (p >= arc.slow[1] ? 1 : 0);
+    while (k > 0 && p < points[k].s) --k;
+    while (k + 2 < kArcPoints && p >= points[k + 1].s) ++k;
+    const ArcPoint& from = points[k];
+    const ArcPoint& to = points[k + 1];
+    const float h = to.u - from.u, ds = to.s - from.s;
+    float r = p - from.s;
+    r = r < ds ? r : ds;
+    if (!(r > 0.0f) || !(h > 0.0f)) return from.u;
+    // Measured from the slower end, backwards when that is the bracket's end.
+    const bool back = to.speed < from.speed;
+    const float origin = back ? to.u : from.u, sign = back ? -1.0f : 1.0f, want = back ? ds - r : r;
+    const float v0 = back ? to.speed : from.speed, v1 = back ? from.speed : to.speed;
+    float x = h * (want / ds);
+    const float c = 2.0f * ds / (h * (v0 + v1));
+    if (c > 0.0f && c < 1e30f) {
+        const float a0 = c * v0, slope = c * (v1 - v0) / h;
+        const float d = a0 * a0 + 2.0f * slope * want;
+        const float den = a0 + std::sqrt(d > 0.0f ? d : 0.0f);
+        if (den > 0.0f) x = 2.0f * want / den;
+    }
+    // Newton from that guess; a first correction below a thousandth of the bracket leaves an
+    // error of its square, well below the float's, and the second step is skipped.
+    x = x < h ? x : h;
+    float lo = 0.0f, hi = h;
+    for (int step = 0; step < 2; ++step) {
+        const float u = origin + sign * x;
+        const float f = from.scale * sign * ArcLength(arc, origin, u) - want;
+        (f < 0.0f ? lo : hi) = x;
+        const float next = x - f / (from.scale * ArcSpeed(arc, u));
+        const bool inside = next >= lo && next <= hi;
+        const float moved = next - x;
+        x = inside ? next : 0.5f * (lo + hi);
+        if (inside && moved * moved < 1e-6f * h * h) break;
+    }
+    return origin + sign * x;
 }
 
 // The pose in segment i at its time fraction t, by the track's motion settings.
@@ -242,10 +283,10 @@ void MotionPose(const MotionTables& tables, const CameraNode& p0, const CameraNo
     const SegmentMotion& segment = tables.segments[i];
     // Orientation, field of view and game speed follow the eased time; the position follows it
     // along the curve's length in even timing.
-    const float p = EaseProgress(segment.ease, t);
+    const float p = EaseProgress(segment, t);
     float u = p;
     if (tables.motion.timing == TrackTiming::Even && segment.length > 0.0f)
-        u = ArcParameter(segment, &tables.arc[i * (kArcSamples + 1) * 2], p);
+        u = ArcParameter(tables.arcs[i], &tables.arc[i * kArcPoints], p);
     result.position.x = ((segment.a.x * u + segment.b.x) * u + segment.c.x) * u + p1.position.x;
     result.position.y = ((segment.a.y * u + segment.b.y) * u + segment.c.y) * u + p1.position.y;
     result.position.z = ((segment.a.z * u + segment.b.z) * u + segment.c.z) * u + p1.position.z;

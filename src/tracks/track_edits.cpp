@@ -28,8 +28,10 @@ double PlayedTotal(const std::vector<float>& times, size_t end) {
 }
 double PlayedTotal(const std::vector<float>& times) { return PlayedTotal(times, times.size()); }
 
-uint8_t SegmentEase(const CameraTrack& track, size_t i) {
-    return static_cast<uint8_t>((EasesOut(track.nodes[i]->ease) ? 1 : 0) | (EasesIn(track.nodes[i + 1]->ease) ? 2 : 0));
+// Segment i's easing as the tables play it (none for a track that plays without them).
+SegmentMotion SegmentEase(const CameraTrack& track, size_t i) {
+    const MotionTables& tables = track.tables;
+    return tables.active && i < tables.segments.size() ? tables.segments[i] : SegmentMotion{};
 }
 
 }  // namespace

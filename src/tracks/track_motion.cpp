@@ -103,45 +103,162 @@ Cubic SegmentCubic(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t
     return cubic;
 }
 
-// Length of the curve between u0 and u1 (three-point Gauss-Legendre).
-double ArcLength(const Cubic& cubic, double u0, double u1) {
-    const double half = 0.5 * (u1 - u0), mid = 0.5 * (u0 + u1), k = 0.7745966692414834;
-    return half * (5.0 / 9.0 * cubic.Speed(mid - k * half) + 8.0 / 9.0 * cubic.Speed(mid) +
-                   5.0 / 9.0 * cubic.Speed(mid + k * half));
+// --- arc length, in double ---
+
+// Five-point Gauss-Legendre over [u0, u1].
+double Gauss5(const Cubic& cubic, double u0, double u1) {
+    static constexpr double x[] = {0.0, 0.5384693101056831, 0.9061798459386640};
+    static constexpr double w[] = {0.5688888888888889, 0.4786286704993665, 0.2369268850561891};
+    const double half = 0.5 * (u1 - u0), mid = 0.5 * (u0 + u1);
+    return half * (w[0] * cubic.Speed(mid) + w[1] * (cubic.Speed(mid - x[1] * half) + cubic.Speed(mid + x[1] * half)) +
+                   w[2] * (cubic.Speed(mid - x[2] * half) + cubic.Speed(mid + x[2] * half)));
 }
 
-constexpr int kFineSteps = 32;
+// Length over a stretch in which the speed only rises or only falls. Near a point where the
+// curve (almost) stops the speed bends sharply, which five points miss: halved until the halves
+// agree.
+double StretchLength(const Cubic& cubic, double u0, double u1, double whole, int depth) {
+    const double mid = 0.5 * (u0 + u1);
+    const double left = Gauss5(cubic, u0, mid), right = Gauss5(cubic, mid, u1);
+    if (depth == 0 || std::fabs(left + right - whole) <= 1e-13 * (left + right)) return left + right;
+    return StretchLength(cubic, u0, mid, left, depth - 1) + StretchLength(cubic, mid, u1, right, depth - 1);
+}
 
-// Fills kArcSamples + 1 pairs (parameter, its change per table step) at equal steps of length;
-// returns the segment's length.
-double BuildArcTable(const Cubic& cubic, float* table) {
-    double fine[kFineSteps + 1];
-    fine[0] = 0.0;
-    for (int m = 0; m < kFineSteps; ++m)
-        fine[m + 1] = fine[m] + ArcLength(cubic, double(m) / kFineSteps, double(m + 1) / kFineSteps);
-    const double length = fine[kFineSteps];
-    const double step = length / kArcSamples;
-    int m = 0;
-    for (int j = 0; j <= kArcSamples; ++j) {
-        double u = double(j) / kArcSamples;
-        if (length > 0.0 && std::isfinite(length) && j > 0 && j < kArcSamples) {
-            const double target = step * j;
-            while (m + 1 < kFineSteps && fine[m + 1] < target) ++m;
-            const double lo = double(m) / kFineSteps, hi = double(m + 1) / kFineSteps;
-            const double span = fine[m + 1] - fine[m];
-            u = span > 0.0 ? lo + (target - fine[m]) / span * (hi - lo) : lo;
-            for (int k = 0; k < 4; ++k) {
-                const double speed = cubic.Speed(u);
-                if (!(speed > 0.0)) break;
-                u -= (fine[m] + ArcLength(cubic, lo, u) - target) / speed;
-                u = u < lo ? lo : (u > hi ? hi : u);
-            }
+double StretchLength(const Cubic& cubic, double u0, double u1) {
+    return StretchLength(cubic, u0, u1, Gauss5(cubic, u0, u1), 24);
+}
+
+// The parameters in (0, 1) where the curve's speed has a local minimum: where
+// d|C'|²/du = 2·C'·C'' changes sign from falling to rising. At most two.
+int SlowPoints(const Cubic& cubic, double slow[2]) {
+    const auto dot = [](V3 p, V3 q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+    // C'·C'' = 18|a|²u³ + 18(a·b)u² + (4|b|² + 6a·c)u + 2b·c
+    const double k3 = 18.0 * dot(cubic.a, cubic.a), k2 = 18.0 * dot(cubic.a, cubic.b);
+    const double k1 = 4.0 * dot(cubic.b, cubic.b) + 6.0 * dot(cubic.a, cubic.c), k0 = 2.0 * dot(cubic.b, cubic.c);
+    const auto f = [&](double u) { return ((k3 * u + k2) * u + k1) * u + k0; };
+    // The cubic's turning points split [0, 1] into stretches where it is monotone.
+    double cuts[4] = {0.0, 1.0, 1.0, 1.0};
+    int count = 1;
+    const double qa = 3.0 * k3, qb = 2.0 * k2, qc = k1;
+    if (qa != 0.0) {
+        const double disc = qb * qb - 4.0 * qa * qc;
+        if (disc > 0.0) {
+            const double root = std::sqrt(disc);
+            double r1 = (-qb - root) / (2.0 * qa), r2 = (-qb + root) / (2.0 * qa);
+            if (r1 > r2) std::swap(r1, r2);
+            if (r1 > 0.0 && r1 < 1.0) cuts[count++] = r1;
+            if (r2 > 0.0 && r2 < 1.0) cuts[count++] = r2;
         }
-        const double speed = cubic.Speed(u);
-        // Where the curve stands still the rate is unbounded: the secant is used instead.
-        const double rate = speed > 0.0 ? step / speed : -1.0;
-        table[2 * j] = static_cast<float>(u);
-        table[2 * j + 1] = std::isfinite(rate) && rate < 1e6 ? static_cast<float>(rate) : -1.0f;
+    } else if (qb != 0.0) {
+        const double r = -qc / qb;
+        if (r > 0.0 && r < 1.0) cuts[count++] = r;
+    }
+    cuts[count++] = 1.0;
+    int found = 0;
+    for (int k = 0; k + 1 < count && found < 2; ++k) {
+        double lo = cuts[k], hi = cuts[k + 1];
+        if (!(f(lo) < 0.0 && f(hi) > 0.0)) continue;
+        for (int it = 0; it < 60; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            (f(mid) < 0.0 ? lo : hi) = mid;
+        }
+        slow[found++] = 0.5 * (lo + hi);
+    }
+    return found;
+}
+
+// The segment's length along the curve.
+double SegmentLength(const Cubic& cubic) {
+    double slow[2];
+    const int count = SlowPoints(cubic, slow);
+    double length = 0.0, from = 0.0;
+    for (int k = 0; k <= count; ++k) {
+        const double to = k < count ? slow[k] : 1.0;
+        length += StretchLength(cubic, from, to);
+        from = to;
+    }
+    return length;
+}
+
+// Fills the segment's SegmentArc and kArcPoints entries; returns its length.
+double BuildArcTable(const Cubic& cubic, SegmentArc& arc, ArcPoint* points) {
+    // The stretches between the slowest points, each cut into equal steps of the parameter with
+    // the length to each step's end.
+    constexpr int kSteps = 16;
+    double slow[2];
+    const int slowCount = SlowPoints(cubic, slow);
+    double us[3 * kSteps + 1], ss[3 * kSteps + 1];
+    int fine = 0;
+    us[0] = ss[0] = 0.0;
+    double from = 0.0;
+    for (int k = 0; k <= slowCount; ++k) {
+        const double to = k < slowCount ? slow[k] : 1.0;
+        for (int m = 1; m <= kSteps; ++m) {
+            const double u = m == kSteps ? to : from + (to - from) * m / kSteps;
+            ss[fine + 1] = ss[fine] + StretchLength(cubic, us[fine], u);
+            us[++fine] = u;
+        }
+        from = to;
+    }
+    const double length = ss[fine];
+    const bool measurable = length > 0.0 && std::isfinite(length);
+    const double unit = measurable ? 1.0 / length : 0.0;
+    arc.da = ToFloat3(cubic.a * (3.0 * unit));
+    arc.db = ToFloat3(cubic.b * (2.0 * unit));
+    arc.dc = ToFloat3(cubic.c * unit);
+    arc.slow[0] = arc.slow[1] = 2.0f;
+
+    // The entries: equal steps of length, and the slowest points in their place.
+    double pu[kArcPoints], ps[kArcPoints];
+    int count = 0, next = 0, m = 0;
+    double slowS[2] = {2.0, 2.0};
+    for (int k = 0; k < slowCount; ++k) {
+        const int at = (k + 1) * kSteps;
+        slowS[k] = ss[at] * unit;
+    }
+    for (int j = 0; j <= kArcSteps; ++j) {
+        const double target = double(j) / kArcSteps;
+        while (next < slowCount && measurable && slowS[next] <= target) {
+            pu[count] = slow[next];
+            ps[count++] = slowS[next];
+            arc.slow[next] = static_cast<float>(slowS[next]);
+            ++next;
+        }
+        double u = double(j) / kArcSteps;
+        if (measurable && j > 0 && j < kArcSteps) {
+            // Within the fine step that holds it, the speed taken as changing evenly.
+            const double want = target * length;
+            while (m + 1 < fine && ss[m + 1] < want) ++m;
+            const double h = us[m + 1] - us[m], r = want - ss[m], ds = ss[m + 1] - ss[m];
+            const double v0 = cubic.Speed(us[m]), v1 = cubic.Speed(us[m + 1]);
+            double x = ds > 0.0 ? h * r / ds : 0.0;
+            if (v0 + v1 > 0.0 && ds > 0.0) {
+                const double c = 2.0 * ds / (h * (v0 + v1)), a0 = c * v0, slope = c * (v1 - v0) / h;
+                const double den = a0 + std::sqrt(std::max(0.0, a0 * a0 + 2.0 * slope * r));
+                if (den > 0.0) x = 2.0 * r / den;
+            }
+            u = us[m] + std::min(std::max(x, 0.0), h);
+            ps[count] = (ss[m] + StretchLength(cubic, us[m], u)) * unit;
+        } else {
+            ps[count] = j == 0 ? 0.0 : 1.0;
+        }
+        pu[count++] = u;
+    }
+    while (count < kArcPoints) {  // no slowest point: the end repeated
+        pu[count] = 1.0;
+        ps[count++] = 1.0;
+    }
+    for (int k = 0; k < kArcPoints; ++k) {
+        ArcPoint& point = points[k];
+        point.u = static_cast<float>(pu[k]);
+        point.s = static_cast<float>(ps[k]);
+        point.speed = static_cast<float>(cubic.Speed(pu[k]) * unit);
+        point.scale = 1.0f;
+    }
+    for (int k = 0; k + 1 < kArcPoints; ++k) {
+        const float quadrature = ArcLength(arc, points[k].u, points[k + 1].u);
+        const double scale = double(points[k + 1].s - points[k].s) / quadrature;
+        if (quadrature > 0.0f && std::isfinite(scale)) points[k].scale = static_cast<float>(scale);
     }
     return length;
 }
@@ -226,12 +343,10 @@ V3 SlopeForRate(V3 turn, V3 rate) {
 // Segment i's turn from its first orientation `from`, its turn `d` and time `h`, and the angular
 // velocities of its two nodes.
 void MakeTurn(const CameraTrack& track, size_t i, Q from, V3 d, double h, V3 rate0, V3 rate1, SegmentTurn& turn) {
-    const auto& nodes = track.nodes;
-    const uint8_t ease =
-        static_cast<uint8_t>((EasesOut(nodes[i]->ease) ? 1 : 0) | (EasesIn(nodes[i + 1]->ease) ? 2 : 0));
     // An ease changes the rate at which the segment's progress runs at its ends; the slopes
     // follow it, so that the angular velocity in track time is still the node's.
-    const double e0 = EaseRateAtStart(ease), e1 = EaseRateAtEnd(ease);
+    const SegmentMotion& segment = track.tables.segments[i];
+    const double e0 = EaseRateAtStart(segment), e1 = EaseRateAtEnd(segment);
     const V3 m0 = rate0 * (h / (e0 > 0.0 ? e0 : 1.0));
     const V3 m1 = SlopeForRate(d, rate1 * (h / (e1 > 0.0 ? e1 : 1.0)));
     // Hermite from 0 to d with slopes m0 and m1, halved for the quaternion's exponential.
@@ -315,16 +430,36 @@ bool ReadMotionWord(uint32_t word, size_t index, NodeEase& ease, TrackMotion& mo
     return true;
 }
 
-float EasePeakSpeed(uint8_t ease) { return ease == 0 ? 1.0f : (ease == 3 ? 1.875f : 2.0f); }
+namespace {
 
-float EaseProgress(uint8_t ease, float s) {
-    switch (ease) {
-        case 1: {  // from rest: the mirror of arriving at rest
-            const float r = 1.0f - s;
-            return 1.0f - r * (2.0f + r * r * (r - 2.0f));
-        }
-        case 2:  // to rest: speed falls smoothly from twice the mean to zero
-            return s * (2.0f + s * s * (s - 2.0f));
+// From the far end's rate r to rest: the fraction covered after a fraction s of the time. The
+// speed leaves at r times the mean with no jolt and comes to rest with none; up to r = 2.5 a
+// quartic speed, (1 - s)²·(r·(1 + 2s) + (30 - 15r)·s²), beyond it (a far faster neighbour) a
+// fall that stays above zero however fast it has to start: 1 - (1 - s)³ / (1 + (r - 3)·s).
+float ToRest(float r, float s) {
+    if (r <= 2.5f) {
+        const float s2 = s * s, s3 = s2 * s;
+        return r * (s - s3 + 0.5f * s3 * s) + (30.0f - 15.0f * r) * s3 * (0.33333334f + s * (0.2f * s - 0.5f));
+    }
+    const float w = 1.0f - s;
+    return 1.0f - w * w * w / (1.0f + (r - 3.0f) * s);
+}
+
+}  // namespace
+
+float EaseWeight(const SegmentMotion& segment) {
+    if (segment.ease == 0) return 1.0f;
+    // Rest to rest peaks at 1.875 times its mean; one end eased at r times its mean at the other.
+    const float far = segment.ease == 3 ? 0.0f : segment.rate;
+    return far > 1.875f ? far : 1.875f;
+}
+
+float EaseProgress(const SegmentMotion& segment, float s) {
+    switch (segment.ease) {
+        case 1:  // from rest: the mirror of arriving at rest
+            return 1.0f - ToRest(segment.rate, 1.0f - s);
+        case 2:
+            return ToRest(segment.rate, s);
         case 3:  // from rest to rest
             return s * s * s * (10.0f + s * (6.0f * s - 15.0f));
         default:
@@ -332,14 +467,17 @@ float EaseProgress(uint8_t ease, float s) {
     }
 }
 
-float EaseRateAtStart(uint8_t ease) { return (ease & 1) ? 0.0f : ((ease & 2) ? 2.0f : 1.0f); }
-float EaseRateAtEnd(uint8_t ease) { return (ease & 2) ? 0.0f : ((ease & 1) ? 2.0f : 1.0f); }
+float EaseRateAtStart(const SegmentMotion& segment) {
+    return (segment.ease & 1) ? 0.0f : (segment.ease == 2 ? segment.rate : 1.0f);
+}
+float EaseRateAtEnd(const SegmentMotion& segment) {
+    return (segment.ease & 2) ? 0.0f : (segment.ease == 1 ? segment.rate : 1.0f);
+}
 
 SegmentShape MeasureSegment(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t i, TrackCurve curve) {
     const Cubic cubic = SegmentCubic(nodes, i, curve);
     SegmentShape shape;
-    for (int m = 0; m < kFineSteps; ++m)
-        shape.length += ArcLength(cubic, double(m) / kFineSteps, double(m + 1) / kFineSteps);
+    shape.length = SegmentLength(cubic);
     shape.startSpeed = cubic.Speed(0.0);
     shape.endSpeed = cubic.Speed(1.0);
     return shape;
@@ -347,14 +485,54 @@ SegmentShape MeasureSegment(const std::vector<std::unique_ptr<CameraNode>>& node
 
 namespace {
 
+using Nodes = std::vector<std::unique_ptr<CameraNode>>;
+
+uint8_t SegmentEase(const Nodes& nodes, size_t i) {
+    return static_cast<uint8_t>((EasesOut(nodes[i]->ease) ? 1 : 0) | (EasesIn(nodes[i + 1]->ease) ? 2 : 0));
+}
+
+// Segment i eased at one end only: the rate at its other end, relative to its mean, at which it
+// meets the segment across that node. Comes from segments i - 1 to i + 1 alone (nodes i - 2 to
+// i + 3), so that an edit makes only the rates about it again.
+float FarRate(const Nodes& nodes, size_t i, const TrackMotion& motion) {
+    constexpr float kAlone = 2.0f;  // no neighbour there: twice the mean, as an even track meets it
+    const uint8_t ease = SegmentEase(nodes, i);
+    if (ease != 1 && ease != 2) return kAlone;
+    const bool farIsEnd = ease == 1;
+    if (farIsEnd ? i + 2 >= nodes.size() : i == 0) return kAlone;
+    const size_t j = farIsEnd ? i + 1 : i - 1;
+    const uint8_t other = SegmentEase(nodes, j);
+    if (other & (farIsEnd ? 1 : 2)) return 0.0f;  // the neighbour is at rest at the node
+    // Even timing gives every uneased segment one speed, and an eased one its time by this rate.
+    if (motion.timing == TrackTiming::Even) return kAlone;
+    // Node timing: speeds at the node, in units a second, as each would pass it uneased.
+    const double ti = nodes[i + 1]->time, tj = nodes[j + 1]->time;
+    const double vi = SegmentCubic(nodes, i, motion.curve).Speed(farIsEnd ? 1.0 : 0.0);
+    const double vj = SegmentCubic(nodes, j, motion.curve).Speed(farIsEnd ? 0.0 : 1.0);
+    if (!(ti > 0.0) || !(vi > 0.0)) return kAlone;
+    const double own = vi / ti, theirs = tj > 0.0 ? vj / tj : HUGE_VAL;
+    // A neighbour eased at its own far end meets this one halfway between the two.
+    const double speed = other != 0 ? 0.5 * (own + theirs) : theirs;
+    const double rate = speed / own;
+    if (!(rate >= 0.0)) return kAlone;
+    return rate < kMaxEaseRate ? static_cast<float>(rate) : kMaxEaseRate;
+}
+
 // Segment i's curve and easing, as every timing and turning plays them.
-void BuildSegment(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t i, TrackCurve curve,
-                  SegmentMotion& segment, Cubic& cubic) {
-    cubic = SegmentCubic(nodes, i, curve);
+void BuildSegment(const Nodes& nodes, size_t i, const TrackMotion& motion, SegmentMotion& segment, Cubic& cubic) {
+    cubic = SegmentCubic(nodes, i, motion.curve);
     segment.a = ToFloat3(cubic.a);
     segment.b = ToFloat3(cubic.b);
     segment.c = ToFloat3(cubic.c);
-    segment.ease = static_cast<uint8_t>((EasesOut(nodes[i]->ease) ? 1 : 0) | (EasesIn(nodes[i + 1]->ease) ? 2 : 0));
+    segment.ease = SegmentEase(nodes, i);
+    segment.rate = FarRate(nodes, i, motion);
+}
+
+// Even timing: segment i's arc table and length.
+void BuildArc(MotionTables& tables, size_t i, const Cubic& cubic) {
+    const double length = BuildArcTable(cubic, tables.arcs[i], &tables.arc[i * kArcPoints]);
+    constexpr double kMost = 3.4028234663852886e38;
+    tables.segments[i].length = static_cast<float>(length < kMost ? length : kMost);
 }
 
 // `v` held `had` entries up to some place and is to hold `now` there (the caller writes them):
@@ -377,9 +555,13 @@ void UpdateTurns(CameraTrack& track, size_t from, size_t toHad, size_t toNow) {
 
 bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
     MotionTables& tables = track.tables;
-    if (tables.motion != track.motion || track.motion.timing != TrackTiming::Node ||
+    // Even timing with smooth turning: the turns follow the start times, which every edit shares
+    // out again over the whole track.
+    if (tables.motion != track.motion ||
+        (track.motion.timing != TrackTiming::Node && track.motion.turn != TrackTurn::Blend) ||
         tables.eases.size() != tables.nodeCount)
         return false;
+    const bool even = track.motion.timing == TrackTiming::Even;
     const auto& nodes = track.nodes;
     const size_t n = nodes.size(), had = tables.nodeCount;
     const size_t endHad = had - back, endNow = n - back;  // the nodes the edit replaced, and its own
@@ -390,34 +572,76 @@ bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
         tables.eased += nodes[i]->ease != NodeEase::None ? 1 : 0;
     }
     const bool smooth = track.motion.turn == TrackTurn::Smooth;
-    const bool wasActive =
-        tables.active && had >= 2 && tables.segments.size() == had - 1 && (!smooth || tables.turns.size() == had - 1);
+    const bool wasActive = tables.active && had >= 2 && tables.segments.size() == had - 1 &&
+                           (!smooth || tables.turns.size() == had - 1) &&
+                           (!even || (tables.arcs.size() == had - 1 && tables.arc.size() == (had - 1) * kArcPoints));
     tables.active = tables.eased > 0 || track.motion != TrackMotion{};
     tables.nodeCount = n;
     if (!tables.active || n < 2) {
         tables.segments.clear();
         tables.turns.clear();
+        tables.arcs.clear();
+        tables.arc.clear();
         return true;
     }
     Cubic cubic;
     if (!wasActive) {
         tables.segments.assign(n - 1, SegmentMotion{});
-        for (size_t i = 0; i + 1 < n; ++i) BuildSegment(nodes, i, track.motion.curve, tables.segments[i], cubic);
+        if (even) {
+            tables.arcs.assign(n - 1, SegmentArc{});
+            tables.arc.assign((n - 1) * kArcPoints, ArcPoint{});
+        }
+        for (size_t i = 0; i + 1 < n; ++i) {
+            BuildSegment(nodes, i, track.motion, tables.segments[i], cubic);
+            if (even) BuildArc(tables, i, cubic);
+        }
         if (smooth) {
             tables.turns.assign(n - 1, SegmentTurn{});
             BuildTurns(track, tables.turns, 0, n - 1);
         }
         return true;
     }
-    // A node's curve reaches the two segments before it and the one after it.
-    const size_t from = front >= 2 ? front - 2 : 0;
-    const size_t toHad = std::max(from, std::min(endHad + 1, had - 1)),
-                 toNow = std::max(from, std::min(endNow + 1, n - 1));
+    // A node's curve reaches the two segments before it and the one after it, and a segment's
+    // easing rate the curves of the segments on either side.
+    const size_t from = front >= 3 ? front - 3 : 0;
+    const size_t toHad = std::max(from, std::min(endHad + 2, had - 1)),
+                 toNow = std::max(from, std::min(endNow + 2, n - 1));
     Replace(tables.segments, toHad, toNow);
-    for (size_t i = from; i < toNow; ++i) BuildSegment(nodes, i, track.motion.curve, tables.segments[i], cubic);
+    if (even) {
+        Replace(tables.arcs, toHad, toNow);
+        Replace(tables.arc, toHad * kArcPoints, toNow * kArcPoints);
+    }
+    for (size_t i = from; i < toNow; ++i) {
+        BuildSegment(nodes, i, track.motion, tables.segments[i], cubic);
+        if (even) BuildArc(tables, i, cubic);
+    }
     // A node's turn reaches the same segments: its rate comes from its neighbours.
     if (smooth) UpdateTurns(track, from, toHad, toNow);
     return true;
+}
+
+void ShareEvenTime(CameraTrack& track) {
+    const auto& nodes = track.nodes;
+    const MotionTables& tables = track.tables;
+    const size_t n = nodes.size();
+    if (!tables.active || n < 2 || tables.segments.size() != n - 1) return;
+    // An eased segment takes longer, so that it meets the others' speed.
+    const auto weighted = [](const SegmentMotion& segment) {
+        return std::isfinite(segment.length) ? double(segment.length) * EaseWeight(segment) : 0.0;
+    };
+    double weightedTotal = 0.0;
+    for (const SegmentMotion& segment : tables.segments) weightedTotal += weighted(segment);
+    // Each segment's time in proportion to its (eased) length; the total is the one the node
+    // times give, to the float. A path of no length keeps the node times.
+    const float total = nodes[n - 1]->startTime;
+    if (!(weightedTotal > 0.0) || !std::isfinite(weightedTotal) || !(total > 0.0f) || !std::isfinite(total)) return;
+    double sum = 0.0;
+    for (size_t i = 0; i + 2 < n; ++i) {
+        sum += weighted(tables.segments[i]);
+        const float start = static_cast<float>(double(total) * (sum / weightedTotal));
+        nodes[i + 1]->startTime = start < total ? start : total;
+    }
+    nodes[n - 1]->startTime = total;
 }
 
 void PrepareMotion(CameraTrack& track) {
@@ -435,40 +659,23 @@ void PrepareMotion(CameraTrack& track) {
     tables.motion = track.motion;
     tables.segments.clear();
     tables.turns.clear();
+    tables.arcs.clear();
     tables.arc.clear();
     if (!tables.active || n < 2) return;
 
     const bool even = track.motion.timing == TrackTiming::Even;
     tables.segments.resize(n - 1);
-    if (even) tables.arc.resize((n - 1) * (kArcSamples + 1) * 2);
-    double weightedTotal = 0.0;
-    // An eased segment takes longer, so that its fastest point matches the others' speed.
-    const auto weighted = [&](const SegmentMotion& segment) {
-        return std::isfinite(segment.length) ? double(segment.length) * EasePeakSpeed(segment.ease) : 0.0;
-    };
+    if (even) {
+        tables.arcs.resize(n - 1);
+        tables.arc.resize((n - 1) * kArcPoints);
+    }
     for (size_t i = 0; i + 1 < n; ++i) {
         Cubic cubic;
-        SegmentMotion& segment = tables.segments[i];
-        BuildSegment(nodes, i, track.motion.curve, segment, cubic);
-        if (even) {
-            const double length = BuildArcTable(cubic, &tables.arc[i * (kArcSamples + 1) * 2]);
-            segment.length = static_cast<float>(length);
-            weightedTotal += weighted(segment);
-        }
+        BuildSegment(nodes, i, track.motion, tables.segments[i], cubic);
+        if (even) BuildArc(tables, i, cubic);
     }
-
-    // Even speed: each segment's time in proportion to its (eased) length; the total is the
-    // one the node times give, to the float. A path of no length keeps the node times.
-    const float total = nodes[n - 1]->startTime;
-    if (even && weightedTotal > 0.0 && std::isfinite(weightedTotal) && total > 0.0f && std::isfinite(total)) {
-        double sum = 0.0;
-        for (size_t i = 0; i + 2 < n; ++i) {
-            sum += weighted(tables.segments[i]);
-            const float start = static_cast<float>(double(total) * (sum / weightedTotal));
-            nodes[i + 1]->startTime = start < total ? start : total;
-        }
-        nodes[n - 1]->startTime = total;
-    }
+    // The turns' spans in even timing are the start times shared out by length.
+    if (even) ShareEvenTime(track);
     if (track.motion.turn == TrackTurn::Smooth) {
         tables.turns.resize(n - 1);
         BuildTurns(track, tables.turns, 0, n - 1);

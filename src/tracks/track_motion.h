@@ -12,6 +12,7 @@
 // A word with a reserved bit, a track-wide field on a later node or a value a field does not
 // define is refused, never guessed at: it comes from a newer tool.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,8 +60,43 @@ extern const char* const kTrackTurnNames[kTrackTurnCount];
 inline bool EasesIn(NodeEase e) { return (static_cast<uint8_t>(e) & 1u) != 0; }
 inline bool EasesOut(NodeEase e) { return (static_cast<uint8_t>(e) & 2u) != 0; }
 
-// Samples of arc length per segment in the even-speed tables.
-inline constexpr int kArcSamples = 16;
+// Even speed's table per segment: the curve parameter at kArcSteps equal steps of length, with
+// the curve's slowest points (at most two) among them, so that between two entries the speed
+// only rises or only falls and a short quadrature from the entry before is exact to the float.
+inline constexpr int kArcSteps = 16;
+inline constexpr int kArcPoints = kArcSteps + 3;
+
+// The curve's speed divided by the segment's length, so that the arithmetic stays in range
+// however long the segment: speed(u) / length = |(da·u + db)·u + dc|.
+struct SegmentArc {
+    Float3 da, db, dc;
+    float slow[2] = {2.0f, 2.0f};  // fractions of the length at the slowest points; 2 for none
+};
+
+struct ArcPoint {
+    float u = 0.0f;      // curve parameter
+    float s = 0.0f;      // fraction of the segment's length up to it
+    float speed = 0.0f;  // speed / length there
+    float scale = 1.0f;  // the true length to the next entry over ArcLength's for it
+};
+
+inline float ArcSpeed(const SegmentArc& arc, float u) {
+    const float x = (arc.da.x * u + arc.db.x) * u + arc.dc.x;
+    const float y = (arc.da.y * u + arc.db.y) * u + arc.dc.y;
+    const float z = (arc.da.z * u + arc.db.z) * u + arc.dc.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// Length / segment length from u0 to u1 (three-point Gauss-Legendre); the tables and the frame
+// share it, so that an entry's scale makes it meet the next entry exactly.
+inline float ArcLength(const SegmentArc& arc, float u0, float u1) {
+    const float half = 0.5f * (u1 - u0), mid = u0 + half, k = 0.77459667f * half;
+    return half * (0.5555556f * (ArcSpeed(arc, mid - k) + ArcSpeed(arc, mid + k)) + 0.8888889f * ArcSpeed(arc, mid));
+}
+
+// The most an eased segment's far end moves relative to its mean rate (a neighbour much faster
+// than the eased segment).
+inline constexpr float kMaxEaseRate = 64.0f;
 
 // What playback needs per segment once the track changed, so that a frame costs the same for
 // any track: the curve as a cubic, its length, and for smooth turning the turn as a cubic.
@@ -68,6 +104,9 @@ struct SegmentMotion {
     Float3 a, b, c;       // position(u) = ((a·u + b)·u + c)·u + start node's position
     float length = 0.0f;  // along the curve
     uint8_t ease = 0;     // bit 0: leaves its first node from rest, bit 1: arrives at its last at rest
+    // Eased at one end only: its rate at the other end, relative to its mean, which meets the
+    // neighbouring segment's speed there.
+    float rate = 2.0f;
 };
 
 // Smooth turning in one segment: its first node's orientation turned by a rotation vector that
@@ -86,9 +125,9 @@ struct MotionTables {
     TrackMotion motion;
     std::vector<SegmentMotion> segments;
     std::vector<SegmentTurn> turns;  // smooth turning only
-    // Even speed only: per segment kArcSamples + 1 pairs of the curve parameter at equal steps
-    // of length and its rate of change per unit of length.
-    std::vector<float> arc;
+    // Even speed only: per segment its SegmentArc and kArcPoints entries.
+    std::vector<SegmentArc> arcs;
+    std::vector<ArcPoint> arc;
     // Each node's easing as the tables were made for, and how many nodes were eased: what an
     // edit replaced, so that the tables follow it without a walk over the track.
     std::vector<NodeEase> eases;
@@ -104,13 +143,14 @@ struct SegmentShape {
 };
 SegmentShape MeasureSegment(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t i, TrackCurve curve);
 
-// The rate at which an eased segment passes along its length, relative to an uneased one of the
-// same length and time: its fastest point matches an uneased neighbour's speed.
-float EasePeakSpeed(uint8_t ease);
-// The fraction of a segment covered after a fraction `s` of its time.
-float EaseProgress(uint8_t ease, float s);
+// How long an eased segment takes in even timing, relative to an uneased one of the same
+// length: its far end (or, eased at both, its fastest point) then matches the others' speed.
+float EaseWeight(const SegmentMotion& segment);
+// The fraction of a segment covered after a fraction `s` of its time. An eased end starts or
+// stops at rest with no jolt; the other end leaves or arrives at `segment.rate` times the mean.
+float EaseProgress(const SegmentMotion& segment, float s);
 // Its rate at the segment's start (s = 0) and end (s = 1).
-float EaseRateAtStart(uint8_t ease);
-float EaseRateAtEnd(uint8_t ease);
+float EaseRateAtStart(const SegmentMotion& segment);
+float EaseRateAtEnd(const SegmentMotion& segment);
 
 }  // namespace pexaro

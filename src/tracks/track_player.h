@@ -190,11 +190,15 @@ CameraNode PoseInSegment(const CameraTrack& track, size_t segment, float t);
 // Builds `track.tables` (and, in even timing, the start times) from the nodes and the settings;
 // the start times must hold the node-time sums. Called by computeStartTimes.
 void PrepareMotion(CameraTrack& track);
+// Even timing: each node's start time from the segments' lengths in the tables, the node times'
+// total (the last start time on entry) shared out by them.
+void ShareEvenTime(CameraTrack& track);
 // Brings `track.tables`, made for `tables.nodeCount` nodes, up to date after an edit that left
-// the first `front` and the last `back` nodes as they were: in node timing a segment's curve,
-// easing and smooth turn come from its own four nodes, so only the segments about the edit are
-// made again (all of them when the tables come into use). False, with nothing changed, for
-// settings that share out over the whole track (even timing): those are built whole.
+// the first `front` and the last `back` nodes as they were: a segment's curve, easing, even-speed
+// table and smooth turn come from the nodes about it, so only the segments about the edit are
+// made again (all of them when the tables come into use); even timing's start times are then
+// shared out again (ShareEvenTime). False, with nothing changed, for even timing with smooth
+// turning, whose turns follow start times every edit moves: built whole.
 bool UpdateMotion(CameraTrack& track, size_t front, size_t back);
 
 // The rule for adding a node, in one place: the track is bound to `mode` or to none yet

@@ -111,7 +111,7 @@ run 0 info a.bin
 has out "mode: attach-to-car"
 has out "nodes: 3"
 has out "total time: 4 s"
-has out "path length: 17.5380547 (along the curve)"
+has out "path length: 17.5380548 (along the curve)"
 has out "motion: node timing, uniform curve, blend turning, 0 eased nodes"
 # 6.5 units/s arriving at node 2 in its 1 s segment, 6.5 / 3 leaving it in a 3 s one.
 has out "largest speed change at a node: 4.33333 units/s at node 2 (6.5 to 2.16667)"

@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <cstring>
 #include <random>
 
 #include "matrix_expect.h"
@@ -266,8 +267,14 @@ TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
                                          std::bit_cast<uint32_t>(m.c.y),
                                          std::bit_cast<uint32_t>(m.c.z),
                                          std::bit_cast<uint32_t>(m.length),
-                                         m.ease};
+                                         m.ease,
+                                         std::bit_cast<uint32_t>(m.rate)};
         };
+        ASSERT_EQ(track.tables.arc.size(), whole.tables.arc.size()) << round;
+        for (size_t i = 0; i < track.tables.arc.size(); ++i) {
+            const ArcPoint &a = track.tables.arc[i], &b = whole.tables.arc[i];
+            ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << "round " << round << ", arc entry " << i;
+        }
         for (size_t i = 0; i < track.tables.segments.size(); ++i)
             ASSERT_EQ(bits(track.tables.segments[i]), bits(whole.tables.segments[i]))
                 << "round " << round << ", segment " << i;
