@@ -11,7 +11,9 @@ payload="$work/payload"
 # autosave runs the background writer thread; dismiss, restore and reoffer are the restarts after
 # it, each from what the last run left (record-again after record-first likewise); share-code
 # takes the clipboard; recording keeps its flight on the background thread; scene-path draws the
-# track into the picture of a 32-bit device through both of its projections.
+# track into the picture of a 32-bit device through both of its projections, checks that
+# Pexaro.log holds the FovScale measured from it, and projects the track's .chan made by the
+# zip's 32-bit tools/pexaro-track.exe with that FovScale.
 scenarios=${PEXARO_WINE_SCENARIOS:-unsupported full autosave dismiss restore reoffer share-code even-speed recording record-first record-again scene-path}
 
 [ -f "$build/tests/wine/standin.exe" ] ||

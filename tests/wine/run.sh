@@ -17,6 +17,8 @@ unpack_release "$game" || { echo "wine: 0 passed, 1 failed"; exit 1; }
 mkdir -p "$shots"
 cp "$build/tests/wine/standin.exe" "$game/"
 cp "$build/src/HalvexPexaro.asi" "$game/scripts/"
+# Its track tool likewise, which the scene-path scenarios run as a player would.
+cp "$build/src/pexaro-track.exe" "$game/tools/"
 shipped_ini="$work/HalvexPexaro.shipped.ini"
 cp "$game/scripts/HalvexPexaro.ini" "$shipped_ini"
 

@@ -2403,6 +2403,99 @@ void CheckMarkers(const Shot& shot, const char* what, int selected = -1) {
     }
 }
 
+// The track's .chan camera as players make it, by the shipped command-line tool
+// (tools\pexaro-track.exe) with the FovScale the plug-in measured, read back by the .chan
+// conventions alone: position, Euler angles in degrees applied about X, then Y, then Z, a camera
+// looking along its local -Z with +Y up, the picture's vertical angle. The nodes' positions in it,
+// seen by its first frame's camera (the node where the game's camera is) in a picture of the back
+// buffer's shape, must land on the game's own rings in `shot`, at most 2 pixels apart.
+void CheckChanExport(const Shot& shot, const std::vector<uint8_t>& track, const std::string& fovScale) {
+    const char* name = fovIsHorizontal ? "scene path: the track's .chan camera, horizontal rule, puts node %zu on "
+                                         "the game's ring"
+                                       : "scene path: the track's .chan camera, vertical rule, puts node %zu on "
+                                         "the game's ring";
+    if (fovScale.empty()) {
+        Check(false, "scene path: the .chan export has the measured FovScale", "none in Pexaro.log");
+        return;
+    }
+    if (FILE* f = std::fopen("scene-track.bin", "wb")) {
+        std::fwrite(track.data(), 1, track.size(), f);
+        std::fclose(f);
+    }
+    // One frame a second: the node times (0, 600, 602 and 604 s) are frames 1, 601, 603 and 605.
+    std::wstring command = L"tools\\pexaro-track.exe sample scene-track.bin --rate 1 --format chan --fov-scale " +
+                           std::wstring(fovScale.begin(), fovScale.end());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(L"scene-track.chan", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    DWORD code = DWORD(-1);
+    if (out != INVALID_HANDLE_VALUE && CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                                      nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 120000);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    const std::string command8(command.begin(), command.end());
+    if (code != 0) {
+        Check(false, "scene path: the command-line tool writes the track's .chan",
+              Fmt("%s: exit %ld (error %lu)", command8.c_str(), long(code), GetLastError()));
+        return;
+    }
+    std::vector<std::array<double, 8>> frames;  // frame, x, y, z, rx, ry, rz, vertical angle
+    if (FILE* f = std::fopen("scene-track.chan", "rb")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            std::array<double, 8> v{};
+            if (std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                            &v[7]) == 8)
+                frames.push_back(v);
+        }
+        std::fclose(f);
+    }
+    const auto frame = [&](int number) -> const std::array<double, 8>* {
+        for (const auto& v : frames)
+            if (v[0] == number) return &v;
+        return nullptr;
+    };
+    const std::array<double, 8>* eye = frame(1);
+    Check(frames.size() == 605 && eye, "scene path: the command-line tool writes the track's .chan",
+          Fmt("%s: %zu frames", command8.c_str(), frames.size()));
+    if (frames.size() != 605 || !eye) return;
+    const double rad = 3.14159265358979323846 / 180.0;
+    const double cx = std::cos((*eye)[4] * rad), sx = std::sin((*eye)[4] * rad);
+    const double cy = std::cos((*eye)[5] * rad), sy = std::sin((*eye)[5] * rad);
+    const double cz = std::cos((*eye)[6] * rad), sz = std::sin((*eye)[6] * rad);
+    // Rz * Ry * Rx: its columns are the camera's local X, Y and Z in the world.
+    const double r[3][3] = {{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx},
+                            {sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx},
+                            {-sy, cy * sx, cy * cx}};
+    const double w = shot.width, h = shot.height, halfTan = std::tan((*eye)[7] * rad / 2);
+    for (size_t i = 0; i < ownMarkers.size(); ++i) {
+        const std::array<double, 8>* node = frame(601 + 2 * int(i));
+        float gx = 0, gy = 0;
+        ProjectOwn(ownMarkers[i], &gx, &gy);
+        const Centre own = CentreOf(shot, kOwnRingColour, gx, gy, 11, true);
+        double local[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j) local[k] += r[j][k] * ((*node)[1 + j] - (*eye)[1 + j]);
+        const double depth = -local[2];
+        const double x = (local[0] / depth / (halfTan * w / h) * 0.5 + 0.5) * w;
+        const double y = (0.5 - local[1] / depth / halfTan * 0.5) * h;
+        const double apart = std::hypot(x - own.x, y - own.y);
+        Check(depth > 0 && own.pixels > 40 && apart <= 2.0, Fmt(name, i + 2).c_str(),
+              Fmt("%.2f px apart: the .chan camera's at %.1f %.1f, the game's ring at %.1f %.1f (vertical angle %.4g)",
+                  apart, x, y, own.x, own.y, (*eye)[7]));
+    }
+}
+
 // The track: a first node where the camera is, looking as it looks, then three around the car,
 // parked where the camera sees it low on the right (clear of the overlay's windows). The first
 // segment takes ten minutes, so a playback's first seconds show the picture from where it was.
@@ -2416,6 +2509,7 @@ void ScenePathSession() {
     // A zoom, so the plug-in sees the game's projection at more than one field of view.
     Key(UINT(Binding("IncreaseFOV")), 20);
     Frames(2);
+    std::string fovScale;  // as the log writes it, for the .chan export
     {
         const std::vector<uint8_t> bytes = ReadFileBytes("scripts\\Pexaro\\Pexaro.log");
         const std::string log(bytes.begin(), bytes.end());
@@ -2425,6 +2519,8 @@ void ScenePathSession() {
             fovIsHorizontal ? double(presentParams.BackBufferHeight) / presentParams.BackBufferWidth : 1.0;
         const size_t at = log.find("field of view: measured FovScale=");
         const double got = at == std::string::npos ? 0.0 : std::atof(log.c_str() + at + 33);
+        if (at != std::string::npos)
+            fovScale = log.substr(at + 33, log.find_first_not_of("0123456789.e+-", at + 33) - (at + 33));
         Check(std::fabs(got - want) <= 1e-4 * want,
               fovIsHorizontal ? "scene path: the plug-in measured the game's rule, the horizontal angle"
                               : "scene path: the plug-in measured the game's rule, the vertical angle",
@@ -2491,6 +2587,7 @@ void ScenePathSession() {
     const Shot folded = DrawAndCapture();
     SavePng(folded, ShotPath("51-scene-path-identity"));
     CheckMarkers(folded, "the device's projection the identity");
+    CheckChanExport(folded, track, fovScale);
 
     // Switched off by its key: none of its colours anywhere, and every pixel away from where it
     // was drawn exactly as with it on (no device state of the game's changed).
