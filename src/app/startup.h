@@ -43,10 +43,6 @@ struct StartupServices {
 [[nodiscard]] bool RunStartupWorker(const StartupServices& services);
 
 // The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
-// allocation failure ends the worker and leaves the game running. Returns whether it finished.
-bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
-
-// The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
 // allocation failure ends the worker and leaves the game running. True when every step succeeded.
 [[nodiscard]] bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
 
