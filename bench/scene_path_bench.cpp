@@ -179,6 +179,18 @@ const bool registered = [] {
             freeCamera.orientation = {0.0f, 0.0f, std::sin(half), std::cos(half)};
         },
         false, {TrackTiming::Node, TrackCurve::Uniform, TrackTurn::Smooth});
+    // The same in even timing: the node's move changes two segments' lengths, so every start
+    // time after it moves.
+    AddEditCase(
+        "EDIT of node 50000 of a 100000-node even-timing track", kMaxTrackNodes,
+        [] {
+            trackPlayer.current()->updateNodeFromCamera(50000, freeCamera);
+            RecordTrackEdit(trackHistory, trackPlayer);
+        },
+        [] {
+            freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
+        },
+        false, {TrackTiming::Even, TrackCurve::Uniform, TrackTurn::Blend});
 
     for (int nodes : {1000, kMaxTrackNodes}) {
         for (bool on : {false, true}) {

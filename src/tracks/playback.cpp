@@ -299,8 +299,10 @@ void MotionPose(const MotionTables& tables, const CameraNode& p0, const CameraNo
         const float y = ((turn.a.y * p + turn.b.y) * p + turn.c.y) * p;
         const float z = ((turn.a.z * p + turn.b.z) * p + turn.c.z) * p;
         const float angle = std::sqrt(x * x + y * y + z * z);
-        const float k = angle > 1e-3f ? std::sin(angle) / angle : 1.0f - angle * angle * (1.0f / 6.0f);
-        const Quaternion step{x * k, y * k, z * k, std::cos(angle)};
+        // Sine and cosine of one angle, both taken, so the compiler makes them one call.
+        const float sine = std::sin(angle), cosine = std::cos(angle);
+        const float k = angle > 1e-3f ? sine / angle : 1.0f - angle * angle * (1.0f / 6.0f);
+        const Quaternion step{x * k, y * k, z * k, cosine};
         result.orientation = PoseRotation(QuaternionMultiply(step, turn.from));  // turn.from · step
         return;
     }

@@ -1802,34 +1802,34 @@ void PutLeFloat(std::vector<uint8_t>& out, float f) {
     PutLe32(out, v);
 }
 
-// A track pasted as a code: four nodes along +X spaced 2, 20 and 4 units apart, one second a
-// segment, in even speed on the centripetal curve with easing into the last node. Played with
-// frame times that change every frame, the eye the stand-in is handed moves the same distance
-// per unit of frame time until the last segment, and comes to rest on the last node.
-void EvenSpeedSession() {
-    if (!StartGame()) return;
-    Frames(5);
-    const float xs[] = {0, 2, 22, 26};
+// A track pasted as a code: four nodes along +X, one second a segment, in even speed with easing
+// into the last node. Played with frame times that change every frame, the eye the stand-in is
+// handed moves the same distance per unit of frame time until the last segment, and comes to
+// rest on the last node. `curve` is the curve's field of the motion word; the nodes are spaced
+// so that the curve runs forward along x all the way (the uniform curve overshoots a node beside
+// a much longer segment and would step back there, the centripetal one does not).
+void EvenSpeedRun(const char* curveName, uint32_t curve, const float (&xs)[4], const char* shot) {
     std::vector<uint8_t> track;
     PutLe32(track, 4);
     PutLe32(track, 0);  // Free
     for (int i = 0; i < 4; ++i) {
         PutLe32(track, uint32_t(i + 1));
         for (float v : {xs[i], 5.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 45.0f, 1.0f, 1.0f}) PutLeFloat(track, v);
-        // Node 0: even timing and the centripetal curve; the last node: eased in.
-        PutLe32(track, i == 0 ? 0x00110000u : (i == 3 ? 0x00000001u : 0u));
+        // Node 0: even timing and the curve; the last node: eased in.
+        PutLe32(track, i == 0 ? (0x00010000u | curve << 20) : (i == 3 ? 0x00000001u : 0u));
     }
     const std::string digits = ToCodeDigits(WithChecksum(track));
+    const std::string on = std::string(" (") + curveName + " curve)";
     Check(SetClipboardText(L"PXT1." + std::wstring(digits.begin(), digits.end())),
-          "the stand-in puts the even-speed track's code on the clipboard");
+          ("the stand-in puts the even-speed track's code on the clipboard" + on).c_str());
     Key(UINT(Binding("ToggleUI")));
     Frames(2);
     Click(kTracksTab.x, kTracksTab.y);
     Click(kPasteCode.x, kPasteCode.y);
     const Shot pasted = DrawAndCapture();
-    SavePng(pasted, ShotPath("40-even-speed-pasted"));
+    SavePng(pasted, ShotPath(shot));
     Check(CountIn(pasted, 0x00C000, kShareMessage) > 40 && CountIn(pasted, 0xFF0000, kShareMessage) == 0,
-          "PASTE CODE takes the even-speed track: a green line says it was pasted",
+          ("PASTE CODE takes the even-speed track: a green line says it was pasted" + on).c_str(),
           Fmt("%d green, %d red pixels", CountIn(pasted, 0x00C000, kShareMessage),
               CountIn(pasted, 0xFF0000, kShareMessage)));
     Key(UINT(Binding("ToggleUI")));
@@ -1853,7 +1853,8 @@ void EvenSpeedSession() {
     }
     FrameTime() = 1.0f / 60.0f;
 
-    // Speed between consecutive views on the way to x = 21 (the eased segment begins at 22).
+    // Speed between consecutive views on the way to a unit before the eased segment begins.
+    const double before = xs[2] - 1.0;
     double low = 1e30, high = 0.0, lastSpeed = 0.0;
     int counted = 0;
     bool forward = true;
@@ -1863,21 +1864,31 @@ void EvenSpeedSession() {
         const double speed = std::sqrt(dx * dx + dy * dy + dz * dz) / steps[k - 1];
         forward = forward && dx >= -1e-4;
         if (speed > 0.0) lastSpeed = speed;
-        if (eyes[k - 1][0] <= 0.0 || eyes[k][0] >= 21.0) continue;
+        if (eyes[k - 1][0] <= xs[0] || eyes[k][0] >= before) continue;
         low = std::min(low, speed);
         high = std::max(high, speed);
         ++counted;
     }
     Check(counted > 60 && high / low - 1.0 < 0.01,
-          "even speed: the eye moves the same distance per unit of frame time within 1%",
+          ("even speed: the eye moves the same distance per unit of frame time within 1%" + on).c_str(),
           Fmt("%d frames, %.4f to %.4f units/s", counted, low, high));
-    Check(forward, "even speed: the eye never moves backwards");
+    Check(forward, ("even speed: the eye never moves backwards" + on).c_str());
     const std::array<double, 3>& rest = eyes.back();
-    const double off = std::fabs(rest[0] - 26.0) + std::fabs(rest[1] - 5.0) + std::fabs(rest[2] - 3.0);
-    Check(off < 1e-3, "even speed: the eye comes to rest on the last node",
+    const double off = std::fabs(rest[0] - xs[3]) + std::fabs(rest[1] - 5.0) + std::fabs(rest[2] - 3.0);
+    Check(off < 1e-3, ("even speed: the eye comes to rest on the last node" + on).c_str(),
           Fmt("%.4f %.4f %.4f after %zu frames", rest[0], rest[1], rest[2], eyes.size()));
-    Check(lastSpeed < 0.05 * high, "even speed: easing into the last node slows the eye almost to a stop",
+    Check(lastSpeed < 0.05 * high,
+          ("even speed: easing into the last node slows the eye almost to a stop" + on).c_str(),
           Fmt("last step at %.4f units/s", lastSpeed));
+}
+
+// The centripetal curve on spacings of 2, 20 and 4 units; the uniform curve on 3, 9 and 4 (its
+// tangents within three times each segment's span, so it never turns back along x).
+void EvenSpeedSession() {
+    if (!StartGame()) return;
+    Frames(5);
+    EvenSpeedRun("centripetal", 1, {0, 2, 22, 26}, "40-even-speed-pasted");
+    EvenSpeedRun("uniform", 0, {0, 3, 12, 16}, "41-even-speed-uniform-pasted");
 }
 
 // ---------------------------------------------------------------------------------------------
