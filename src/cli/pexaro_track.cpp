@@ -741,34 +741,43 @@ std::string MakeUsageText() {
         }
         return out;
     };
-    std::string text = "usage: pexaro-track COMMAND ARGUMENTS\n\n" + std::string(kAbout) + "\n\ncommands:\n";
+    // Appends only: GCC 12 at -O3 warns falsely on a literal added to a string (-Wrestrict).
+    std::string text;
+    text.append("usage: pexaro-track COMMAND ARGUMENTS\n\n").append(kAbout).append("\n\ncommands:\n");
+    const auto newLine = [&](size_t indent) { text.append("\n").append(indent, ' '); };
     for (const Command& c : kCommands) {
-        std::string line = "  " + std::string(c.name);
-        const size_t indent = line.size() + 1;
+        const size_t lineStart = text.size();
+        text.append("  ").append(c.name);
+        const size_t indent = text.size() - lineStart + 1;
         bool first = true;
         for (std::string_view form : lines(c.synopsis)) {
             if (form.empty()) continue;
-            line += first ? " " : "\n" + std::string(indent, ' ');
-            line += form;
+            if (first) {
+                text.append(" ");
+            } else {
+                newLine(indent);
+            }
+            text.append(form);
             first = false;
         }
         // A description starts beside a short synopsis, else on the line below it.
-        const size_t lastWidth = line.size() - std::min(line.size(), line.rfind('\n') + 1);
+        const size_t lastWidth = text.size() - (text.rfind('\n') + 1);
         if (lastWidth + 2 > kDoesColumn) {
-            line += "\n" + std::string(kDoesColumn, ' ');
+            newLine(kDoesColumn);
         } else {
-            line.append(kDoesColumn - lastWidth, ' ');
+            text.append(kDoesColumn - lastWidth, ' ');
         }
         first = true;
         for (std::string_view does : lines(c.does)) {
-            if (!first) line += "\n" + std::string(kDoesColumn, ' ');
-            line += does;
+            if (!first) newLine(kDoesColumn);
+            text.append(does);
             first = false;
         }
-        text += line + "\n";
+        text.append("\n");
     }
-    text += "\n" + std::string(kOutputNote) + "\n\nexit status:\n";
-    for (const auto& e : kExitStatuses) text += "  " + std::to_string(e.status) + "  " + e.meaning + "\n";
+    text.append("\n").append(kOutputNote).append("\n\nexit status:\n");
+    for (const auto& e : kExitStatuses)
+        text.append("  ").append(std::to_string(e.status)).append("  ").append(e.meaning).append("\n");
     return text;
 }
 
