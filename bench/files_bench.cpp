@@ -62,7 +62,7 @@ const bool registered = [] {
                   .countedCalls = 2});
     AddBenchCase({.name = "files/save a 100000-node track",
                   .prepare = PrepareLongTrack,
-                  .call = [] { (void)SaveCurrentTrackAs(trackPlayer, "long"); },
+                  .call = [] { (void)saveCurrentTrack(trackPlayer, "long"); },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
@@ -70,7 +70,7 @@ const bool registered = [] {
                   .prepare =
                       [] {
                           PrepareLongTrack();
-                          (void)SaveCurrentTrackAs(trackPlayer, "long");
+                          (void)saveCurrentTrack(trackPlayer, "long");
                           listTrackFiles(overlayState.dialogs);
                           selectedFileIndex = 0;
                       },

@@ -41,6 +41,19 @@ for seeded in 'camera/view_output.h:#include "tracks/track_player.h"' 'camera/vi
   rm -rf "$scratch"
 done
 
+phase "formatting"
+tools/check_format.sh
+# The check itself must catch an unformatted file, and name it.
+scratch=$(mktemp -d)
+cp -r .clang-format src tests bench tools "$scratch/"
+printf 'namespace pexaro {\nint  SeededBadlyFormatted ( ) { return 0 ; }\n}\n' >>"$scratch/src/camera/view_output.cpp"
+if tools/check_format.sh "$scratch" >"$scratch/format.log" || ! grep -q "src/camera/view_output.cpp" "$scratch/format.log"; then
+  echo "FAIL: the format check let an unformatted src/camera/view_output.cpp through"
+  rm -rf "$scratch"
+  exit 1
+fi
+rm -rf "$scratch"
+
 phase "native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"

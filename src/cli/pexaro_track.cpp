@@ -1,6 +1,7 @@
 // pexaro-track: reads, converts and edits camera track files outside the game, with the same
 // track code the plug-in loads them with.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -21,7 +22,6 @@
 
 #include "camera/camera_modes.h"
 #include "cli/cli_files.h"
-#include "cli/pexaro_track_usage.h"
 #include "host/version.h"
 #include "platform/text_encoding.h"
 #include "tracks/track_chan.h"
@@ -39,8 +39,12 @@ using namespace pexaro;
 
 enum Exit : int { kDone = 0, kRefused = 1, kUsageError = 2, kFileError = 3 };
 
+using Args = std::vector<std::string>;
+
+const char* UsageText();
+
 int Usage(const char* problem) {
-    std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, kUsageText);
+    std::fprintf(stderr, "pexaro-track: %s\n\n%s", problem, UsageText());
     return kUsageError;
 }
 
@@ -589,38 +593,231 @@ int FromChan(const std::vector<std::string>& args) {
     return SaveTrack(*read.track, paths[1]);
 }
 
-int Run(const std::vector<std::string>& args) {
-    if (args.empty()) return Usage("no command given");
-    const std::string& command = args[0];
-    const size_t n = args.size() - 1;
-    const auto arity = [&](size_t low, size_t high) { return n >= low && n <= high; };
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsageText, stdout);
-        return kDone;
-    }
-    if (command == "--version" && n == 0) {
-        std::printf("pexaro-track %s\n", PEXARO_VERSION);
-        return kDone;
-    }
-    if (command == "info" && arity(1, 1)) return Info(args[1]);
-    if (command == "check" && arity(1, 1)) return Check(args[1]);
-    if (command == "to-json" && arity(1, 2)) return ToJson(args[1], n == 2 ? args[2] : "-");
-    if (command == "from-json" && arity(2, 2)) return FromJson(args[1], args[2]);
-    if (command == "code" && arity(1, 1)) return Code(args[1]);
-    if (command == "from-code" && arity(2, 2)) return FromCode(args[1], args[2]);
-    if (command == "retime" && arity(4, 4) && args[1] == "--total") return Retime(args[2], args[3], args[4]);
-    if (command == "retime" && arity(3, 3) && args[1] == "--even") return RetimeEvenly(args[2], args[3]);
-    if (command == "reverse" && arity(2, 2)) return Reverse(args[1], args[2]);
-    if (command == "sample") return Sample(args);
-    if (command == "simplify") return Simplify(args);
-    if (command == "from-chan") return FromChan(args);
-    for (const char* known :
-         {"--version", "info", "check", "to-json", "from-json", "code", "from-code", "retime", "reverse"})
-        if (command == known) return Usage(("wrong arguments for " + command).c_str());
-    return Usage(("unknown command \"" + command + "\"").c_str());
+// --- The commands -----------------------------------------------------------------------------
+// The dispatch, --help and the usage text all come from kCommands: a new command is its handler
+// and one row (and src/cli/usage.txt written again from --help, which the tool test compares).
+
+int Help(const Args&);
+
+int Version(const Args&) {
+    std::printf("pexaro-track %s\n", PEXARO_VERSION);
+    return kDone;
 }
 
-int RunGuarded(const std::vector<std::string>& args) {
+constexpr size_t kAnyCount = SIZE_MAX;
+
+struct Command {
+    const char* name;
+    // The arguments after the name. A synopsis that starts with an option (retime's two forms)
+    // is chosen by that option; a second line is written under the first argument.
+    const char* synopsis = "";
+    // What it does, a line of the usage text each ("\n" between them).
+    const char* does = "";
+    int (*run)(const Args& args) = nullptr;  // args[0] is the command's name
+    // The arguments it takes; a command with options checks its own (kAnyCount).
+    size_t fewest = 0, most = kAnyCount;
+    std::array<const char*, 2> aliases{};
+};
+
+constexpr Command kCommands[] = {
+    {.name = "info",
+     .synopsis = "TRACK.bin",
+     .does = "mode, node count, total time, length along the curve,\n"
+             "motion settings, largest speed change at a node, game speeds",
+     .run = [](const Args& a) { return Info(a[1]); },
+     .fewest = 1,
+     .most = 1},
+    {.name = "check",
+     .synopsis = "TRACK.bin",
+     .does = "whether the plug-in loads the file: exit status 0 or 1",
+     .run = [](const Args& a) { return Check(a[1]); },
+     .fewest = 1,
+     .most = 1},
+    {.name = "to-json",
+     .synopsis = "TRACK.bin [OUT.json]",
+     .does = "the track as JSON (to standard output without OUT.json)",
+     .run = [](const Args& a) { return ToJson(a[1], a.size() == 3 ? a[2] : "-"); },
+     .fewest = 1,
+     .most = 2},
+    {.name = "from-json",
+     .synopsis = "TRACK.json OUT.bin",
+     .does = "a track file from JSON",
+     .run = [](const Args& a) { return FromJson(a[1], a[2]); },
+     .fewest = 2,
+     .most = 2},
+    {.name = "code",
+     .synopsis = "TRACK.bin",
+     .does = "the track's share code, for pasting in the game or a chat",
+     .run = [](const Args& a) { return Code(a[1]); },
+     .fewest = 1,
+     .most = 1},
+    {.name = "from-code",
+     .synopsis = "CODE OUT.bin",
+     .does = "a track file from a share code (CODE - reads standard input)",
+     .run = [](const Args& a) { return FromCode(a[1], a[2]); },
+     .fewest = 2,
+     .most = 2},
+    {.name = "retime",
+     .synopsis = "--total SECONDS IN.bin OUT.bin",
+     .does = "scales every node time so the track plays for SECONDS",
+     .run = [](const Args& a) { return Retime(a[2], a[3], a[4]); },
+     .fewest = 4,
+     .most = 4},
+    {.name = "retime",
+     .synopsis = "--even IN.bin OUT.bin",
+     .does = "node times for one speed along the whole curve, same total",
+     .run = [](const Args& a) { return RetimeEvenly(a[2], a[3]); },
+     .fewest = 3,
+     .most = 3},
+    {.name = "reverse",
+     .synopsis = "IN.bin OUT.bin",
+     .does = "the same path flown backwards",
+     .run = [](const Args& a) { return Reverse(a[1], a[2]); },
+     .fewest = 2,
+     .most = 2},
+    {.name = "sample",
+     .synopsis = "TRACK.bin [--rate HZ] [--format csv|chan] [--y-up] [--fov-scale K | --aspect W:H]",
+     .does = "the poses playback shows every 1/HZ seconds of track time\n"
+             "(default 60), to standard output; csv (the default, the\n"
+             "game's own axes) columns: time,x,y,z,qx,qy,qz,qw,fov,gameSpeed;\n"
+             "chan: frame (from 1), position, rotation (degrees, order\n"
+             "XYZ), the picture's vertical field of view v, the camera\n"
+             "looking along -Z; --y-up turns the world to Y up; the game's\n"
+             "angle f gives v by tan(v/2) = K tan(f/2), K the game's\n"
+             "FovScale (default 1: f is vertical; --aspect W:H for f the\n"
+             "horizontal angle of a W:H picture, K = H/W)",
+     .run = Sample},
+    {.name = "from-chan",
+     .synopsis = "IN.chan OUT.bin --rate HZ [--y-up] [--fov-scale K | --aspect W:H]\n"
+                 "[--position UNITS] [--angle DEGREES] [--fov DEGREES]",
+     .does = "a track from a chan camera made at HZ frames a second, as\n"
+             "sample writes one: a node a frame, then the fewest whose\n"
+             "playback stays within the tolerances, as simplify keeps\n"
+             "them; a bad line refuses the whole file, named",
+     .run = FromChan},
+    {.name = "simplify",
+     .synopsis = "IN.bin OUT.bin [--position UNITS] [--angle DEGREES] [--fov DEGREES]",
+     .does = "the fewest of the track's nodes whose playback, by the\n"
+             "track's own curve, turning and easing, stays within the\n"
+             "tolerances of the track's playback (defaults 0.05 units, 0.5\n"
+             "and 0.5 degrees), measured at every node and between them at\n"
+             "4 times their rate; cuts (a node at the time of the one\n"
+             "before) and eased nodes are kept; even timing is written as\n"
+             "the node times it plays with; prints the nodes kept and the\n"
+             "largest errors (to standard error when OUT.bin is -)",
+     .run = Simplify},
+    {.name = "--help", .does = "this text", .run = Help, .aliases = {"-h", "help"}},
+    {.name = "--version", .does = "the version, the same as the plug-in's", .run = Version, .most = 0},
+};
+
+constexpr struct {
+    Exit status;
+    const char* meaning;
+} kExitStatuses[] = {
+    {kDone, "done (check: the file is a track the plug-in loads)"},
+    {kRefused, "the input is not a valid track, code or chan file, or the edit cannot be made"},
+    {kUsageError, "wrong usage: unknown command, or missing or extra arguments"},
+    {kFileError, "a file could not be read or written"},
+};
+
+constexpr const char* kAbout =
+    "Reads, converts and edits Pexaro camera tracks (the .bin files of scripts\\Pexaro\\Tracks).";
+constexpr const char* kOutputNote =
+    "An output file is replaced only once it is complete, and keeps its permissions: a symbolic\n"
+    "link keeps pointing at it, but another hard link to it keeps the old contents (the name is\n"
+    "given a new file); a pipe or a device is written into. retime, reverse and simplify may\n"
+    "write over their input; to-json, from-json and from-chan refuse to (exit status 3).";
+
+// The column the descriptions start at.
+constexpr size_t kDoesColumn = 37;
+
+std::string MakeUsageText() {
+    const auto lines = [](std::string_view text) {
+        std::vector<std::string_view> out;
+        for (size_t at = 0; at <= text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    // Appends only: GCC 12 at -O3 warns falsely on a literal added to a string (-Wrestrict).
+    std::string text;
+    text.append("usage: pexaro-track COMMAND ARGUMENTS\n\n").append(kAbout).append("\n\ncommands:\n");
+    const auto newLine = [&](size_t indent) { text.append("\n").append(indent, ' '); };
+    for (const Command& c : kCommands) {
+        const size_t lineStart = text.size();
+        text.append("  ").append(c.name);
+        const size_t indent = text.size() - lineStart + 1;
+        bool first = true;
+        for (std::string_view form : lines(c.synopsis)) {
+            if (form.empty()) continue;
+            if (first) {
+                text.append(" ");
+            } else {
+                newLine(indent);
+            }
+            text.append(form);
+            first = false;
+        }
+        // A description starts beside a short synopsis, else on the line below it.
+        const size_t lastWidth = text.size() - (text.rfind('\n') + 1);
+        if (lastWidth + 2 > kDoesColumn) {
+            newLine(kDoesColumn);
+        } else {
+            text.append(kDoesColumn - lastWidth, ' ');
+        }
+        first = true;
+        for (std::string_view does : lines(c.does)) {
+            if (!first) newLine(kDoesColumn);
+            text.append(does);
+            first = false;
+        }
+        text.append("\n");
+    }
+    text.append("\n").append(kOutputNote).append("\n\nexit status:\n");
+    for (const auto& e : kExitStatuses)
+        text.append("  ").append(std::to_string(e.status)).append("  ").append(e.meaning).append("\n");
+    return text;
+}
+
+const char* UsageText() {
+    static const std::string text = MakeUsageText();
+    return text.c_str();
+}
+
+int Help(const Args&) {
+    std::fputs(UsageText(), stdout);
+    return kDone;
+}
+
+bool Names(const Command& c, std::string_view name) {
+    return name == c.name || std::ranges::any_of(c.aliases, [&](const char* a) { return a && name == a; });
+}
+
+// The form a synopsis that starts with an option is for: that option first.
+bool FormFits(const Command& c, const Args& args) {
+    const size_t count = args.size() - 1;
+    if (count < c.fewest || count > c.most) return false;
+    const std::string_view synopsis = c.synopsis;
+    if (!synopsis.starts_with("--")) return true;
+    return args[1] == synopsis.substr(0, synopsis.find(' '));
+}
+
+int Run(const Args& args) {
+    if (args.empty()) return Usage("no command given");
+    const std::string& name = args[0];
+    bool known = false;
+    for (const Command& c : kCommands) {
+        if (!Names(c, name)) continue;
+        known = true;
+        if (FormFits(c, args)) return c.run(args);
+    }
+    if (known) return Usage(("wrong arguments for " + name).c_str());
+    return Usage(("unknown command \"" + name + "\"").c_str());
+}
+
+int RunGuarded(const Args& args) {
     try {
         return Run(args);
     } catch (const std::exception& e) {

@@ -26,8 +26,23 @@ struct MemoryOps {
     void (*resumeOthers)(void* context) = nullptr;
 };
 
-// This process's memory; implemented by the operating-system layer.
+// This process's memory (native_memory.cpp), over the calls below.
 MemoryOps NativeMemoryOps();
+
+// The operating-system layer (hook/win32, hook/posix): one function for each entry of MemoryOps, the
+// context unused.
+namespace os {
+uint64_t Allocate(void* context, uint64_t around, uint64_t maxDistance, size_t size);
+void Release(void* context, uint64_t address, size_t size);
+size_t Read(void* context, uint64_t address, void* buffer, size_t size);
+bool MakeWritable(void* context, uint64_t address, size_t size, uint32_t* previous);
+bool RestoreProtection(void* context, uint64_t address, size_t size, uint32_t previous);
+bool Write(void* context, uint64_t address, const void* data, size_t size);
+bool Flush(void* context, uint64_t address, size_t size);
+// False where the system holds no threads: the kit then patches without.
+bool SuspendOthers(void* context, uint64_t (*relocate)(void* user, uint64_t ip), void* user);
+void ResumeOthers(void* context);
+}  // namespace os
 
 // Stores code bytes into this process. A patch that fits one aligned 8-byte word goes in with a single store, so
 // a thread running through the target meets either the old bytes or the whole jump, never half of it.

@@ -126,7 +126,7 @@ const char* FileNameProblem(const char* name, const char* extension) {
 
 const char* SaveNameProblem(const char* name) { return FileNameProblem(name, ".bin"); }
 
-const char* SaveCurrentTrackAs(TrackPlayer& tracks, const char* name) {
+const char* saveCurrentTrack(TrackPlayer& tracks, const char* name) {
     CameraTrack* track = tracks.current();
     if (!track) return kMsgUnableToSave;
     if (const char* problem = SaveNameProblem(name)) {
@@ -173,7 +173,7 @@ bool SaveReplacesAnother(const TrackPlayer& tracks, const char* name) {
     return !(SameFileName(track->saved.name, fileName) && track->saved.bytes == fingerprint);
 }
 
-const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName) {
+const char* loadTrackFile(TrackPlayer& tracks, const std::string& fileName) {
     const std::string path = TrackPath(fileName);
     std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) {

@@ -55,7 +55,7 @@ uint64_t TrackFileFingerprint(std::span<const uint8_t> bytes, uint64_t before = 
 
 // Writes the current track as `name`.bin: null when the file was written whole, else the reason
 // of the refusal, one of the dialog messages above. The track remembers the file (SavedFile).
-const char* SaveCurrentTrackAs(TrackPlayer& tracks, const char* name);
+const char* saveCurrentTrack(TrackPlayer& tracks, const char* name);
 // Whether saving the current track as `name`.bin would replace a file that holds anything but the
 // track's own file (the one it was loaded from or last saved to, still as it was then) or the
 // track as it is now: the Save dialog asks before it does. False when there is no such file, no
@@ -69,6 +69,6 @@ const char* SaveNameProblem(const char* name);
 // Reads `fileName` from the Tracks folder and appends it to the track list as the current track,
 // which remembers the file (SavedFile): null when the track was loaded, else (with the list
 // unchanged) kMsgUnableToLoad or kMsgTooManyNodes.
-const char* LoadTrackFileAs(TrackPlayer& tracks, const std::string& fileName);
+const char* loadTrackFile(TrackPlayer& tracks, const std::string& fileName);
 
 }  // namespace pexaro

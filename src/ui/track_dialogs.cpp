@@ -34,7 +34,7 @@ const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackPlayer& 
     const int32_t index = dialogs.selectedFileIndex;
     if (index == -1) return kMsgChooseFile;
     if (index < 0 || static_cast<size_t>(index) >= dialogs.trackFileNames.size()) return kMsgUnableToLoad;
-    return LoadTrackFileAs(tracks, dialogs.trackFileNames[static_cast<size_t>(index)]);
+    return loadTrackFile(tracks, dialogs.trackFileNames[static_cast<size_t>(index)]);
 }
 
 namespace {
@@ -42,7 +42,7 @@ namespace {
 void SaveAsTyped(const OverlayContext& ctx) {
     TrackDialogState& d = ctx.overlay.dialogs;
     d.replaceName[0] = '\0';
-    d.dialogMessage = SaveCurrentTrackAs(ctx.tracks, d.fileNameBuffer);
+    d.dialogMessage = saveCurrentTrack(ctx.tracks, d.fileNameBuffer);
     if (!d.dialogMessage) {
         ctx.overlay.flags.saveDialogOpen = false;
         if (CameraTrack* track = ctx.tracks.current()) track->name = d.fileNameBuffer;

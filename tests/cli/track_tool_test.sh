@@ -60,6 +60,15 @@ JSON
 
 # Help and usage.
 run 0 --help
+# The text comes from the tool's command table; the release ships it as src/cli/usage.txt.
+cmp -s out "$here/../../src/cli/usage.txt" ||
+  { echo "FAIL: --help differs from src/cli/usage.txt (write it again: pexaro-track --help >src/cli/usage.txt)"
+    diff out "$here/../../src/cli/usage.txt" | head -8; failures=$((failures + 1)); }
+for alias in -h help "--help extra"; do
+  # shellcheck disable=SC2086
+  "${tool[@]}" $alias >alias 2>err
+  same alias out
+done
 has out "usage: pexaro-track COMMAND ARGUMENTS"
 has out "retime --total SECONDS IN.bin OUT.bin"
 has out "simplify IN.bin OUT.bin [--position UNITS] [--angle DEGREES] [--fov DEGREES]"

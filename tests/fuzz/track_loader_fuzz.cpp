@@ -181,7 +181,7 @@ void LoadInputFile(const uint8_t* data, size_t size) {
     Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
     Check(trackPlayer.tracks[1]->name == "input.bin", "name");
     CheckTrack(*trackPlayer.tracks[1], data);
-    Check(SaveCurrentTrackAs(trackPlayer, "output") == nullptr, "saves");
+    Check(saveCurrentTrack(trackPlayer, "output") == nullptr, "saves");
     Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == AsWritten(data, size), "saved again");
     CheckPlayback();
 }

@@ -1,7 +1,7 @@
 #include <bit>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "matrix_expect.h"

@@ -73,7 +73,7 @@ class TrackFiles : public TrackFixture {
     bool Load(const std::string& name) {
         const std::vector<std::string> listed = ListTrackFiles();
         if (std::find(listed.begin(), listed.end(), name) == listed.end()) return false;
-        return LoadTrackFileAs(trackPlayer, name) == nullptr;
+        return loadTrackFile(trackPlayer, name) == nullptr;
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
@@ -81,14 +81,14 @@ class TrackFiles : public TrackFixture {
 };
 
 TEST_F(TrackFiles, EmptyTrackIsEightBytes) {
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "empty"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "empty"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "empty.bin"), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Current().name, "Track 0");  // renaming is the dialog's step
 
     // A track bound to a mode whose nodes were all removed keeps the binding in its file.
     trackPlayer.addTrack();
     Current().mode = LookAtCar;
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "bound"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "bound"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "bound.bin"), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
 
     ASSERT_TRUE(Load("bound.bin"));
@@ -109,7 +109,7 @@ TEST_F(TrackFiles, NodeRecordsByteForByte) {
     CameraNode& b = Push(track, {0, 0, 0}, {0, 0, 0, 1}, 45.0f, 5.0f, 1.0f);
     b.number = 2;
     track.moveNodeUp(1);  // the file keeps the moved order
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "bytes"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "bytes"), nullptr);
 
     Bytes expected = Header(2, AttachToCar);
     Record(expected, 2, {0, 0, 0, 0, 0, 0, 1, 45.0f, 5.0f, 1.0f});
@@ -131,7 +131,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
                                 {odd[(i + 3) % 5], odd[(i + 4) % 5], 0.3f * i, -0.7f}, odd[i] + 10.0f, -odd[i], odd[i]);
         node.number = numbers[i];
     }
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "round"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "round"), nullptr);
     ASSERT_TRUE(Load("round.bin"));
     const CameraTrack& loaded = Current();
     ASSERT_NE(&loaded, &track);
@@ -149,7 +149,7 @@ TEST_F(TrackFiles, RoundTripIsBitForBit) {
         EXPECT_EQ(out.label[0], '\0');
     }
     // Saving the loaded track gives the same file again.
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "again"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "again.bin"), ReadAll(tracks_ / "round.bin"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     cameraState.enabled = true;
     trackPlayer.addNode(cameraState);
     trackPlayer.addNode(cameraState);
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "demo"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "demo"), nullptr);
     fs::create_directory(tracks_ / "folder");
     WriteAll(tracks_ / "notes.txt", {'h', 'i'});
     std::vector<std::string> listed = ListTrackFiles();
@@ -196,7 +196,7 @@ TEST_F(TrackFiles, SaveListAndLoadTheSameFileTwice) {
     EXPECT_EQ(Current().nodes.size(), 2u);
 
     // A loaded track's name saved unchanged ends in .bin.bin.
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, Current().name.c_str()), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, Current().name.c_str()), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "demo.bin.bin"));
 }
 
@@ -208,7 +208,7 @@ TEST_F(TrackFiles, SavingReplacesAnotherTracksFileOnlyWhereAsked) {
     EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "a/b")) << "a name that cannot be saved: the save says why";
     WriteAll(tracks_ / "other.bin", {});
     EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "other"));
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "mine"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "mine"), nullptr);
     EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "mine")) << "the track's own file";
     EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "MINE")) << "the same file on Windows";
     Push(Current(), {4, 5, 6});
@@ -220,10 +220,10 @@ TEST_F(TrackFiles, SavingReplacesAnotherTracksFileOnlyWhereAsked) {
     ASSERT_TRUE(Load("mine.bin"));
     Push(Current(), {7, 8, 9});
     EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "mine")) << "the file it was loaded from";
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "mine"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "mine"), nullptr);
     trackPlayer.currentTrack = 0;
     EXPECT_TRUE(SaveReplacesAnother(trackPlayer, "mine"));
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "copy"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "copy"), nullptr);
     fs::copy_file(tracks_ / "copy.bin", tracks_ / "same.bin");
     EXPECT_FALSE(SaveReplacesAnother(trackPlayer, "same")) << "a file holding the track as it is loses nothing";
 
@@ -238,10 +238,10 @@ TEST_F(TrackFiles, SavingReplacesAnotherTracksFileOnlyWhereAsked) {
 // another took gives each its own file again, so neither replaces the other's without asking.
 TEST_F(TrackFiles, UndoPutsEachTracksFileBackWithIt) {
     Push(Current(), {1, 0, 0});
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "a"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "a"), nullptr);
     trackPlayer.addTrack();
     Push(Current(), {2, 0, 0});
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "b"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "b"), nullptr);
     ASSERT_TRUE(RecordTrackEdit(trackHistory, trackPlayer));
     trackPlayer.currentTrack = 0;
     trackPlayer.removeCurrentTrack();  // B takes A's place
@@ -352,11 +352,11 @@ TEST_F(TrackFiles, LongNamesSaveListAndLoadWhatever) {
     // No path limit of the tool's own: whatever Windows holds in a folder (255 UTF-16 units)
     // saves, lists and loads; the Windows side reaches long paths in their "\\?\" form.
     const std::string longest(251, 'a');  // 255 units with ".bin"
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, longest.c_str()), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, longest.c_str()), nullptr);
     EXPECT_TRUE(Load(longest + ".bin"));
     EXPECT_EQ(Current().name, std::string(kMaxTrackNameBytes, 'a')) << "a name is held to the Save dialog's bound";
     const std::string tooLong(252, 'b');
-    EXPECT_STREQ(SaveCurrentTrackAs(trackPlayer, tooLong.c_str()), kMsgUnableToSave);
+    EXPECT_STREQ(saveCurrentTrack(trackPlayer, tooLong.c_str()), kMsgUnableToSave);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{longest + ".bin"});
 
     // A listed name of any length loads: 78 characters were refused once.
@@ -407,7 +407,7 @@ TEST_F(TrackFiles, PlayersNamesThroughSaveListAndLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t tracksBefore = trackPlayer.tracks.size();
-        const char* result = SaveCurrentTrackAs(trackPlayer, c.name);
+        const char* result = saveCurrentTrack(trackPlayer, c.name);
         if (c.refusal) {
             EXPECT_STREQ(result, c.refusal);
             EXPECT_EQ(FolderEntries(), expected) << "nothing written";
@@ -447,7 +447,7 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     EXPECT_EQ(track.nodeCounter, 1) << "a refused node takes no number";
 
     // A full track still saves and loads; one node more is refused with its reason.
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "full"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "full"), nullptr);
     ASSERT_TRUE(Load("full.bin"));
     EXPECT_EQ(Current().nodes.size(), static_cast<size_t>(kMaxTrackNodes));
     Bytes over = ReadAll(tracks_ / "full.bin");
@@ -457,18 +457,18 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     const std::vector<std::string> listed = ListTrackFiles();
     ASSERT_NE(std::find(listed.begin(), listed.end(), "over.bin"), listed.end());
     const size_t tracks = trackPlayer.tracks.size();
-    EXPECT_STREQ(LoadTrackFileAs(trackPlayer, "over.bin"), kMsgTooManyNodes);
+    EXPECT_STREQ(loadTrackFile(trackPlayer, "over.bin"), kMsgTooManyNodes);
     EXPECT_EQ(trackPlayer.tracks.size(), tracks);
 }
 
 TEST_F(TrackFiles, SaveRefusals) {
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, ""), nullptr);
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, nullptr), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, ""), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, nullptr), nullptr);
     // A separator would put the file where the Load dialog never looks.
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "..\\escape"), nullptr);
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "sub/name"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "..\\escape"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "sub/name"), nullptr);
     trackPlayer.removeCurrentTrack();
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "none"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "none"), nullptr);
     EXPECT_TRUE(FolderEntries().empty());
     EXPECT_FALSE(fs::exists("scripts/Pexaro/escape.bin"));
 }
@@ -479,7 +479,7 @@ TEST_F(TrackFiles, AFolderThatCannotBeMadeIsLoggedOnce) {
     trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
     platform::Sim().failMakeDirectory = true;
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "lost"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "lost"), nullptr);
     EXPECT_EQ(testing::Logged("tracks: could not make the folder "), 1);
     EXPECT_EQ(testing::Logged("tracks: could not make the folder scripts"), 1);
     EXPECT_EQ(platform::Sim().madeDirectories, std::vector<std::string>{"scripts"});
@@ -492,9 +492,9 @@ TEST_F(TrackFiles, WritesMakeTheWholeFolderChainAgain) {
     cameraState.enabled = true;
     trackPlayer.addNode(cameraState);
     fs::remove_all("scripts");
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "again"), nullptr);
     EXPECT_TRUE(fs::exists(tracks_ / "again.bin"));
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "again"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "again"), nullptr);
     const auto made = std::count(platform::Sim().logLines.begin(), platform::Sim().logLines.end(),
                                  "tracks: made the missing folder scripts\\Pexaro\\Tracks");
     EXPECT_EQ(made, 1);
@@ -518,24 +518,24 @@ TEST_F(TrackFiles, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
 
     // Every write to the temporary file fails: the disk is full.
     ASSERT_EQ(symlink("/dev/full", (tracks_ / kSaveTempFileName).c_str()), 0);
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.bin"});
 
     // The target cannot be replaced (a folder holds its name).
     fs::create_directory(tracks_ / "taken.bin");
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "taken"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "taken"), nullptr);
     EXPECT_TRUE(fs::is_directory(tracks_ / "taken.bin"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 
     // The temporary file cannot be created.
     fs::create_directory(tracks_ / kSaveTempFileName);
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin"), old);
     fs::remove(tracks_ / kSaveTempFileName);
 
     // A good save replaces the old file whole.
-    ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "keep"), nullptr);
+    ASSERT_EQ(saveCurrentTrack(trackPlayer, "keep"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "keep.bin").size(), 8u + 48u);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"keep.bin", "taken.bin"}));
 }
@@ -545,7 +545,7 @@ TEST_F(TrackFiles, TracksWithValuesNoFileCouldHoldAreNotSaved) {
     track.mode = Free;
     Push(track, {0, 0, 0}).time = std::numeric_limits<float>::infinity();
     WriteAll(tracks_ / "inf.bin", {1});
-    EXPECT_NE(SaveCurrentTrackAs(trackPlayer, "inf"), nullptr);
+    EXPECT_NE(saveCurrentTrack(trackPlayer, "inf"), nullptr);
     EXPECT_EQ(ReadAll(tracks_ / "inf.bin"), Bytes{1});
 }
 

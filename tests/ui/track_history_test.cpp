@@ -82,7 +82,7 @@ TEST_F(TrackHistoryTab, EveryEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
          }},
         {"load",
          [this](UiDriver& ui) {
-             ASSERT_EQ(SaveCurrentTrackAs(trackPlayer, "saved"), nullptr);
+             ASSERT_EQ(saveCurrentTrack(trackPlayer, "saved"), nullptr);
              ui.Click("LOAD");
              ui.WaitFor("Load", "Load");
              ui.Frame();

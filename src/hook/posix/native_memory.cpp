@@ -37,6 +37,40 @@ uint64_t MapAt(uint64_t address, size_t size, bool exact) {
     return got;
 }
 
+// POSIX has no call that reports a page's protection: the process's own map does.
+bool ProtectionOf(uint64_t address, uint32_t* protection) {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return false;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps)) {
+        uint64_t start = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line, "%" SCNx64 "-%" SCNx64 " %4s", &start, &end, perms) != 3) continue;
+        if (address < start || address >= end) continue;
+        *protection =
+            (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) | (perms[2] == 'x' ? PROT_EXEC : 0);
+        found = true;
+    }
+    std::fclose(maps);
+    return found;
+}
+
+void* PageStart(uint64_t address) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(address & ~(PageSize() - 1)));
+}
+
+size_t PageSpan(uint64_t address, size_t size) {
+    const uint64_t start = address & ~(PageSize() - 1);
+    const uint64_t end = (address + size + PageSize() - 1) & ~(PageSize() - 1);
+    return static_cast<size_t>(end - start);
+}
+
+}  // namespace
+
+// The calls NativeMemoryOps() puts in its table.
+namespace os {
+
 uint64_t Allocate(void*, uint64_t around, uint64_t maxDistance, size_t size) {
     if (!around) return MapAt(0, size, false);
     auto inReach = [&](uint64_t at) {
@@ -80,35 +114,6 @@ size_t Read(void*, uint64_t address, void* buffer, size_t size) {
     return done;
 }
 
-// POSIX has no call that reports a page's protection: the process's own map does.
-bool ProtectionOf(uint64_t address, uint32_t* protection) {
-    FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (!maps) return false;
-    char line[512];
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, maps)) {
-        uint64_t start = 0, end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line, "%" SCNx64 "-%" SCNx64 " %4s", &start, &end, perms) != 3) continue;
-        if (address < start || address >= end) continue;
-        *protection =
-            (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) | (perms[2] == 'x' ? PROT_EXEC : 0);
-        found = true;
-    }
-    std::fclose(maps);
-    return found;
-}
-
-void* PageStart(uint64_t address) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(address & ~(PageSize() - 1)));
-}
-
-size_t PageSpan(uint64_t address, size_t size) {
-    const uint64_t start = address & ~(PageSize() - 1);
-    const uint64_t end = (address + size + PageSize() - 1) & ~(PageSize() - 1);
-    return static_cast<size_t>(end - start);
-}
-
 // Like VirtualProtect, the first page's protection stands for the whole range.
 bool MakeWritable(void*, uint64_t address, size_t size, uint32_t* previous) {
     if (!ProtectionOf(address, previous)) return false;
@@ -130,18 +135,11 @@ bool Flush(void*, uint64_t address, size_t size) {
     return true;
 }
 
-}  // namespace
+// No portable call stops another thread where it stands: nothing is held, and the kit patches
+// without (the processes that hook here are the tests').
+bool SuspendOthers(void*, uint64_t (*)(void*, uint64_t), void*) { return false; }
 
-MemoryOps NativeMemoryOps() {
-    MemoryOps ops;
-    ops.allocate = Allocate;
-    ops.release = Release;
-    ops.read = Read;
-    ops.makeWritable = MakeWritable;
-    ops.restoreProtection = RestoreProtection;
-    ops.write = Write;
-    ops.flush = Flush;
-    return ops;
-}
+void ResumeOthers(void*) {}
 
+}  // namespace os
 }  // namespace pexaro::hook

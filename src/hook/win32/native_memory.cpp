@@ -20,6 +20,17 @@ uint64_t TryAllocateAt(uint64_t address, size_t size) {
     return Address(VirtualAlloc(Pointer(address), size, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
 }
 
+// The threads SuspendOthers holds.
+std::vector<HANDLE>& HeldThreads() {
+    static std::vector<HANDLE> threads;
+    return threads;
+}
+
+}  // namespace
+
+// The calls NativeMemoryOps() puts in its table.
+namespace os {
+
 // Walks the free regions below and then above `around`, taking the first that fits within reach.
 uint64_t Allocate(void*, uint64_t around, uint64_t maxDistance, size_t size) {
     if (!around || sizeof(void*) == 4) return TryAllocateAt(0, size);
@@ -102,11 +113,6 @@ bool Flush(void*, uint64_t address, size_t size) {
 
 // The render thread may be inside the very bytes being patched: hold every other thread of the process and
 // move any that stopped there into the trampoline's copy of the same instruction.
-std::vector<HANDLE>& HeldThreads() {
-    static std::vector<HANDLE> threads;
-    return threads;
-}
-
 bool SuspendOthers(void*, uint64_t (*relocate)(void*, uint64_t), void* user) {
     // Collect first: allocating once a thread is held could wait forever on a heap lock that thread owns.
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -158,20 +164,5 @@ void ResumeOthers(void*) {
     HeldThreads().clear();
 }
 
-}  // namespace
-
-MemoryOps NativeMemoryOps() {
-    MemoryOps ops;
-    ops.allocate = Allocate;
-    ops.release = Release;
-    ops.read = Read;
-    ops.makeWritable = MakeWritable;
-    ops.restoreProtection = RestoreProtection;
-    ops.write = Write;
-    ops.flush = Flush;
-    ops.suspendOthers = SuspendOthers;
-    ops.resumeOthers = ResumeOthers;
-    return ops;
-}
-
+}  // namespace os
 }  // namespace pexaro::hook
