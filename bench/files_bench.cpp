@@ -74,7 +74,7 @@ const bool registered = [] {
                           listTrackFiles(overlayState.dialogs);
                           selectedFileIndex = 0;
                       },
-                  .call = [] { (void)LoadSelectedTrackFile(overlayState.dialogs, trackPlayer); },
+                  .call = [] { (void)LoadSelectedTrackFile(overlayState.dialogs, trackDocument); },
                   // The loaded copy goes again, so every call starts from the same player.
                   .beforeCall =
                       [] {

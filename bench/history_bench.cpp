@@ -1,5 +1,5 @@
 // What an edit of a long track costs the frame: the edit itself and its step in the history
-// (RecordTrackEdit, as every button and key runs it), and taking it back.
+// (the document's Apply, as every button and key runs it), and taking it back.
 #include "app/actions.h"
 #include "bench_cases.h"
 #include "camera/free_camera.h"

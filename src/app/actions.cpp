@@ -11,6 +11,7 @@
 #include "host/input_types.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
+#include "tracks/track_document.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "tracks/track_recording.h"
@@ -48,8 +49,10 @@ void PauseGame() {
 void PlayTrack() { trackPlayer.play(cameraState); }
 void StopTrack() { trackPlayer.stop(freeCamera); }
 void AddCameraNode() {
-    trackPlayer.addNode(cameraState, toolSettings.fovOverride);
-    RecordTrackEdit(trackHistory, trackPlayer);
+    TrackEdit edit = TrackEdit::Of(TrackEditKind::AddNode);
+    edit.camera = &cameraState;
+    edit.fovOverride = toolSettings.fovOverride;
+    (void)Apply(trackDocument, std::move(edit));
 }
 
 void ToggleMouseLook() {

@@ -123,8 +123,13 @@ void SetupToolOverlay(void* device) {
 }
 
 void RunButtonActions() {
-    ActionRequests& requests = overlayState.actionRequests;
-    for (int32_t i = 0; i < requests.count; ++i) RunAction(requests.actions[i], ActionSource::Button);
+    OverlayRequests& requests = overlayState.requests;
+    // In the order they were posted: an edit after an action sees what the action did.
+    for (int32_t i = 0; i < requests.count; ++i) {
+        OverlayRequest& request = requests.items[i];
+        if (!RunOverlayRequest(ToolOverlayContext(), request)) RunAction(request.action, ActionSource::Button);
+        request.edit = TrackEdit{};
+    }
     requests.count = 0;
 }
 
@@ -157,7 +162,7 @@ int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
     PollPad();
     RunPadActions();
     LogSkippedWrites();
-    FinishRecording(trackRecorder, trackPlayer, trackHistory);
+    FinishRecording(trackRecorder, trackDocument);
     // After every edit of this frame is recorded; the writing happens on the background thread.
     AutosaveTracks(trackAutosave, trackHistory, platform::MonotonicMs());
     if (overlayFlags.uiVisible) {

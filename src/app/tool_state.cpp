@@ -25,8 +25,9 @@ CameraMode& cameraMode = toolState.camera.mode;
 Matrix4& GameCameraWorld = toolState.camera.gameCameraWorld;
 Matrix4& CarTargetMatrix = toolState.camera.carTarget;
 
-TrackPlayer& trackPlayer = toolState.tracks;
-TrackHistory& trackHistory = toolState.trackHistory;
+TrackDocument& trackDocument = toolState.trackDocument;
+TrackPlayer& trackPlayer = toolState.trackDocument.tracks;
+TrackHistory& trackHistory = toolState.trackDocument.history;
 AutosaveState& trackAutosave = toolState.trackAutosave;
 TrackRecorder& trackRecorder = toolState.trackRecorder;
 
@@ -43,23 +44,11 @@ TrackExchangeState& trackExchange = toolState.trackExchange;
 
 namespace {
 // A reset assigns into the records, so their addresses, and this context, hold for the process.
-const OverlayContext toolOverlay{toolState.settingsFile,
-                                 toolState.settings,
-                                 toolState.hotkeys,
-                                 toolState.unknownHotkeyNames,
-                                 toolState.keyCapture,
-                                 toolState.frameInput,
-                                 toolState.gamepad,
-                                 toolState.hudVisible,
-                                 toolState.skippedHostWrites,
-                                 toolState.camera,
-                                 toolState.tracks,
-                                 toolState.trackHistory,
-                                 toolState.trackAutosave,
-                                 toolState.trackRecorder,
-                                 toolState.trackExchange,
-                                 toolState.overlay,
-                                 kPadActions};
+const OverlayContext toolOverlay{
+    toolState.settingsFile,      toolState.settings,      toolState.hotkeys,       toolState.unknownHotkeyNames,
+    toolState.keyCapture,        toolState.frameInput,    toolState.gamepad,       toolState.hudVisible,
+    toolState.skippedHostWrites, toolState.camera,        toolState.trackDocument, toolState.trackAutosave,
+    toolState.trackRecorder,     toolState.trackExchange, toolState.overlay,       kPadActions};
 }  // namespace
 
 const OverlayContext& ToolOverlayContext() { return toolOverlay; }

@@ -12,6 +12,7 @@
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_autosave.h"
+#include "tracks/track_document.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
@@ -37,8 +38,7 @@ struct ToolState {
     UnknownHotkeyNames unknownHotkeyNames;  // HOTKEYS values that name no key
     // Camera, tracks, overlay.
     CameraState camera;
-    TrackPlayer tracks;
-    TrackHistory trackHistory;
+    TrackDocument trackDocument;  // the tracks and their history
     AutosaveState trackAutosave;
     TrackRecorder trackRecorder;
     OverlayState overlay;
@@ -70,6 +70,7 @@ extern CameraMode& cameraMode;
 extern Matrix4& GameCameraWorld;
 extern Matrix4& CarTargetMatrix;
 
+extern TrackDocument& trackDocument;
 extern TrackPlayer& trackPlayer;
 extern TrackHistory& trackHistory;
 extern AutosaveState& trackAutosave;

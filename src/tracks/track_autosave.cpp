@@ -257,17 +257,13 @@ void FindTracksToRestore(AutosaveState& state) {
     }
 }
 
-bool AcceptRestoreOffer(AutosaveState& state, TrackPlayer& player, TrackHistory& history) {
+bool AcceptRestoreOffer(AutosaveState& state, TrackDocument& document) {
     RestoreOffer& offer = state.offer;
-    if (!offer.open || player.playing) return false;
-    RecordTrackEdit(history, player);  // an edit still unrecorded stays a step of its own
-    auto& tracks = player.tracks;
-    if (tracks.size() == 1 && tracks[0]->nodes.empty() && history.undo.empty()) tracks.clear();
-    const auto first = static_cast<int32_t>(tracks.size());
-    for (const TrackCopy& copy : offer.tracks) tracks.push_back(TrackFromCopy(copy));
-    player.currentTrack = first;
+    if (!offer.open || document.tracks.playing) return false;
+    TrackEdit edit = TrackEdit::Of(TrackEditKind::Restore);
+    edit.restored = &offer.tracks;
+    (void)Apply(document, std::move(edit));
     offer = RestoreOffer{};
-    RecordTrackEdit(history, player);
     return true;
 }
 

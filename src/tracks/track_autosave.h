@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tracks/track_document.h"
 #include "tracks/track_history.h"
 
 namespace pexaro {
@@ -76,7 +77,7 @@ bool AutosaveTracks(AutosaveState& state, const TrackHistory& history, uint64_t 
 void FindTracksToRestore(AutosaveState& state);
 // Adds the offered tracks to the list as one undoable edit (the untouched start-up track, alone
 // and empty, gives way to them) and makes the first of them current. Refused while a track plays.
-bool AcceptRestoreOffer(AutosaveState& state, TrackPlayer& tracks, TrackHistory& history);
+bool AcceptRestoreOffer(AutosaveState& state, TrackDocument& document);
 // Hides the offer for this session; autosave keeps its tracks, and the next start offers them again.
 void DismissRestoreOffer(AutosaveState& state);
 

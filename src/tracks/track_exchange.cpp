@@ -57,7 +57,7 @@ constexpr size_t kMaxChanBytes = size_t{kMaxTrackNodes} * 256;
 
 bool IsChanFileName(const std::string& fileName) { return EndsWithNoCase(fileName, ".chan"); }
 
-bool importChanTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, const ToolSettings& settings,
+bool importChanTrackFile(TrackExchangeState& exchange, TrackDocument& document, const ToolSettings& settings,
                          std::string& error) {
     const auto& names = exchange.importFileNames;
     const int32_t index = exchange.selectedImportIndex;
@@ -93,7 +93,9 @@ bool importChanTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, cons
     if (report.heldFov > 0)
         Log("tracks: %s: %u frames' field of view lay outside the game's range and was held to it", fileName.c_str(),
             static_cast<unsigned>(report.heldFov));
-    tracks.adopt(std::move(read.track));
+    TrackEdit adopt = TrackEdit::Of(TrackEditKind::AdoptTrack);
+    adopt.adopted = std::move(read.track);
+    (void)Apply(document, std::move(adopt));
     return true;
 }
 
@@ -128,7 +130,7 @@ void listImportFiles(TrackExchangeState& exchange) {
         if (EndsWithNoCase(name, ".json") || IsChanFileName(name)) exchange.importFileNames.push_back(std::move(name));
 }
 
-bool importJsonTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, std::string& error) {
+bool importJsonTrackFile(TrackExchangeState& exchange, TrackDocument& document, std::string& error) {
     const auto& names = exchange.importFileNames;
     const int32_t index = exchange.selectedImportIndex;
     if (index < 0 || static_cast<size_t>(index) >= names.size()) {
@@ -147,7 +149,9 @@ bool importJsonTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, std:
     exchange.importNameCut = CutTrackName(read.track->name);
     if (exchange.importNameCut)
         Log("tracks: the name in %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
-    tracks.adopt(std::move(read.track));
+    TrackEdit adopt = TrackEdit::Of(TrackEditKind::AdoptTrack);
+    adopt.adopted = std::move(read.track);
+    (void)Apply(document, std::move(adopt));
     return true;
 }
 
@@ -169,7 +173,7 @@ bool copyCurrentTrackCode(const TrackPlayer& tracks, std::string& error) {
     return true;
 }
 
-bool pasteTrackCode(TrackPlayer& tracks, std::string& error) {
+bool pasteTrackCode(TrackDocument& document, std::string& error) {
     std::string text;
     const platform::PasteResult pasted = platform::PasteFromClipboard(text, kMaxPastedBytes);
     if (pasted != platform::PasteResult::Text) {
@@ -184,7 +188,9 @@ bool pasteTrackCode(TrackPlayer& tracks, std::string& error) {
         error = "Not pasted: " + read.error;
         return false;
     }
-    tracks.adopt(std::move(read.track));
+    TrackEdit adopt = TrackEdit::Of(TrackEditKind::AdoptTrack);
+    adopt.adopted = std::move(read.track);
+    (void)Apply(document, std::move(adopt));
     return true;
 }
 

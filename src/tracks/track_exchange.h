@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/tool_settings.h"
+#include "tracks/track_document.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
@@ -42,16 +43,16 @@ bool IsChanFileName(const std::string& fileName);
 // `pexaro-track from-chan` makes it: at the dialog's rate and up, by the game's field-of-view
 // rule `fovScale`, thinned within the recording tolerances of `settings`. False with `error` set
 // and nothing added otherwise.
-bool importChanTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, const ToolSettings& settings,
+bool importChanTrackFile(TrackExchangeState& exchange, TrackDocument& document, const ToolSettings& settings,
                          std::string& error);
 // Adds the selected .json file's track (named as the document names it, or after the file when
 // it has no name) and makes it current, as LOAD does. False with `error` set and nothing added
 // otherwise.
-bool importJsonTrackFile(TrackExchangeState& exchange, TrackPlayer& tracks, std::string& error);
+bool importJsonTrackFile(TrackExchangeState& exchange, TrackDocument& document, std::string& error);
 // Puts the current track's share code on the clipboard.
 bool copyCurrentTrackCode(const TrackPlayer& tracks, std::string& error);
 // Adds the track of the share code on the clipboard and makes it current, as LOAD does.
-bool pasteTrackCode(TrackPlayer& tracks, std::string& error);
+bool pasteTrackCode(TrackDocument& document, std::string& error);
 
 // The file name the Save and Export dialogs offer for a track: its name without a .bin or .json
 // ending (a loaded or imported track is named after its file).

@@ -173,7 +173,7 @@ bool SaveReplacesAnother(const TrackPlayer& tracks, const char* name) {
     return !(SameFileName(track->saved.name, fileName) && track->saved.bytes == fingerprint);
 }
 
-const char* loadTrackFile(TrackPlayer& tracks, const std::string& fileName) {
+const char* loadTrackFile(TrackDocument& document, const std::string& fileName) {
     const std::string path = TrackPath(fileName);
     std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (!file) {
@@ -193,7 +193,9 @@ const char* loadTrackFile(TrackPlayer& tracks, const std::string& fileName) {
     if (fileName.size() > kMaxTrackNameBytes)
         Log("tracks: the name of %s was cut to %u bytes", fileName.c_str(), static_cast<unsigned>(kMaxTrackNameBytes));
     track->saved = {fileName, fingerprint};
-    tracks.adopt(std::move(track));
+    TrackEdit adopt = TrackEdit::Of(TrackEditKind::AdoptTrack);
+    adopt.adopted = std::move(track);
+    (void)Apply(document, std::move(adopt));
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tracks/track_document.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
@@ -69,6 +70,6 @@ const char* SaveNameProblem(const char* name);
 // Reads `fileName` from the Tracks folder and appends it to the track list as the current track,
 // which remembers the file (SavedFile): null when the track was loaded, else (with the list
 // unchanged) kMsgUnableToLoad or kMsgTooManyNodes.
-const char* loadTrackFile(TrackPlayer& tracks, const std::string& fileName);
+const char* loadTrackFile(TrackDocument& document, const std::string& fileName);
 
 }  // namespace pexaro

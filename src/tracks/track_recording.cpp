@@ -174,7 +174,8 @@ void StepRecording(TrackRecorder& r, const CameraState& camera, const TrackPlaye
     ++r.count;
 }
 
-bool FinishRecording(TrackRecorder& r, TrackPlayer& player, TrackHistory& history) {
+bool FinishRecording(TrackRecorder& r, TrackDocument& document) {
+    const TrackPlayer& player = document.tracks;
     if (!r.job || !r.job->done.load() || player.playing) return false;
     const std::shared_ptr<RecordingJob> job = std::move(r.job);
     r.job = nullptr;
@@ -197,8 +198,9 @@ bool FinishRecording(TrackRecorder& r, TrackPlayer& player, TrackHistory& histor
     track->nodes = std::move(job->result.nodes);
     track->nodeCounter = static_cast<int32_t>(track->nodes.size());
     TellKept(r, *job, *track);
-    player.adopt(std::move(track));
-    RecordTrackEdit(history, player);
+    TrackEdit adopt = TrackEdit::Of(TrackEditKind::AdoptTrack);
+    adopt.adopted = std::move(track);
+    (void)Apply(document, std::move(adopt));
     return true;
 }
 

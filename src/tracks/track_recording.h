@@ -17,6 +17,7 @@
 
 #include "camera/free_camera.h"
 #include "settings/tool_settings.h"
+#include "tracks/track_document.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "tracks/track_reduction.h"
@@ -82,7 +83,7 @@ void StepRecording(TrackRecorder& recorder, const CameraState& camera, const Tra
 // Once a frame: when the background thread has kept the recording and no track plays, adds it
 // as a new track (one undoable edit) and makes it current. True when it did. Either way the
 // message and the log say what became of it.
-bool FinishRecording(TrackRecorder& recorder, TrackPlayer& tracks, TrackHistory& history);
+bool FinishRecording(TrackRecorder& recorder, TrackDocument& document);
 // How far the background thread has come with the recording being kept, 0 to 1; -1 for none.
 float RecordingProgress(const TrackRecorder& recorder);
 

@@ -38,7 +38,7 @@ void DrawCameraTab(const OverlayContext& ctx) {
     ImGui::PushStyleColor(ImGuiCol_Text, on ? kBlack : kWhite);
     const bool toggled = ImGui::Button(on ? "DISABLE" : "ENABLE", ButtonSize(UiScale(ctx)));
     ImGui::PopStyleColor(2);
-    if (toggled) ctx.overlay.actionRequests.post(Action::ToggleCamera);
+    if (toggled) ctx.overlay.requests.post(Action::ToggleCamera);
     ImGui::SameLine();
     if (ImGui::Button("RESET", ButtonSize(UiScale(ctx))))
         ctx.camera.freeCamera.Reset(ctx.camera.mode, ctx.camera.gameCameraWorld);

@@ -61,9 +61,9 @@ void HandleHistoryKeys(const OverlayContext& ctx) {
     const ImGuiIO& io = ImGui::GetIO();
     if (!io.KeyCtrl) return;
     if (ImGui::IsKeyPressed(ImGuiKey_Y, false) || (io.KeyShift && ImGui::IsKeyPressed(ImGuiKey_Z, false))) {
-        ctx.overlay.historyRequest = 1;
+        ctx.overlay.requests.post(TrackEdit::Of(TrackEditKind::Redo));
     } else if (ImGui::IsKeyPressed(ImGuiKey_Z, false)) {
-        ctx.overlay.historyRequest = -1;
+        ctx.overlay.requests.post(TrackEdit::Of(TrackEditKind::Undo));
     }
 }
 
@@ -206,7 +206,7 @@ void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene) {
     ImGui::PopFont();
 
     // Playback is driven from the Tracks tab, so it stays in front while a track plays.
-    if (ctx.tracks.playing) ctx.overlay.flags.currentTab = kTracksTab;
+    if (ctx.document.tracks.playing) ctx.overlay.flags.currentTab = kTracksTab;
     // A rebinding or a restore question left behind on another tab would go on swallowing keys.
     if (ctx.overlay.flags.currentTab != kKeysTab) {
         ctx.keyCapture = KeyCapture{};
@@ -228,9 +228,9 @@ void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene) {
                     170.0f);
     DrawTrackExchangeDialogs(ctx);
 
-    if (ScenePathShown(ctx.settings, ctx.tracks)) {
+    if (ScenePathShown(ctx.settings, ctx.document.tracks)) {
         const int32_t picked = DrawScenePath(
-            ImGui::GetBackgroundDrawList(), scene, ctx.tracks, ctx.overlay.scenePath, ctx.overlay.pathView,
+            ImGui::GetBackgroundDrawList(), scene, ctx.document.tracks, ctx.overlay.scenePath, ctx.overlay.pathView,
             {ctx.overlay.selectedNodeIndex, ctx.overlay.timelineTime, s, !AnyDialogOpen(ctx)});
         if (picked >= 0) ctx.overlay.selectedNodeIndex = picked;
     }
@@ -241,11 +241,6 @@ void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene) {
     ImGui::End();
     DrawRecordingMark(ctx);
     ImGui::EndFrame();
-}
-
-bool OverlayTouchedLately() {
-    const ImGuiContext* g = ImGui::GetCurrentContext();
-    return g && (g->ActiveId != 0 || g->ActiveIdPreviousFrame != 0);
 }
 
 }  // namespace pexaro

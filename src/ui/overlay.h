@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/tool_settings.h"
+#include "tracks/track_document.h"
 #include "ui/main_window_layout.h"
 #include "ui/path_view_cache.h"
 #include "ui/scene_path.h"
@@ -45,17 +47,39 @@ struct ViewZoomPan {
     float panY = 0.0f;
 };
 
-// The actions the overlay's buttons asked for this frame, in the order they were pressed. The
-// frame step runs them once the overlay has drawn, as the keys and the pad run theirs: a button
-// changes nothing under the frame that draws it. ImGui presses one button a frame; the room for
-// more only keeps a second one (a click and an Enter on one frame) from being lost.
-struct ActionRequests {
-    static constexpr int32_t kCapacity = 4;
-    Action actions[kCapacity] = {};
+// One thing the overlay asked for: an action (as a key or the pad fires it), an edit of the
+// track document, or the restore offer put away.
+enum class RequestKind : uint8_t { Action, Edit, DismissRestore };
+struct OverlayRequest {
+    RequestKind kind = RequestKind::Action;
+    Action action = {};
+    TrackEdit edit;
+};
+
+// What the overlay's controls asked for this frame, in the order they asked. The frame step runs
+// them once the overlay has drawn, as the keys and the pad run theirs: a control changes nothing
+// under the frame that draws it. ImGui presses one button a frame; the room for more keeps a
+// field's last value, the press that left it and a key on one frame from being lost.
+struct OverlayRequests {
+    static constexpr int32_t kCapacity = 8;
+    OverlayRequest items[kCapacity];
     int32_t count = 0;
 
     void post(Action action) {
-        if (count < kCapacity) actions[count++] = action;
+        if (count == kCapacity) return;
+        OverlayRequest& request = items[count++];
+        request.kind = RequestKind::Action;
+        request.action = action;
+    }
+    void post(TrackEdit edit) {
+        if (count == kCapacity) return;
+        OverlayRequest& request = items[count++];
+        request.kind = RequestKind::Edit;
+        request.edit = std::move(edit);
+    }
+    void postDismissRestore() {
+        if (count == kCapacity) return;
+        items[count++].kind = RequestKind::DismissRestore;
     }
 };
 
@@ -66,17 +90,12 @@ struct OverlayState {
     int32_t selectedNodeIndex = -1;  // the TRACKS tab's node selection, -1 for none
     const char* communityLink = PEXARO_COMMUNITY_LINK;  // opened by the ABOUT tab's DISCORD button
     bool restoreDefaultsPending = false;                // the KEYS tab asks before it puts back the shipped key layout
-    // An undo (-1) or redo (+1) asked for this frame; run once the frame has drawn, as it may
-    // replace the tracks the tab is drawing.
-    int32_t historyRequest = 0;
-    // The restore offer accepted (+1) or dismissed (-1) this frame; run with the history's request.
-    int32_t restoreRequest = 0;
-    ActionRequests actionRequests;                      // the buttons' actions, run by the frame step after the frame
-    float timelineTime = 0.0f;                          // where the timeline was last moved to, seconds into the track
-    ViewZoomPan planView;                               // the track seen from above
-    ViewZoomPan sideView;                               // height against distance along the path
-    PathViewState pathView;                             // the current track's sampled path, kept between frames
-    SceneCache scenePath;                               // the tracks as projected into the game's picture
+    OverlayRequests requests;   // the controls' actions and edits, run by the frame step after the frame
+    float timelineTime = 0.0f;  // where the timeline was last moved to, seconds into the track
+    ViewZoomPan planView;       // the track seen from above
+    ViewZoomPan sideView;       // height against distance along the path
+    PathViewState pathView;     // the current track's sampled path, kept between frames
+    SceneCache scenePath;       // the tracks as projected into the game's picture
     std::shared_ptr<RecordingMarkCache> recordingMark;  // the REC mark drawn with the overlay hidden
     void* device = nullptr;                             // the IDirect3DDevice9 the backends were started on
 };
@@ -102,5 +121,10 @@ void ShutdownOverlay(OverlayState& overlay);
 // The main window with its tabs and dialogs, and the track in the game's picture while the
 // scene path is on and no track plays: opens and closes the ImGui frame itself.
 void DrawMainWindow(const OverlayContext& ctx, const ScenePathView& scene);
+
+// Runs a request the frame posted that is no action (the frame step runs those): the edit goes
+// to the document, and the node selection follows what it did (dropped when the track no longer
+// has that node, or when the restore offer brought other tracks). False for an action.
+bool RunOverlayRequest(const OverlayContext& ctx, OverlayRequest& request);
 
 }  // namespace pexaro

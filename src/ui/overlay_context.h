@@ -10,6 +10,7 @@
 #include "settings/settings_file.h"
 #include "settings/tool_settings.h"
 #include "tracks/track_autosave.h"
+#include "tracks/track_document.h"
 #include "tracks/track_exchange.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
@@ -36,8 +37,7 @@ struct OverlayContext {
     uint8_t& hudVisible;                     // the MISC tab's Draw HUD
     const uint32_t& skippedHostWrites;
     CameraState& camera;
-    TrackPlayer& tracks;
-    TrackHistory& history;
+    TrackDocument& document;  // changed only through the edits the overlay posts
     AutosaveState& autosave;
     const TrackRecorder& recorder;  // started and stopped through the action requests
     TrackExchangeState& exchange;

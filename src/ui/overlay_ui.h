@@ -107,15 +107,9 @@ void DrawRecordingMark(const OverlayContext& ctx);
 void DrawRecordingMarkAlone(const OverlayContext& ctx);
 // A device reset may bring another back buffer size: the mark reads it again.
 void ForgetRecordingMarkPicture(OverlayState& overlay);
-// Runs the undo or redo the frame asked for (its buttons and Ctrl+Z / Ctrl+Y), then records the
-// frame's edits unless a control is still held; the node selection is dropped when the track no
-// longer has that node. Called once the frame has drawn.
+// Ends a typed field's transaction once no control is held: posts its commit. Called at the
+// end of the frame's drawing.
 void FinishTrackEdits(const OverlayContext& ctx);
-
-// A control of the overlay is held, or was let go this frame: the only frames in which the
-// overlay's widgets can have changed a track. Lets per-frame checks of the tracks skip the
-// frames where nothing was touched.
-bool OverlayTouchedLately();
 void DrawTrackSelector(const OverlayContext& ctx);
 void DrawRemoveTrackDialog(const OverlayContext& ctx);
 void DrawMiscTab(const OverlayContext& ctx);

@@ -30,11 +30,11 @@ void DrawDialogMessage(const OverlayContext& ctx) {
 
 void listTrackFiles(TrackDialogState& dialogs) { dialogs.trackFileNames = ListTrackFiles(); }
 
-const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackPlayer& tracks) {
+const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackDocument& document) {
     const int32_t index = dialogs.selectedFileIndex;
     if (index == -1) return kMsgChooseFile;
     if (index < 0 || static_cast<size_t>(index) >= dialogs.trackFileNames.size()) return kMsgUnableToLoad;
-    return loadTrackFile(tracks, dialogs.trackFileNames[static_cast<size_t>(index)]);
+    return loadTrackFile(document, dialogs.trackFileNames[static_cast<size_t>(index)]);
 }
 
 namespace {
@@ -42,10 +42,13 @@ namespace {
 void SaveAsTyped(const OverlayContext& ctx) {
     TrackDialogState& d = ctx.overlay.dialogs;
     d.replaceName[0] = '\0';
-    d.dialogMessage = saveCurrentTrack(ctx.tracks, d.fileNameBuffer);
+    d.dialogMessage = saveCurrentTrack(ctx.document.tracks, d.fileNameBuffer);
     if (!d.dialogMessage) {
         ctx.overlay.flags.saveDialogOpen = false;
-        if (CameraTrack* track = ctx.tracks.current()) track->name = d.fileNameBuffer;
+        // The track takes the name it was saved as: an edit like any other.
+        TrackEdit edit = TrackEdit::Of(TrackEditKind::NameTrack, ctx.document.tracks.currentTrack);
+        std::snprintf(edit.name, sizeof edit.name, "%s", d.fileNameBuffer);
+        ctx.overlay.requests.post(std::move(edit));
     }
 }
 
@@ -90,7 +93,7 @@ void drawSaveDialog(const OverlayContext& ctx) {
         DrawReplaceQuestion(ctx);
     } else if (ImGui::Button("Save", ButtonSize(UiScale(ctx)))) {
         // Another track's file is replaced only once the player says so; the track's own is at once.
-        if (SaveReplacesAnother(ctx.tracks, d.fileNameBuffer)) {
+        if (SaveReplacesAnother(ctx.document.tracks, d.fileNameBuffer)) {
             std::snprintf(d.replaceName, sizeof d.replaceName, "%s", d.fileNameBuffer);
             d.dialogMessage = kMsgHoldsAnotherTrack;
         } else {
@@ -115,11 +118,11 @@ void drawLoadDialog(const OverlayContext& ctx) {
     }
 
     // Loading while a track plays would make the new track current under the running playback.
-    ImGui::BeginDisabled(ctx.tracks.playing);
+    ImGui::BeginDisabled(ctx.document.tracks.playing);
     const bool pressed = ImGui::Button("Load", ButtonSize(UiScale(ctx)));
     ImGui::EndDisabled();
     if (pressed) {
-        ctx.overlay.dialogs.dialogMessage = LoadSelectedTrackFile(ctx.overlay.dialogs, ctx.tracks);
+        ctx.overlay.dialogs.dialogMessage = LoadSelectedTrackFile(ctx.overlay.dialogs, ctx.document);
         if (!ctx.overlay.dialogs.dialogMessage) ctx.overlay.flags.loadDialogOpen = false;
     }
     DrawDialogMessage(ctx);

@@ -16,7 +16,7 @@ struct TrackPlayer;
 void listTrackFiles(TrackDialogState& dialogs);
 // Loads the entry selectedFileIndex picks from trackFileNames into `tracks`: null when the track
 // was loaded, kMsgChooseFile when no entry is picked, else kMsgUnableToLoad or kMsgTooManyNodes.
-const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackPlayer& tracks);
+const char* LoadSelectedTrackFile(const TrackDialogState& dialogs, TrackDocument& document);
 
 // Dialog bodies (drawn by the main window while their open flags are set).
 void drawSaveDialog(const OverlayContext& ctx);

@@ -35,7 +35,7 @@ void DrawExportDialog(const OverlayContext& ctx) {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 15.0f * UiScale(ctx));
     if (ImGui::Button("Export", ButtonSize(UiScale(ctx)))) {
         ctx.exchange.dialogMessage.clear();
-        if (exportCurrentTrack(ctx.tracks, ctx.exchange.exportName, ctx.exchange.dialogMessage)) {
+        if (exportCurrentTrack(ctx.document.tracks, ctx.exchange.exportName, ctx.exchange.dialogMessage)) {
             ctx.exchange.exportDialogOpen = false;
             SetTabMessage(ctx, "Exported " + std::string(ctx.exchange.exportName) + ".json", false);
         }
@@ -71,19 +71,19 @@ void DrawImportDialog(const OverlayContext& ctx) {
         ImGui::SameLine();
         ImGui::Checkbox("Y up", &ctx.exchange.chanYUp);
     }
-    ImGui::BeginDisabled(ctx.tracks.playing);
+    ImGui::BeginDisabled(ctx.document.tracks.playing);
     const bool pressed = ImGui::Button("Import", ButtonSize(UiScale(ctx)));
     ImGui::EndDisabled();
     if (pressed) {
         ctx.exchange.dialogMessage.clear();
-        if (chan ? importChanTrackFile(ctx.exchange, ctx.tracks, ctx.settings, ctx.exchange.dialogMessage)
-                 : importJsonTrackFile(ctx.exchange, ctx.tracks, ctx.exchange.dialogMessage)) {
+        if (chan ? importChanTrackFile(ctx.exchange, ctx.document, ctx.settings, ctx.exchange.dialogMessage)
+                 : importJsonTrackFile(ctx.exchange, ctx.document, ctx.exchange.dialogMessage)) {
             ctx.exchange.importDialogOpen = false;
             // A cut name is as long as a name gets: the line says what happened without it.
             SetTabMessage(ctx,
                           ctx.exchange.importNameCut
                               ? "Imported; the name was cut to " + std::to_string(kMaxTrackNameBytes) + " bytes"
-                              : "Imported " + ctx.tracks.current()->name,
+                              : "Imported " + ctx.document.tracks.current()->name,
                           false);
         }
     }
@@ -95,7 +95,7 @@ void DrawImportDialog(const OverlayContext& ctx) {
 void DrawTrackExchangeCommands(const OverlayContext& ctx, bool playing, bool hasTrack) {
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("EXPORT", playing || !hasTrack, UiScale(ctx))) {
-        CopyNameToField(FileNameFor(ctx.tracks.current()->name), ctx.exchange.exportName);
+        CopyNameToField(FileNameFor(ctx.document.tracks.current()->name), ctx.exchange.exportName);
         ctx.exchange.dialogMessage.clear();
         ctx.exchange.exportDialogOpen = true;
     }
@@ -108,16 +108,17 @@ void DrawTrackExchangeCommands(const OverlayContext& ctx, bool playing, bool has
     // The code buttons go on below: the columns to the left are the node buttons' ground.
     if (CommandButton("COPY CODE", playing || !hasTrack, UiScale(ctx))) {
         std::string error;
-        if (copyCurrentTrackCode(ctx.tracks, error)) {
-            SetTabMessage(ctx, "Code of " + ctx.tracks.current()->name + " copied to the clipboard", false);
+        if (copyCurrentTrackCode(ctx.document.tracks, error)) {
+            SetTabMessage(ctx, "Code of " + ctx.document.tracks.current()->name + " copied to the clipboard", false);
         } else {
             SetTabMessage(ctx, error, true);
         }
     }
     if (CommandButton("PASTE CODE", playing, UiScale(ctx))) {
         std::string error;
-        if (pasteTrackCode(ctx.tracks, error)) {
-            SetTabMessage(ctx, "Pasted a track of " + std::to_string(ctx.tracks.current()->nodes.size()) + " nodes",
+        if (pasteTrackCode(ctx.document, error)) {
+            SetTabMessage(ctx,
+                          "Pasted a track of " + std::to_string(ctx.document.tracks.current()->nodes.size()) + " nodes",
                           false);
         } else {
             SetTabMessage(ctx, error, true);

@@ -549,7 +549,9 @@ void DrawView(const OverlayContext& ctx, const char* id, CameraTrack* track, boo
     const float s = UiScale(ctx);
     if (ImGui::Button("FIT", ImVec2(60.0f * s, 0.0f))) view = ViewZoomPan{};
     ImGui::SameLine();
-    if (ImGui::Checkbox("In scene", &ctx.settings.showScenePath)) SaveShowScenePath(ctx.settingsFile, ctx.settings);
+    // The box runs the action F1 runs, which turns the setting and saves it.
+    bool inScene = ctx.settings.showScenePath;
+    if (ImGui::Checkbox("In scene", &inScene)) ctx.overlay.requests.post(Action::ToggleScenePath);
     if (ImGui::IsItemHovered()) {
         KeyLabelBuffer key;
         ImGui::SetTooltip("The track drawn into the game's picture while the overlay is open (%s)",
@@ -645,10 +647,11 @@ void DrawView(const OverlayContext& ctx, const char* id, CameraTrack* track, boo
 
     // The tool camera from above: its position and the heading it looks along.
     if (plan && ctx.camera.enabled) {
-        const Float3 p = playing ? Float3{ctx.tracks.trackCamera.position.x, ctx.tracks.trackCamera.position.y,
-                                          ctx.tracks.trackCamera.position.z}
-                                 : ctx.camera.freeCamera.position;
-        const Quaternion q = playing ? ctx.tracks.trackCamera.orientation : ctx.camera.freeCamera.orientation;
+        const Float3 p =
+            playing ? Float3{ctx.document.tracks.trackCamera.position.x, ctx.document.tracks.trackCamera.position.y,
+                             ctx.document.tracks.trackCamera.position.z}
+                    : ctx.camera.freeCamera.position;
+        const Quaternion q = playing ? ctx.document.tracks.trackCamera.orientation : ctx.camera.freeCamera.orientation;
         const Matrix4 axes = CameraWorldMatrix(q, {});
         float hx = axes.m[2][0], hy = axes.m[2][1];
         const float length = std::sqrt(hx * hx + hy * hy);
@@ -754,8 +757,8 @@ void DrawTrackViewWindow(const OverlayContext& ctx) {
         ImGui::End();
         return;
     }
-    CameraTrack* track = ctx.tracks.current();
-    const bool playing = ctx.tracks.playing;
+    CameraTrack* track = ctx.document.tracks.current();
+    const bool playing = ctx.document.tracks.playing;
     ImGui::PushFont(Font(OverlayFont::Caption));
     ImGui::BeginDisabled(AnyDialogOpen(ctx));
     DrawTimeline(ctx, track, playing);

@@ -1,6 +1,7 @@
 // The TRACKS tab: the command grid, the node list with its node buttons and settings, the track
-// selector and the body of the Remove-track dialog. Every change of the model goes through the
-// track operations; the tab itself keeps only the node selection.
+// selector and the body of the Remove-track dialog. Every change of the tracks is an edit posted
+// to the overlay's requests, which the document makes once the frame has drawn; the tab itself
+// keeps only the node selection.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -33,41 +34,47 @@ void WriteNodeLabel(CameraNode& node) {
     if (length >= static_cast<int>(sizeof node.label)) std::memcpy(node.label + sizeof node.label - 4, "...", 4);
 }
 
+// An edit of the current track (or of its node `node`), posted for after the frame.
+TrackEdit CurrentEdit(const OverlayContext& ctx, TrackEditKind kind, int32_t node = -1) {
+    return TrackEdit::Of(kind, ctx.document.tracks.currentTrack, node);
+}
+void Post(const OverlayContext& ctx, TrackEdit edit) { ctx.overlay.requests.post(std::move(edit)); }
+
 const char* TrackName(const OverlayContext& ctx, int index) {
-    const auto& tracks = ctx.tracks.tracks;
+    const auto& tracks = ctx.document.tracks.tracks;
     return index >= 0 && static_cast<size_t>(index) < tracks.size() ? tracks[static_cast<size_t>(index)]->name.c_str()
                                                                     : "";
 }
 
 // Row 1 of the grid, the commands that act on the current track and its nodes.
 void DrawTrackCommands(const OverlayContext& ctx, bool playing, bool hasNodes) {
-    CameraTrack* track = ctx.tracks.current();
+    CameraTrack* track = ctx.document.tracks.current();
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     // Offered from one node on, though play keeps to CanPlay: the press clears the selection either way.
     if (CommandButton("PLAY", playing || !hasNodes, UiScale(ctx))) {
-        ctx.overlay.actionRequests.post(Action::PlayTrack);
+        ctx.overlay.requests.post(Action::PlayTrack);
         ctx.overlay.selectedNodeIndex = -1;
     }
     ImGui::TableSetColumnIndex(1);
-    if (CommandButton("STOP", !playing, UiScale(ctx))) ctx.overlay.actionRequests.post(Action::StopTrack);
+    if (CommandButton("STOP", !playing, UiScale(ctx))) ctx.overlay.requests.post(Action::StopTrack);
     ImGui::TableSetColumnIndex(2);
     if (CommandButton("ADD NODE", !track || !CanAddNode(*track, ctx.camera.mode, ctx.camera.enabled, playing),
                       UiScale(ctx))) {
-        ctx.overlay.actionRequests.post(Action::AddCameraNode);
+        ctx.overlay.requests.post(Action::AddCameraNode);
     }
     ImGui::TableSetColumnIndex(3);
     if (CommandButton("REMOVE NODE", playing || ctx.overlay.selectedNodeIndex < 0, UiScale(ctx))) {
-        if (track) track->removeNode(static_cast<uint32_t>(ctx.overlay.selectedNodeIndex));
+        if (track) Post(ctx, CurrentEdit(ctx, TrackEditKind::RemoveNode, ctx.overlay.selectedNodeIndex));
         ctx.overlay.selectedNodeIndex = -1;
     }
     ImGui::TableSetColumnIndex(4);
-    if (CommandButton("ADD TRACK", playing, UiScale(ctx))) ctx.tracks.addTrack();
+    if (CommandButton("ADD TRACK", playing, UiScale(ctx))) Post(ctx, TrackEdit::Of(TrackEditKind::AddTrack));
 }
 
 // A selection past the end of the track an undo or redo brought back selects nothing.
 void KeepSelectionInTrack(const OverlayContext& ctx) {
-    const CameraTrack* track = ctx.tracks.current();
+    const CameraTrack* track = ctx.document.tracks.current();
     if (!track || ctx.overlay.selectedNodeIndex >= static_cast<int32_t>(track->nodes.size()))
         ctx.overlay.selectedNodeIndex = -1;
 }
@@ -78,22 +85,22 @@ void DrawHistoryButtons(const OverlayContext& ctx) {
     ImGui::TableSetColumnIndex(3);
     const ImVec2 full = ButtonSize(UiScale(ctx));
     const ImVec2 half((full.x - ImGui::GetStyle().ItemSpacing.x) * 0.5f, full.y);
-    const int steps = static_cast<int>(ctx.history.undo.size());
+    const int steps = static_cast<int>(ctx.document.history.undo.size());
     const auto explain = [&ctx, steps] {
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             ImGui::SetTooltip("%d step%s back, %d forward; %.1f KB kept (Ctrl+Z, Ctrl+Y)", steps, steps == 1 ? "" : "s",
-                              static_cast<int>(ctx.history.redo.size()),
-                              static_cast<double>(ctx.history.bytes) / 1024.0);
+                              static_cast<int>(ctx.document.history.redo.size()),
+                              static_cast<double>(ctx.document.history.bytes) / 1024.0);
         }
     };
     ImGui::PushFont(Font(OverlayFont::Caption));
-    ImGui::BeginDisabled(!CanUndo(ctx.history, ctx.tracks));
-    if (ImGui::Button("UNDO", half)) ctx.overlay.historyRequest = -1;
+    ImGui::BeginDisabled(!CanUndo(ctx.document.history, ctx.document.tracks));
+    if (ImGui::Button("UNDO", half)) Post(ctx, TrackEdit::Of(TrackEditKind::Undo));
     ImGui::EndDisabled();
     explain();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!CanRedo(ctx.history, ctx.tracks));
-    if (ImGui::Button("REDO", half)) ctx.overlay.historyRequest = 1;
+    ImGui::BeginDisabled(!CanRedo(ctx.document.history, ctx.document.tracks));
+    if (ImGui::Button("REDO", half)) Post(ctx, TrackEdit::Of(TrackEditKind::Redo));
     ImGui::EndDisabled();
     explain();
     ImGui::PopFont();
@@ -106,13 +113,13 @@ void DrawTrackListCommands(const OverlayContext& ctx, bool playing) {
     ImGui::TableSetColumnIndex(4);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kDangerHovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, kDangerActive);
-    if (CommandButton("REMOVE TRACK", playing || ctx.tracks.tracks.empty(), UiScale(ctx)))
+    if (CommandButton("REMOVE TRACK", playing || ctx.document.tracks.tracks.empty(), UiScale(ctx)))
         ctx.overlay.flags.removeTrackDialogOpen = true;
     ImGui::PopStyleColor(2);
 
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(4);
-    const CameraTrack* track = ctx.tracks.current();
+    const CameraTrack* track = ctx.document.tracks.current();
     if (CommandButton("SAVE", playing || !track, UiScale(ctx))) {
         // Without a loaded file's extension: saving a loaded track unchanged replaces its file.
         CopyNameToField(FileNameFor(track->name), ctx.overlay.dialogs.fileNameBuffer);
@@ -164,29 +171,37 @@ void DrawNodeButtons(const OverlayContext& ctx, CameraTrack* track, int32_t coun
     const float s = UiScale(ctx);
     // Each button reads the selection as it is when drawn: after MOVE UP the buttons below
     // already follow the moved node on the same frame.
-    const auto index = [&ctx] { return static_cast<uint32_t>(ctx.overlay.selectedNodeIndex); };
+    const auto index = [&ctx] { return ctx.overlay.selectedNodeIndex; };
 
     ImGui::SetCursorPos(ImVec2(220.0f * s, 180.0f * s));
     if (CommandButton("MOVE UP", playing || ctx.overlay.selectedNodeIndex < 0 || ctx.overlay.selectedNodeIndex == 0,
                       UiScale(ctx))) {
-        if (track) track->moveNodeUp(index());
+        if (track) Post(ctx, CurrentEdit(ctx, TrackEditKind::MoveNodeUp, index()));
         --ctx.overlay.selectedNodeIndex;  // the selection moves with the node
     }
     ImGui::SetCursorPos(ImVec2(220.0f * s, 220.0f * s));
     if (CommandButton("MOVE DOWN",
                       playing || ctx.overlay.selectedNodeIndex < 0 || ctx.overlay.selectedNodeIndex == count - 1,
                       UiScale(ctx))) {
-        if (track) track->moveNodeDown(index());
+        if (track) Post(ctx, CurrentEdit(ctx, TrackEditKind::MoveNodeDown, index()));
         ++ctx.overlay.selectedNodeIndex;
     }
 
     ImGui::BeginDisabled(playing || ctx.overlay.selectedNodeIndex < 0 || !ctx.camera.enabled ||
                          (track && !modeMatches));
     ImGui::SetCursorPos(ImVec2(220.0f * s, 260.0f * s));
-    if (ImGui::Button("PREVIEW", ButtonSize(UiScale(ctx))) && track) track->previewNode(index(), ctx.camera.freeCamera);
+    if (ImGui::Button("PREVIEW", ButtonSize(UiScale(ctx))) && track)
+        track->previewNode(static_cast<uint32_t>(index()), ctx.camera.freeCamera);
     ImGui::SetCursorPos(ImVec2(220.0f * s, 300.0f * s));
-    if (ImGui::Button("EDIT", ButtonSize(UiScale(ctx))) && track)
-        track->updateNodeFromCamera(index(), ctx.camera.freeCamera);
+    if (ImGui::Button("EDIT", ButtonSize(UiScale(ctx))) && track) {
+        // The node takes the camera's pose as the frame shows it (updateNodeFromCamera's fields).
+        const FreeCamera& camera = ctx.camera.freeCamera;
+        TrackEdit edit = CurrentEdit(ctx, TrackEditKind::SetNodePose, index());
+        edit.position = camera.position;
+        edit.orientation = camera.orientation;
+        edit.value = camera.fov;
+        Post(ctx, std::move(edit));
+    }
     ImGui::EndDisabled();
 }
 
@@ -213,8 +228,9 @@ bool MotionCombo(const char* id, const char* const (&names)[N], int* value, bool
 
 void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playing) {
     const float s = UiScale(ctx);
-    // The fields edit copies, written back through editNode when they change; without a
-    // selected node the copies are thrown away, so the fields still show 0.
+    // The fields edit copies, posted as edits of the node when they change; without a selected
+    // node the copies are thrown away, so the fields still show 0. A typed value keeps its
+    // field's transaction open while the field is held: the field left, it is one step.
     const bool selected = track && ctx.overlay.selectedNodeIndex >= 0 &&
                           static_cast<size_t>(ctx.overlay.selectedNodeIndex) < track->nodes.size();
     const size_t index = selected ? static_cast<size_t>(ctx.overlay.selectedNodeIndex) : 0;
@@ -226,35 +242,41 @@ void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playin
     // Disabled alone does not stop a field that was already active when playback started (ImGui
     // lets go of it only under the mouse): read-only does, and it follows the playback of now,
     // not of the start of the frame.
-    const bool readOnly = playing || ctx.tracks.playing;
+    const bool readOnly = playing || ctx.document.tracks.playing;
+    const auto PostField = [&ctx, index](NodeField field, float value, int32_t choice) {
+        TrackEdit edit = CurrentEdit(ctx, TrackEditKind::SetNodeField, static_cast<int32_t>(index));
+        edit.field = field;
+        edit.value = value;
+        edit.choice = choice;
+        edit.held = ImGui::IsItemActive();
+        Post(ctx, std::move(edit));
+    };
     ImGui::TableNextRow();
     ImGui::BeginDisabled(playing || ctx.overlay.selectedNodeIndex < 0);
     ImGui::TableSetColumnIndex(0);
     ImGui::Text("Node time");
     ImGui::PushItemWidth(200.0f * s);
     if (FiniteInputFloat("##nodeTime", &time, 0.5f, 1.5f, "%.3f", readOnly) && selected)
-        track->editNode(index).time = time;
+        PostField(NodeField::Time, time, 0);
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(1);
     ImGui::Text("Game speed");
     ImGui::PushItemWidth(200.0f * s);
     if (FiniteInputFloat("##nodeSpeed", &gameSpeed, 0.1f, 0.3f, "%.3f", readOnly) && selected)
-        track->editNode(index).gameSpeed = gameSpeed;
+        PostField(NodeField::GameSpeed, gameSpeed, 0);
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(2);
     ImGui::Text("Easing");
     ImGui::PushItemWidth(150.0f * s);
     int ease = selected ? static_cast<int>(track->nodes[index]->ease) : 0;
-    if (MotionCombo("##nodeEase", kNodeEaseNames, &ease, readOnly) && selected)
-        track->editNode(index).ease = static_cast<NodeEase>(ease);
+    if (MotionCombo("##nodeEase", kNodeEaseNames, &ease, readOnly) && selected) PostField(NodeField::Ease, 0.0f, ease);
     ImGui::PopItemWidth();
     ImGui::EndDisabled();
 
     // The track's own choices: they need no selected node, only a track that is not playing.
     ImGui::TableNextRow();
     ImGui::BeginDisabled(playing || !track);
-    TrackMotion scratchMotion;
-    TrackMotion& motion = track ? track->motion : scratchMotion;
+    const TrackMotion motion = track ? track->motion : TrackMotion{};
     int timing = static_cast<int>(motion.timing), curve = static_cast<int>(motion.curve);
     int turn = static_cast<int>(motion.turn);
     const auto column = [&](int index, const char* caption, const char* id, const auto& names, int* value) {
@@ -265,10 +287,16 @@ void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playin
         ImGui::PopItemWidth();
         return changed;
     };
-    if (column(0, "Timing", "##trackTiming", kTrackTimingLabels, &timing))
-        motion.timing = static_cast<TrackTiming>(timing);
-    if (column(1, "Curve", "##trackCurve", kTrackCurveLabels, &curve)) motion.curve = static_cast<TrackCurve>(curve);
-    if (column(2, "Turning", "##trackTurn", kTrackTurnLabels, &turn)) motion.turn = static_cast<TrackTurn>(turn);
+    const auto choose = [&ctx, track](MotionChoice which, int32_t value) {
+        if (!track) return;
+        TrackEdit edit = CurrentEdit(ctx, TrackEditKind::SetMotion);
+        edit.motion = which;
+        edit.choice = value;
+        Post(ctx, std::move(edit));
+    };
+    if (column(0, "Timing", "##trackTiming", kTrackTimingLabels, &timing)) choose(MotionChoice::Timing, timing);
+    if (column(1, "Curve", "##trackCurve", kTrackCurveLabels, &curve)) choose(MotionChoice::Curve, curve);
+    if (column(2, "Turning", "##trackTurn", kTrackTurnLabels, &turn)) choose(MotionChoice::Turn, turn);
     ImGui::EndDisabled();
     ImGui::EndTable();
 }
@@ -288,9 +316,9 @@ void DrawRecordingControls(const OverlayContext& ctx, bool playing) {
     const bool keeping = r.job != nullptr;
     MoveCursorDown(8.0f * s);
     if (r.active) {
-        if (CommandButton("STOP REC", false, UiScale(ctx))) ctx.overlay.actionRequests.post(Action::ToggleRecording);
+        if (CommandButton("STOP REC", false, UiScale(ctx))) ctx.overlay.requests.post(Action::ToggleRecording);
     } else if (CommandButton("RECORD", playing || !ctx.camera.enabled || keeping, UiScale(ctx))) {
-        ctx.overlay.actionRequests.post(Action::ToggleRecording);
+        ctx.overlay.requests.post(Action::ToggleRecording);
     }
     ImGui::SameLine();
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6.0f * s);
@@ -355,40 +383,49 @@ void DrawRestoreOffer(const OverlayContext& ctx, bool playing) {
     char label[96];
     std::snprintf(label, sizeof label, "Restore %d track%s from the last session", count, count == 1 ? "" : "s");
     ImGui::BeginDisabled(playing);
-    if (ImGui::SmallButton(label)) ctx.overlay.restoreRequest = 1;
+    if (ImGui::SmallButton(label)) Post(ctx, TrackEdit::Of(TrackEditKind::Restore));
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
         ImGui::SetTooltip(
             "Autosaved tracks that were never saved by hand; they stay in the autosave until you choose.");
     }
     ImGui::SameLine();
-    if (ImGui::SmallButton("Dismiss")) ctx.overlay.restoreRequest = -1;
+    if (ImGui::SmallButton("Dismiss")) ctx.overlay.requests.postDismissRestore();
     ImGui::EndDisabled();
 }
 
 }  // namespace
 
 void FinishTrackEdits(const OverlayContext& ctx) {
-    const int32_t restore = ctx.overlay.restoreRequest;
-    ctx.overlay.restoreRequest = 0;
-    if (restore > 0 && AcceptRestoreOffer(ctx.autosave, ctx.tracks, ctx.history)) ctx.overlay.selectedNodeIndex = -1;
-    if (restore < 0) DismissRestoreOffer(ctx.autosave);
-    const int32_t request = ctx.overlay.historyRequest;
-    ctx.overlay.historyRequest = 0;
-    if (request < 0   ? UndoTrackEdit(ctx.history, ctx.tracks)
-        : request > 0 ? RedoTrackEdit(ctx.history, ctx.tracks)
-                      : false)
-        KeepSelectionInTrack(ctx);
-    // Every edit this frame made is one step once no control is held any more: a value being
-    // typed becomes a step when its field is left. Edits come from controls, so the tracks are
-    // compared only on the frame one was let go (the hotkeys and the restore offer record their
-    // own steps).
-    if (!ImGui::IsAnyItemActive() && OverlayTouchedLately()) RecordTrackEdit(ctx.history, ctx.tracks);
+    // A field left without a last change (a click elsewhere, the tab changed) still ends its
+    // transaction.
+    if (ctx.document.fieldOpen && !ImGui::IsAnyItemActive()) Post(ctx, TrackEdit::Of(TrackEditKind::CommitField));
+}
+
+bool RunOverlayRequest(const OverlayContext& ctx, OverlayRequest& request) {
+    switch (request.kind) {
+        case RequestKind::Action:
+            return false;
+        case RequestKind::DismissRestore:
+            DismissRestoreOffer(ctx.autosave);
+            return true;
+        case RequestKind::Edit:
+            break;
+    }
+    TrackEdit& edit = request.edit;
+    if (edit.kind == TrackEditKind::Restore) {
+        if (AcceptRestoreOffer(ctx.autosave, ctx.document)) ctx.overlay.selectedNodeIndex = -1;
+        return true;
+    }
+    const TrackEditKind kind = edit.kind;
+    const EditResult result = Apply(ctx.document, std::move(edit));
+    if (result.changed && (kind == TrackEditKind::Undo || kind == TrackEditKind::Redo)) KeepSelectionInTrack(ctx);
+    return true;
 }
 
 void DrawTracksTab(const OverlayContext& ctx) {
     // Fixed for the whole frame: a PLAY or STOP press changes the model, not what this frame shows.
-    CameraTrack* track = ctx.tracks.current();
-    const bool playing = ctx.tracks.playing;
+    CameraTrack* track = ctx.document.tracks.current();
+    const bool playing = ctx.document.tracks.playing;
     const bool hasNodes = track && !track->nodes.empty();
     const bool modeMatches = track && ModeMatches(*track, ctx.camera.mode);
 
@@ -441,7 +478,7 @@ void DrawTrackSelector(const OverlayContext& ctx) {
     const float s = UiScale(ctx);
     ImGui::PushItemWidth(120.0f * s);
     // Names are drawn as text, never parsed as labels, so a name with "##" shows whole.
-    const char* name = TrackName(ctx, ctx.tracks.currentTrack);
+    const char* name = TrackName(ctx, ctx.document.tracks.currentTrack);
     const bool hiddenInLabel = std::strstr(name, "##") != nullptr;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -455,12 +492,11 @@ void DrawTrackSelector(const OverlayContext& ctx) {
                           ImGui::GetColorU32(ImGuiCol_Text), name, nullptr, 0.0f, &clip);
     }
     if (open) {
-        for (int i = 0; i < static_cast<int>(ctx.tracks.tracks.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(ctx.document.tracks.tracks.size()); ++i) {
             ImGui::PushID(i);
-            if (WholeNameSelectable(TrackName(ctx, i), i == ctx.tracks.currentTrack)) {
-                ctx.tracks.currentTrack = i;
-            }
-            if (i == ctx.tracks.currentTrack) ImGui::SetItemDefaultFocus();
+            if (WholeNameSelectable(TrackName(ctx, i), i == ctx.document.tracks.currentTrack))
+                Post(ctx, TrackEdit::Of(TrackEditKind::SelectTrack, i));
+            if (i == ctx.document.tracks.currentTrack) ImGui::SetItemDefaultFocus();
             ImGui::PopID();
         }
         ImGui::EndCombo();
@@ -473,9 +509,9 @@ void DrawRemoveTrackDialog(const OverlayContext& ctx) {
     ImGui::Text("Are you sure you want to remove the current track?");
     MoveCursorDown(25.0f * s);
     // A track that is playing stays: playback would go on over whichever track became current.
-    ImGui::BeginDisabled(ctx.tracks.playing);
+    ImGui::BeginDisabled(ctx.document.tracks.playing);
     if (ImGui::Button("Yes", ButtonSize(UiScale(ctx)))) {
-        ctx.tracks.removeCurrentTrack();
+        Post(ctx, TrackEdit::Of(TrackEditKind::RemoveTrack));
         ctx.overlay.flags.removeTrackDialogOpen = false;
     }
     ImGui::EndDisabled();

@@ -67,7 +67,7 @@ class ExtremeTracks : public HostFixture {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         listTrackFiles(overlayState.dialogs);
         selectedFileIndex = 0;
-        return trackFileNames.size() == 1 && LoadSelectedTrackFile(overlayState.dialogs, trackPlayer) == nullptr;
+        return trackFileNames.size() == 1 && LoadSelectedTrackFile(overlayState.dialogs, trackDocument) == nullptr;
     }
 
     // One host frame: the frame step, then the host's camera update with its own view and

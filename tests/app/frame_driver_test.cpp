@@ -405,23 +405,23 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
 TEST_F(FrameDriverTest, ButtonActionsRunOnceRightAfterTheOverlayFrame) {
     EnableCamera();
     overlayFlags.uiVisible = true;
-    overlayState.actionRequests.post(Action::ToggleRecording);
+    overlayState.requests.post(Action::ToggleRecording);
     Frame();
-    EXPECT_EQ(overlayState.actionRequests.count, 0);
+    EXPECT_EQ(overlayState.requests.count, 0);
     ASSERT_TRUE(trackRecorder.active);
     EXPECT_EQ(trackRecorder.count, 1u) << "the pressing frame records its pose";
     Frame();
     ASSERT_EQ(trackRecorder.count, 2u);
 
-    overlayState.actionRequests.post(Action::ToggleRecording);
+    overlayState.requests.post(Action::ToggleRecording);
     Frame();
     EXPECT_FALSE(trackRecorder.active);
     ASSERT_NE(trackRecorder.job, nullptr);
     EXPECT_EQ(trackRecorder.job->count, 2u) << "the stopping frame adds no pose";
 
     // Two presses on one frame run in their order, and neither again on the next frame.
-    overlayState.actionRequests.post(Action::ToggleCamera);
-    overlayState.actionRequests.post(Action::ToggleHud);
+    overlayState.requests.post(Action::ToggleCamera);
+    overlayState.requests.post(Action::ToggleHud);
     const uint8_t hud = hudVisible;
     Frame();
     Frame();

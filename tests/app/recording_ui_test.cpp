@@ -35,7 +35,7 @@ TEST_F(RecordingUi, RecordAndStopRecStartAndStopTheRecorderAndTheFlightBecomesAT
     ui.Click("STOP REC");
     EXPECT_FALSE(trackRecorder.active);
     platform::RunBackgroundJobs();
-    FinishRecording(trackRecorder, trackPlayer, trackHistory);
+    FinishRecording(trackRecorder, trackDocument);
     ASSERT_EQ(trackPlayer.tracks.size(), tracks + 1);
     EXPECT_EQ(trackPlayer.current()->name, "Recording 1");
     EXPECT_GE(trackPlayer.current()->nodes.size(), 2u);
@@ -53,7 +53,7 @@ TEST_F(RecordingUi, ARecordingSavedWithItsOfferedNameReplacesNothingOfTheLastSes
         FlyRecorded(trackRecorder, cameraState, trackPlayer, toolSettings, frames, 1.0f / 60.0f);
         ui.Click("STOP REC");
         platform::RunBackgroundJobs();
-        EXPECT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        EXPECT_TRUE(FinishRecording(trackRecorder, trackDocument));
         ui.Click("SAVE");
         ui.WaitFor("##FileName");
         ui.Click(UiItem(*InDialog("Save", "Save")));

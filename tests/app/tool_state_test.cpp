@@ -21,7 +21,7 @@ TEST(ToolState, StartsWithOnlyFirstEnablePending) {
 TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
     // The names each layer uses are the one instance's members.
     EXPECT_EQ(&freeCamera, &toolState.camera.freeCamera);
-    EXPECT_EQ(&trackPlayer, &toolState.tracks);
+    EXPECT_EQ(&trackPlayer, &toolState.trackDocument.tracks);
     EXPECT_EQ(&overlayFlags, &toolState.overlay.flags);
     EXPECT_EQ(&toolSettings, &toolState.settings);
     // The host keeps testing this byte's address after a reset.

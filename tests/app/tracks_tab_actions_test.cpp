@@ -6,6 +6,7 @@
 #include "track_nodes.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
+#include "ui/track_view.h"
 
 namespace pexaro::testing {
 namespace {
@@ -85,6 +86,19 @@ TEST_F(TracksTab, PlayStartsATrackOfTwoNodesOrMoreAndStopEndsIt) {
     EXPECT_TRUE(trackPlayer.playing);
     ui.Click("STOP");
     EXPECT_FALSE(trackPlayer.playing);
+}
+
+// The Path view's "In scene" box runs the scene-path hotkey's action: the setting turns and is
+// saved, as with the key.
+TEST_F(TracksTab, InSceneRunsTheScenePathActionWhichSavesTheSetting) {
+    OpenTab("TRACKS");
+    ASSERT_TRUE(toolSettings.showScenePath);
+    ui.Click("In scene", kTrackViewWindowName);
+    EXPECT_FALSE(toolSettings.showScenePath);
+    EXPECT_NE(SettingsText().find("ShowScenePath= 0"), std::string::npos) << SettingsText();
+    ui.Click("In scene", kTrackViewWindowName);
+    EXPECT_TRUE(toolSettings.showScenePath);
+    EXPECT_NE(SettingsText().find("ShowScenePath= 1"), std::string::npos) << SettingsText();
 }
 
 }  // namespace

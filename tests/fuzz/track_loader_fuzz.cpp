@@ -171,7 +171,7 @@ void LoadInputFile(const uint8_t* data, size_t size) {
     trackFileNames = {"input.bin"};
     selectedFileIndex = 0;
 
-    const bool loaded = LoadSelectedTrackFile(overlayState.dialogs, trackPlayer) == nullptr;
+    const bool loaded = LoadSelectedTrackFile(overlayState.dialogs, trackDocument) == nullptr;
     Check(loaded == WellFormed(data, size), "loads exactly the well-formed files");
     if (!loaded) {
         Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");

@@ -371,11 +371,11 @@ TEST_F(RestoreOfferTest, AcceptingIsOneUndoableStep) {
     ASSERT_TRUE(trackAutosave.offer.open);
 
     trackPlayer.playing = true;
-    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) << "not while a track plays";
+    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackDocument)) << "not while a track plays";
     trackPlayer.playing = false;
-    ASSERT_TRUE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory));
+    ASSERT_TRUE(AcceptRestoreOffer(trackAutosave, trackDocument));
     EXPECT_FALSE(trackAutosave.offer.open);
-    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory)) << "offered once";
+    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackDocument)) << "offered once";
     ASSERT_EQ(trackPlayer.tracks.size(), 2u);
     EXPECT_EQ(trackPlayer.tracks[0]->name, "Track 0");
     EXPECT_EQ(trackPlayer.tracks[1]->name, "Track 4");
@@ -475,7 +475,7 @@ TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheL
     PutAutosaved("000 Old.bin", 3, 1.0f);
     FindTracksToRestore(trackAutosave);
     Edit(1.0f);
-    ASSERT_TRUE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory));
+    ASSERT_TRUE(AcceptRestoreOffer(trackAutosave, trackDocument));
     ASSERT_EQ(trackPlayer.tracks.size(), 2u);
     EXPECT_EQ(trackPlayer.tracks[0]->nodes.size(), 1u) << "this session's track stays first";
     EXPECT_EQ(trackPlayer.tracks[1]->name, "Old");
@@ -486,7 +486,7 @@ TEST_F(RestoreOfferTest, AcceptingKeepsTracksAlreadyBuiltAndDismissingLeavesTheL
     ASSERT_TRUE(trackAutosave.offer.open);
     DismissRestoreOffer(trackAutosave);
     EXPECT_FALSE(trackAutosave.offer.open);
-    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackPlayer, trackHistory));
+    EXPECT_FALSE(AcceptRestoreOffer(trackAutosave, trackDocument));
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
     EXPECT_TRUE(fs::exists(kAutosaveDir / "000 Old.bin"));
 }

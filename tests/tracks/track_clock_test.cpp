@@ -101,7 +101,7 @@ TEST_F(RecordingClock, ARecordingPlayedAtAnotherFrameRateEndsInStep) {
     }
     StopRecording(trackRecorder, toolSettings);
     ASSERT_EQ(platform::RunBackgroundJobs(), 1);
-    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackDocument));
 
     trackPlayer.play(cameraState);
     ASSERT_TRUE(trackPlayer.playing);

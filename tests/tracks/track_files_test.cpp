@@ -73,7 +73,7 @@ class TrackFiles : public TrackFixture {
     bool Load(const std::string& name) {
         const std::vector<std::string> listed = ListTrackFiles();
         if (std::find(listed.begin(), listed.end(), name) == listed.end()) return false;
-        return loadTrackFile(trackPlayer, name) == nullptr;
+        return loadTrackFile(trackDocument, name) == nullptr;
     }
 
     const fs::path tracks_ = "scripts/Pexaro/Tracks";
@@ -457,7 +457,7 @@ TEST_F(TrackFiles, OneNodeLimitForAddingAndLoading) {
     const std::vector<std::string> listed = ListTrackFiles();
     ASSERT_NE(std::find(listed.begin(), listed.end(), "over.bin"), listed.end());
     const size_t tracks = trackPlayer.tracks.size();
-    EXPECT_STREQ(loadTrackFile(trackPlayer, "over.bin"), kMsgTooManyNodes);
+    EXPECT_STREQ(loadTrackFile(trackDocument, "over.bin"), kMsgTooManyNodes);
     EXPECT_EQ(trackPlayer.tracks.size(), tracks);
 }
 

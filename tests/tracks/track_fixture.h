@@ -10,6 +10,7 @@
 #include "simulated_host.h"
 #include "track_nodes.h"
 #include "tracks/track_autosave.h"
+#include "tracks/track_document.h"
 #include "tracks/track_files.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
@@ -22,8 +23,7 @@ namespace pexaro {
 struct TrackRecords {
     ToolSettings toolSettings;
     CameraState cameraState;
-    TrackPlayer trackPlayer;
-    TrackHistory trackHistory;
+    TrackDocument trackDocument;
     AutosaveState trackAutosave;
     TrackRecorder trackRecorder;
 
@@ -38,6 +38,9 @@ class TrackFixture : public ::testing::Test, protected TrackRecords {
     }
 
     CameraTrack& Current() { return *trackPlayer.current(); }
+
+    TrackPlayer& trackPlayer = trackDocument.tracks;
+    TrackHistory& trackHistory = trackDocument.history;
 
     static CameraNode& Push(CameraTrack& track, Float3 position, Quaternion orientation = {0, 0, 0, 1},
                             float fov = 45.0f, float time = 1.0f, float gameSpeed = 1.0f) {

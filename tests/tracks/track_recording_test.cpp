@@ -62,11 +62,11 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
     EXPECT_FALSE(trackRecorder.active);
     ASSERT_TRUE(trackRecorder.job);
     EXPECT_EQ(RecordingProgress(trackRecorder), 0.0f);
-    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory)) << "the background thread has not run yet";
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackDocument)) << "the background thread has not run yet";
     EXPECT_EQ(platform::Sim().backgroundJobs.size(), 1u);
     EXPECT_EQ(platform::RunBackgroundJobs(), 1);
     EXPECT_EQ(RecordingProgress(trackRecorder), 1.0f);
-    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackDocument));
     EXPECT_FALSE(trackRecorder.job);
     EXPECT_EQ(RecordingProgress(trackRecorder), -1.0f);
 
@@ -105,7 +105,7 @@ TEST_F(TrackRecording, AStoppedRecordingBecomesOneUndoableTrackThatPlaysTheFligh
     StopRecording(trackRecorder, toolSettings);
     EXPECT_EQ(trackRecorder.job->tolerance.position, 5.0f);
     platform::RunBackgroundJobs();
-    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackDocument));
     EXPECT_EQ(Current().name, "Recording 2");
     EXPECT_LT(Current().nodes.size(), kept) << "looser tolerances keep fewer nodes";
 }
@@ -125,7 +125,7 @@ TEST_F(TrackRecording, ANewRecordingIsNamedAfterNoTrackAndNoFileOfTheTracksFolde
         FlyAndRemember(60);
         StopRecording(trackRecorder, toolSettings);
         platform::RunBackgroundJobs();
-        EXPECT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        EXPECT_TRUE(FinishRecording(trackRecorder, trackDocument));
         return Current().name;
     };
     EXPECT_EQ(record(), "Recording 4");
@@ -157,7 +157,7 @@ TEST_F(TrackRecording, KeepsTheFieldOfViewTheGameRenderedWith) {
             ASSERT_EQ(trackRecorder.blocks[0][k].fov, c.expected[k < 100 ? 0 : 1]) << k;
         StopRecording(trackRecorder, toolSettings);
         platform::RunBackgroundJobs();
-        ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+        ASSERT_TRUE(FinishRecording(trackRecorder, trackDocument));
         const CameraTrack& track = Current();
         EXPECT_EQ(track.nodes.front()->fov, c.expected[0]);
         EXPECT_EQ(track.nodes.back()->fov, c.expected[1]);
@@ -198,7 +198,7 @@ TEST_F(TrackRecording, SaysWhatBecameOfTheRecordingInTheTabAndTheLog) {
         } else {
             platform::RunBackgroundJobs();
         }
-        const bool kept = FinishRecording(trackRecorder, trackPlayer, trackHistory);
+        const bool kept = FinishRecording(trackRecorder, trackDocument);
         EXPECT_EQ(trackPlayer.tracks.size(), before + (kept ? 1 : 0));
         const std::string message = trackRecorder.message;
         EXPECT_TRUE(message.starts_with(c.said)) << message;
@@ -225,7 +225,7 @@ TEST_F(TrackRecording, AKeptRecordingAtTheNodeLimitSaysSo) {
     job.result.withinTolerance = false;
     job.result.largest = {13.7f, 2.5f, 0.25f, 0.0f};
     job.done = true;
-    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackDocument));
     const std::string message = trackRecorder.message;
     for (const char* part : {"Kept as Recording 1 with 100000 nodes, the most a track holds", "13.70 units",
                              "2.50 degrees", "beyond the tolerances"})
@@ -282,7 +282,7 @@ TEST_F(TrackRecording, ATooShortRecordingIsSaidSoAndAddsNothing) {
     for (int i = 0; i < 10; ++i) StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 0.0f, 1.0f);
     StopRecording(trackRecorder, toolSettings);
     platform::RunBackgroundJobs();
-    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackDocument));
     EXPECT_EQ(trackRecorder.message, kMsgRecordingTooShort);
     EXPECT_EQ(trackPlayer.tracks.size(), before);
     EXPECT_FALSE(CanUndo(trackHistory, trackPlayer));
@@ -297,7 +297,7 @@ TEST_F(TrackRecording, ARecordingTheThreadRefusesIsSaidSoAndLoggedOnce) {
     EXPECT_FALSE(trackRecorder.job);
     EXPECT_EQ(trackRecorder.message, kMsgRecordingNotHanded);
     EXPECT_EQ(testing::Logged("recording: the background thread took no job; 30 poses dropped"), 1);
-    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackDocument));
     EXPECT_EQ(trackPlayer.tracks.size(), before);
 }
 
@@ -307,9 +307,9 @@ TEST_F(TrackRecording, WaitsForPlaybackToEndBeforeAddingTheTrack) {
     StopRecording(trackRecorder, toolSettings);
     platform::RunBackgroundJobs();
     trackPlayer.playing = true;
-    EXPECT_FALSE(FinishRecording(trackRecorder, trackPlayer, trackHistory)) << "the playing track stays current";
+    EXPECT_FALSE(FinishRecording(trackRecorder, trackDocument)) << "the playing track stays current";
     trackPlayer.playing = false;
-    EXPECT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    EXPECT_TRUE(FinishRecording(trackRecorder, trackDocument));
 }
 
 TEST_F(TrackRecording, StoresFramesWithoutAllocatingOutsideBlockGrowthAndStopsWhenFull) {
@@ -333,7 +333,7 @@ TEST_F(TrackRecording, StoresFramesWithoutAllocatingOutsideBlockGrowthAndStopsWh
     EXPECT_EQ(trackRecorder.message, kMsgRecordingFull);
     // Once kept, the line says why it stopped and what was kept, no longer that it "is being kept".
     platform::RunBackgroundJobs();
-    ASSERT_TRUE(FinishRecording(trackRecorder, trackPlayer, trackHistory));
+    ASSERT_TRUE(FinishRecording(trackRecorder, trackDocument));
     EXPECT_TRUE(trackRecorder.message.starts_with("The recording was full and stopped. Kept as Recording 1: "))
         << trackRecorder.message;
 }

@@ -33,7 +33,8 @@ Bytes Header(int32_t count, int32_t mode) {
 // The records the dialog's steps take, the test's own.
 struct LoadRecords {
     OverlayState overlayState;
-    TrackPlayer trackPlayer;
+    TrackDocument trackDocument;
+    TrackPlayer& trackPlayer = trackDocument.tracks;
 };
 
 class LoadDialog : public ::testing::Test, protected LoadRecords {
@@ -55,7 +56,7 @@ class LoadDialog : public ::testing::Test, protected LoadRecords {
         listTrackFiles(overlayState.dialogs);
         auto it = std::find(trackFileNames.begin(), trackFileNames.end(), name);
         selectedFileIndex = it == trackFileNames.end() ? -1 : static_cast<int32_t>(it - trackFileNames.begin());
-        return LoadSelectedTrackFile(overlayState.dialogs, trackPlayer) == nullptr;
+        return LoadSelectedTrackFile(overlayState.dialogs, trackDocument) == nullptr;
     }
 
     std::vector<std::string>& trackFileNames = overlayState.dialogs.trackFileNames;
@@ -71,13 +72,13 @@ TEST_F(LoadDialog, LoadWithoutAUsableSelectionChangesNothing) {
     listTrackFiles(overlayState.dialogs);
     for (int32_t index : {-1, 2, 100}) {
         selectedFileIndex = index;
-        EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackPlayer), nullptr) << index;
+        EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackDocument), nullptr) << index;
     }
     EXPECT_FALSE(Load("sub"));  // a folder
     fs::remove(tracks_ / "one.bin");
     auto it = std::find(trackFileNames.begin(), trackFileNames.end(), "one.bin");
     selectedFileIndex = static_cast<int32_t>(it - trackFileNames.begin());
-    EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackPlayer), nullptr);  // deleted since the listing
+    EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackDocument), nullptr);  // deleted since the listing
     ASSERT_FALSE(platform::Sim().logLines.empty());
     EXPECT_EQ(platform::Sim().logLines.back(), "tracks: not loaded: cannot open scripts\\Pexaro\\Tracks\\one.bin");
     EXPECT_EQ(trackPlayer.tracks.size(), 1u);
@@ -91,7 +92,7 @@ TEST_F(LoadDialog, AListingOfAMissingFolderReplacesTheOldOne) {
     fs::remove_all(tracks_);
     listTrackFiles(overlayState.dialogs);
     EXPECT_TRUE(trackFileNames.empty());
-    EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackPlayer), nullptr);
+    EXPECT_NE(LoadSelectedTrackFile(overlayState.dialogs, trackDocument), nullptr);
 }
 
 }  // namespace

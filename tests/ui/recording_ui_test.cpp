@@ -107,7 +107,7 @@ TEST_F(RecordingUi, RecordStopAndKeepFromTheTracksTab) {
     EXPECT_TRUE(ui.Disabled("RECORD")) << "one recording kept at a time";
     EXPECT_EQ(ui.FindText("REC 00:"), nullptr);
     platform::RunBackgroundJobs();
-    FinishRecording(trackRecorder, trackPlayer, trackHistory);
+    FinishRecording(trackRecorder, trackDocument);
     ui.Frame();
     EXPECT_FALSE(ui.HasText("Keeping the flight"));
     EXPECT_EQ(trackPlayer.tracks.size(), tracks + 1);

@@ -160,16 +160,21 @@ TEST_F(ScenePath, NothingIsDrawnWhileSwitchedOffOrWhileATrackPlays) {
     EXPECT_EQ(CountVertices(kScenePathColour) + CountVertices(kSceneNodeColour), 0);
 }
 
-// The Path view's checkbox is the same switch as the hotkey, and is written to the settings file.
-TEST_F(ScenePath, ThePathViewsCheckboxSwitchesItAndIsSaved) {
+// The Path view's checkbox is the same switch as the hotkey: it posts the hotkey's action,
+// which turns the setting and saves it (tests/app/window_input_test.cpp).
+TEST_F(ScenePath, ThePathViewsCheckboxPostsTheHotkeysAction) {
     ui.Click("TRACKS");
+    TakeActions();
     ui.Click("In scene", kTrackViewWindowName);
-    EXPECT_FALSE(toolSettings.showScenePath);
-    EXPECT_NE(SettingsText().find("ShowScenePath= 0"), std::string::npos) << SettingsText();
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleScenePath});
+    EXPECT_TRUE(toolSettings.showScenePath) << "the box changes nothing itself";
+    toolSettings.showScenePath = false;  // what the action leaves
     ui.Frame();
     EXPECT_EQ(CountVertices(kSceneNodeColour), 0);
     ui.Click("In scene", kTrackViewWindowName);
-    EXPECT_TRUE(toolSettings.showScenePath);
+    EXPECT_EQ(TakeActions(), std::vector<Action>{Action::ToggleScenePath});
+    toolSettings.showScenePath = true;
+    ui.Frame();
     EXPECT_GT(CountVertices(kSceneNodeColour), 0);
 }
 

@@ -209,6 +209,38 @@ TEST_F(TracksTab, NodeListShowsLabelsAndTheSelectionMovesWithTheNode) {
     EXPECT_EQ(Highlighted(), (std::vector<bool>{false, false}));
 }
 
+// A button of the tab changes no track under the frame that draws it: it posts its edit, which
+// the frame step hands the document after the frame, in the order the edits were posted.
+TEST_F(TracksTab, NodeButtonsPostEditsThatRunAfterTheFrame) {
+    Open();
+    EnableCamera();
+    AddNodes(3);
+    ui.Click(NodeListLabel(2));
+    const size_t steps = trackHistory.undo.size();
+    ui.afterFrame = nullptr;  // the frames post, nothing runs the queue
+    ui.Click("MOVE UP");
+    ASSERT_EQ(overlayState.requests.count, 1);
+    const OverlayRequest& posted = overlayState.requests.items[0];
+    EXPECT_EQ(posted.kind, RequestKind::Edit);
+    EXPECT_EQ(posted.edit.kind, TrackEditKind::MoveNodeUp);
+    EXPECT_EQ(posted.edit.track, trackPlayer.currentTrack);
+    EXPECT_EQ(posted.edit.node, 1);
+    EXPECT_EQ(Current().nodes[1]->number, 2) << "the node has not moved yet";
+    ui.Click("REMOVE NODE");
+    ASSERT_EQ(overlayState.requests.count, 2);
+    EXPECT_EQ(overlayState.requests.items[1].edit.kind, TrackEditKind::RemoveNode);
+    EXPECT_EQ(overlayState.requests.items[1].edit.node, 0) << "the selection moved with the node";
+    EXPECT_EQ(Current().nodes.size(), 3u);
+    EXPECT_EQ(trackHistory.undo.size(), steps);
+
+    RunEdits();
+    EXPECT_EQ(overlayState.requests.count, 0);
+    ASSERT_EQ(Current().nodes.size(), 2u);
+    EXPECT_EQ(Current().nodes[0]->number, 1) << "moved up, then removed: node 2 went";
+    EXPECT_EQ(Current().nodes[1]->number, 3);
+    EXPECT_EQ(trackHistory.undo.size(), steps + 2) << "one step each";
+}
+
 // A long track lists only the entries in sight; the wheel scrolls to the others, which select as
 // any entry does.
 TEST_F(TracksTab, ALongNodeListLaysOutOnlyWhatItShows) {

@@ -609,10 +609,28 @@ void UiTest::SetUp() {
 }
 
 std::vector<Action> UiTest::TakeActions() {
-    ActionRequests& requests = overlayState.actionRequests;
-    std::vector<Action> posted(requests.actions, requests.actions + requests.count);
+    OverlayRequests& requests = overlayState.requests;
+    std::vector<Action> posted;
+    for (int32_t i = 0; i < requests.count; ++i)
+        if (requests.items[i].kind == RequestKind::Action) posted.push_back(requests.items[i].action);
     requests.count = 0;
     return posted;
+}
+
+void UiTest::RunEdits() {
+    OverlayRequests& requests = overlayState.requests;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < requests.count; ++i) {
+        OverlayRequest& request = requests.items[i];
+        if (request.kind == RequestKind::Action) {
+            requests.items[kept++].action = request.action;
+            continue;
+        }
+        RunOverlayRequest(overlay, request);
+        request.edit = TrackEdit{};
+    }
+    for (int32_t i = 0; i < kept; ++i) requests.items[i].kind = RequestKind::Action;
+    requests.count = kept;
 }
 
 void UiTest::EnableCamera() {
@@ -624,8 +642,9 @@ void UiTest::EnableCamera() {
 }
 
 void UiTest::AddNode() {
-    trackPlayer.addNode(cameraState);
-    RecordTrackEdit(trackHistory, trackPlayer);
+    TrackEdit edit = TrackEdit::Of(TrackEditKind::AddNode);
+    edit.camera = &cameraState;
+    (void)Apply(trackDocument, std::move(edit));
 }
 
 void UiTest::RecordNodes(int count) {

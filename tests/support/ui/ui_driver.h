@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,8 +94,8 @@ std::string NodeListLabel(int number, float time = 5.0f, float speed = 1.0f);
 struct UiDriver {
     const OverlayContext* context = nullptr;  // the records every frame draws and edits
     // Run after each overlay frame, as the frame step runs what follows it (the app's suite runs
-    // the buttons' actions here); nothing by default: a ui frame only posts them.
-    void (*afterFrame)() = nullptr;
+    // the requests here, the ui suite the edits; the actions it keeps for TakeActions).
+    std::function<void()> afterFrame;
     ImVec2 displaySize{1280.0f, 720.0f};
     ScenePathView scene;                // the game's picture the frames draw the track into; none by default
     std::vector<UiItem> items;          // the last frame's items, in submission order
@@ -200,8 +201,7 @@ struct UiRecords {
     uint8_t hudVisible = 1;
     uint32_t skippedHostWrites = 0;
     CameraState cameraState;
-    TrackPlayer trackPlayer;
-    TrackHistory trackHistory;
+    TrackDocument trackDocument;
     AutosaveState trackAutosave;
     TrackRecorder trackRecorder;
     TrackExchangeState trackExchange;
@@ -212,13 +212,19 @@ struct UiRecords {
 
 class UiTest : public UiSession, protected UiRecords {
   protected:
-    UiTest() { ui.context = &overlay; }
+    UiTest() {
+        ui.context = &overlay;
+        ui.afterFrame = [this] { RunEdits(); };
+    }
     void SetUp() override;
     const OverlayContext& Context() const override { return overlay; }
 
     // The actions the buttons posted since the last call, in order; the queue emptied as the
     // frame step empties it.
     std::vector<Action> TakeActions();
+    // What the frame step does with the rest of the queue after each frame: the edits the
+    // controls posted go to the document (the actions wait for TakeActions).
+    void RunEdits();
     // What ENABLE's and ADD NODE's actions come to, through the steps they run: the camera on (its
     // start pose on the first enable), `count` nodes added and recorded, the TRACKS tab shown.
     void EnableCamera();
@@ -229,6 +235,8 @@ class UiTest : public UiSession, protected UiRecords {
     void Stop() { trackPlayer.stop(freeCamera); }
 
     // The records' parts by the names the overlay's callers use.
+    TrackPlayer& trackPlayer = trackDocument.tracks;
+    TrackHistory& trackHistory = trackDocument.history;
     FreeCamera& freeCamera = cameraState.freeCamera;
     CameraMode& cameraMode = cameraState.mode;
     Matrix4& GameCameraWorld = cameraState.gameCameraWorld;
@@ -243,10 +251,11 @@ class UiTest : public UiSession, protected UiRecords {
 
   private:
     const OverlayContext overlay{
-        settingsFile,  toolSettings,  hotkeys,           unknownHotkeyNames, keyCapture,  frameInput,
-        gamepadState,  hudVisible,    skippedHostWrites, cameraState,        trackPlayer, trackHistory,
-        trackAutosave, trackRecorder, trackExchange,     overlayState,       {}};  // the pad actions are the app's
-                                                                                   // table; its suite checks their rows
+        settingsFile,      toolSettings,  hotkeys,       unknownHotkeyNames,
+        keyCapture,        frameInput,    gamepadState,  hudVisible,
+        skippedHostWrites, cameraState,   trackDocument, trackAutosave,
+        trackRecorder,     trackExchange, overlayState,  {}};  // the pad actions are the app's
+                                                               // table; its suite checks their rows
 };
 
 }  // namespace pexaro::testing
