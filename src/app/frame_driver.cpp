@@ -133,7 +133,10 @@ void RunButtonActions(ToolState& tool) {
 }
 
 int32_t EndSceneStep(ToolState& tool, void* device, EndSceneFn callHost, void* context) {
-    SetupToolOverlay(tool, device);
+    // Built once for the frame: the set-up and the drawing take the same records.
+    const OverlayContext overlay = ToolOverlayContext(tool);
+    HookGameWindow(tool);
+    SetupOverlay(overlay, device);
     const OverlayFlags& flags = tool.overlayState.flags;
     const ToolSettings& settings = tool.toolSettings;
     CameraState& camera = tool.cameraState;
@@ -153,9 +156,9 @@ int32_t EndSceneStep(ToolState& tool, void* device, EndSceneFn callHost, void* c
     if (draw) {
         // A track in Attach to car mode is drawn about the car as the car-relative modes last
         // read it (each frame while the camera is in one): the car is read nowhere else.
-        DrawOverlayFrame(
-            ToolOverlayContext(tool),
-            drawScene ? RenderedSceneView(camera, deviceFrame, camera.carTarget, settings.fovScale) : kNoScene);
+        DrawOverlayFrame(overlay, drawScene
+                                      ? RenderedSceneView(camera, deviceFrame, camera.carTarget, settings.fovScale)
+                                      : kNoScene);
     }
     // What the buttons asked for, before the camera and recording steps, as when they ran mid-draw.
     RunButtonActions(tool);
