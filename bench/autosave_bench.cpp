@@ -12,27 +12,27 @@ namespace {
 
 void PrepareRecordedTrack(int nodes) {
     ResetTool();
-    cameraState.enabled = true;
-    freeCamera.Reset(cameraMode, GameCameraWorld);
+    tool.cameraState.enabled = true;
+    tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.5f, cameraMode);
-        trackPlayer.addNode(cameraState);
+        tool.cameraState.freeCamera.Move(1.0f, 0.5f, tool.cameraState.mode);
+        tool.trackDocument.tracks.addNode(tool.cameraState);
     }
-    RecordTrackEdit(trackHistory, trackPlayer);
+    RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
 }
 
 const bool registered = [] {
     AddBenchCase({.name = "autosave/hand 1000 nodes to the writer",
                   .prepare = [] { PrepareRecordedTrack(1000); },
-                  .call = [] { AutosaveTracks(trackAutosave, trackHistory, 0); },
+                  .call = [] { AutosaveTracks(tool.trackAutosave, tool.trackDocument.history, 0); },
                   // Each call sees a fresh edit and an idle writer; the handed copy is dropped
                   // unwritten outside the measurement.
                   .beforeCall =
                       [] {
                           platform::Sim().backgroundJobs.clear();
-                          trackAutosave.pending->store(0);
-                          trackAutosave.handedAny = false;
-                          ++trackHistory.revision;
+                          tool.trackAutosave.pending->store(0);
+                          tool.trackAutosave.handedAny = false;
+                          ++tool.trackDocument.history.revision;
                       },
                   .finish = ResetTool,
                   .warmupCalls = 2,

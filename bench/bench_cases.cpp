@@ -69,15 +69,15 @@ uint64_t HeapAllocations() { return testing::AllocationCount() + imguiAllocation
 void CountImGuiAllocations() { ImGui::SetAllocatorFunctions(CountingAlloc, CountingFree); }
 
 bool KeepRoomForOneMore(size_t keep) {
-    CameraTrack& track = *trackPlayer.current();
+    CameraTrack& track = *tool.trackDocument.tracks.current();
     if (!IsFull(track)) return false;
     while (track.nodes.size() > keep) track.removeNode(static_cast<uint32_t>(track.nodes.size() - 1));
-    RecordTrackEdit(trackHistory, trackPlayer);
+    RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
     return true;
 }
 
 void ResetTool() {
-    ShutdownOverlay(overlayState);
+    ShutdownOverlay(tool.overlayState);
     TakeFontsBack();
     testing::ResetAllToolState(benchHost);
     benchHost.window = &benchHost;  // any non-null handle

@@ -12,6 +12,9 @@
 
 namespace pexaro::bench {
 
+// The one tool state every case drives, fetched once as the detours do.
+inline ToolState& tool = Tool();
+
 struct BenchCase {
     std::string name = {};
     std::function<void()> prepare = nullptr;     // once per run, never measured

@@ -508,7 +508,7 @@ int main(int argc, char** argv) {
         } else {
             status = Table(static_cast<int>(rest.size()), rest.data());
         }
-        pexaro::ShutdownOverlay(pexaro::overlayState);
+        pexaro::ShutdownOverlay(pexaro::Tool().overlayState);
     }
     return status;
 }

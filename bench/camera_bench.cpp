@@ -17,15 +17,15 @@ void PrepareCamera(CameraMode mode) {
     benchHost.frameTime = 1.0f / 60.0f;
 
     int code = 'A';
-    for (int32_t* binding :
-         {&hotkeys.MoveCameraUp, &hotkeys.MoveCameraLeft, &hotkeys.MoveCameraForward, &hotkeys.RotateCameraLeft,
-          &hotkeys.RotateCameraUp, &hotkeys.RollCameraLeft, &hotkeys.IncreaseFOV}) {
+    for (int32_t* binding : {&tool.hotkeys.MoveCameraUp, &tool.hotkeys.MoveCameraLeft, &tool.hotkeys.MoveCameraForward,
+                             &tool.hotkeys.RotateCameraLeft, &tool.hotkeys.RotateCameraUp, &tool.hotkeys.RollCameraLeft,
+                             &tool.hotkeys.IncreaseFOV}) {
         *binding = code;
-        keyStates.down[code] = 1;
+        tool.keyStates.down[code] = 1;
         ++code;
     }
-    gamepadState.connected = true;
-    PadGamepad& pad = gamepadState.current.Gamepad;
+    tool.gamepadState.connected = true;
+    PadGamepad& pad = tool.gamepadState.current.Gamepad;
     pad.sThumbLX = 20000;
     pad.sThumbLY = -12000;
     pad.sThumbRX = 15000;
@@ -36,9 +36,9 @@ void PrepareCamera(CameraMode mode) {
     const float rows[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
     benchHost.SetCarPose(rows, 10, 20, 30);
     benchHost.gameState = 6;
-    cameraMode = mode;
-    cameraState.enabled = true;
-    freeCamera.Reset(cameraMode, GameCameraWorld);
+    tool.cameraState.mode = mode;
+    tool.cameraState.enabled = true;
+    tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
 }
 
 float mouseDx = 3.0f;
@@ -51,19 +51,19 @@ void* PassToHost(void*, float* out, float, void*) { return out; }
 const bool registered = [] {
     AddBenchCase({.name = "camera/keyboard step",
                   .prepare = [] { PrepareCamera(Free); },
-                  .call = [] { freeCamera.UpdateFromKeyboard(ToolCameraControls()); },
+                  .call = [] { tool.cameraState.freeCamera.UpdateFromKeyboard(ToolCameraControls(tool)); },
                   .countedCalls = 1000,
                   .guarded = true});
     AddBenchCase({.name = "camera/gamepad step",
                   .prepare = [] { PrepareCamera(Free); },
-                  .call = [] { freeCamera.UpdateFromGamepad(ToolCameraControls()); },
+                  .call = [] { tool.cameraState.freeCamera.UpdateFromGamepad(ToolCameraControls(tool)); },
                   .countedCalls = 1000,
                   .guarded = true});
     AddBenchCase({.name = "camera/mouse rotation",
                   .prepare = [] { PrepareCamera(Free); },
                   .call =
                       [] {
-                          freeCamera.Rotate(mouseDx, -2.0f, true, toolSettings.rotationSpeed);
+                          tool.cameraState.freeCamera.Rotate(mouseDx, -2.0f, true, tool.toolSettings.rotationSpeed);
                           mouseDx = -mouseDx;
                       },
                   .countedCalls = 1000,
@@ -79,9 +79,9 @@ const bool registered = [] {
                       .call =
                           [] {
                               view.m[3][0] = -5;
-                              CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
+                              CameraUpdate(tool, host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
                           },
-                      .finish = [] { cameraState.enabled = false; },
+                      .finish = [] { tool.cameraState.enabled = false; },
                       .countedCalls = 1000,
                       .guarded = true});
     }

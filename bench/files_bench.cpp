@@ -37,12 +37,12 @@ void PrepareLongTrack() {
     ResetTool();
     (void)platform::MakeDirectory("scripts\\Pexaro");
     (void)platform::MakeDirectory(kTracksFolder);
-    cameraState.enabled = true;
-    freeCamera.Reset(cameraMode, GameCameraWorld);
+    tool.cameraState.enabled = true;
+    tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
     for (int32_t i = 0; i < kMaxTrackFileNodes; ++i) {
-        freeCamera.Move(1.0f, 0.5f, cameraMode);
-        freeCamera.Rotate(0.5f, 0.25f, true, toolSettings.rotationSpeed);
-        trackPlayer.addNode(cameraState);
+        tool.cameraState.freeCamera.Move(1.0f, 0.5f, tool.cameraState.mode);
+        tool.cameraState.freeCamera.Rotate(0.5f, 0.25f, true, tool.toolSettings.rotationSpeed);
+        tool.trackDocument.tracks.addNode(tool.cameraState);
     }
 }
 
@@ -54,15 +54,15 @@ const bool registered = [] {
                           platform::Sim().modulePath = "scripts\\HalvexPexaro.asi";
                           WriteBigSettingsFile();
                       },
-                  .call = [] { settingsFile.Open(kBigSettings); },
+                  .call = [] { tool.settingsFile.Open(kBigSettings); },
                   // The product opens its settings once, into an empty record.
-                  .beforeCall = [] { settingsFile = SettingsFile{}; },
+                  .beforeCall = [] { tool.settingsFile = SettingsFile{}; },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
     AddBenchCase({.name = "files/save a 100000-node track",
                   .prepare = PrepareLongTrack,
-                  .call = [] { (void)saveCurrentTrack(trackPlayer, "long"); },
+                  .call = [] { (void)saveCurrentTrack(tool.trackDocument.tracks, "long"); },
                   .finish = ResetTool,
                   .warmupCalls = 1,
                   .countedCalls = 2});
@@ -70,15 +70,15 @@ const bool registered = [] {
                   .prepare =
                       [] {
                           PrepareLongTrack();
-                          (void)saveCurrentTrack(trackPlayer, "long");
-                          listTrackFiles(overlayState.dialogs);
-                          selectedFileIndex = 0;
+                          (void)saveCurrentTrack(tool.trackDocument.tracks, "long");
+                          listTrackFiles(tool.overlayState.dialogs);
+                          tool.overlayState.dialogs.selectedFileIndex = 0;
                       },
-                  .call = [] { (void)LoadSelectedTrackFile(overlayState.dialogs, trackDocument); },
+                  .call = [] { (void)LoadSelectedTrackFile(tool.overlayState.dialogs, tool.trackDocument); },
                   // The loaded copy goes again, so every call starts from the same player.
                   .beforeCall =
                       [] {
-                          if (trackPlayer.tracks.size() > 1) trackPlayer.tracks.pop_back();
+                          if (tool.trackDocument.tracks.tracks.size() > 1) tool.trackDocument.tracks.tracks.pop_back();
                       },
                   .finish = ResetTool,
                   .warmupCalls = 1,

@@ -25,39 +25,39 @@ alignas(16) float view[16];
 void PrepareFrame() {
     ResetTool();
     benchHost.frameTime = 1.0f / 60.0f;
-    frameInput.windowWidth = 1280;
-    frameInput.windowHeight = 720;
+    tool.frameInput.windowWidth = 1280;
+    tool.frameInput.windowHeight = 720;
     platform::Sim().cursor = {640, 360};
     // The simulated platform records every SetCursor; that list is not the tool's allocation.
     platform::Sim().setCursorCalls.reserve(4096);
-    cameraState.enabled = true;
-    freeCamera.Reset(cameraMode, GameCameraWorld);
+    tool.cameraState.enabled = true;
+    tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::copy(std::begin(identity), std::end(identity), view);
 }
 
 void RunFrame() {
     platform::Sim().cursor.x += 1;  // a slowly moving mouse
-    EndSceneStep(nullptr, HostEndScene, nullptr);
-    CameraUpdate(benchHost.playerCamera, view, 1.0f, HostCameraUpdate, nullptr);
+    EndSceneStep(tool, nullptr, HostEndScene, nullptr);
+    CameraUpdate(tool, benchHost.playerCamera, view, 1.0f, HostCameraUpdate, nullptr);
 }
 
 // The segment search resumes where it stopped, so the frame should cost the same for any length.
 void PreparePlayback(int nodes) {
     PrepareFrame();
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.0f, cameraMode);
-        trackPlayer.addNode(cameraState);
+        tool.cameraState.freeCamera.Move(1.0f, 0.0f, tool.cameraState.mode);
+        tool.trackDocument.tracks.addNode(tool.cameraState);
     }
-    trackPlayer.play(cameraState);
+    tool.trackDocument.tracks.play(tool.cameraState);
 }
 
 // The same track with motion settings: the nodes on a winding path, turning as they go, every
 // third one eased, so every table and every branch of the evaluation is exercised.
 void PrepareMotionPlayback(int nodes, TrackMotion motion, bool eased) {
     PrepareFrame();
-    for (int i = 0; i < nodes; ++i) trackPlayer.addNode(cameraState);
-    CameraTrack& track = *trackPlayer.current();
+    for (int i = 0; i < nodes; ++i) tool.trackDocument.tracks.addNode(tool.cameraState);
+    CameraTrack& track = *tool.trackDocument.tracks.current();
     for (int i = 0; i < nodes; ++i) {
         CameraNode& node = *track.nodes[i];
         const float a = 0.3f * static_cast<float>(i);
@@ -67,7 +67,7 @@ void PrepareMotionPlayback(int nodes, TrackMotion motion, bool eased) {
         if (eased && i % 3 == 1) node.ease = NodeEase::InOut;
     }
     track.motion = motion;
-    trackPlayer.play(cameraState);
+    tool.trackDocument.tracks.play(tool.cameraState);
 }
 
 int device = 0;  // stands in for the IDirect3DDevice9
@@ -76,14 +76,14 @@ int device = 0;  // stands in for the IDirect3DDevice9
 // REC mark over the game.
 void PrepareRecordedFrame() {
     PrepareFrame();
-    SetupToolOverlay(&device);
+    SetupToolOverlay(tool, &device);
     platform::Sim().deviceFrame.width = 1280;
     platform::Sim().deviceFrame.height = 720;
-    StartRecording(trackRecorder, cameraState, trackPlayer);
+    StartRecording(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks);
 }
 
 void PlaybackFrame() {
-    if (!trackPlayer.playing) trackPlayer.play(cameraState);
+    if (!tool.trackDocument.tracks.playing) tool.trackDocument.tracks.play(tool.cameraState);
     RunFrame();
 }
 

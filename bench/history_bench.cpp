@@ -14,13 +14,13 @@ constexpr int kLongTrack = 99000;
 
 void PrepareLongTrack() {
     ResetTool();
-    cameraState.enabled = true;
-    freeCamera.Reset(cameraMode, GameCameraWorld);
+    tool.cameraState.enabled = true;
+    tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
     for (int i = 0; i < kLongTrack; ++i) {
-        freeCamera.Move(1.0f, 0.5f, cameraMode);
-        trackPlayer.addNode(cameraState);
+        tool.cameraState.freeCamera.Move(1.0f, 0.5f, tool.cameraState.mode);
+        tool.trackDocument.tracks.addNode(tool.cameraState);
     }
-    RecordTrackEdit(trackHistory, trackPlayer);
+    RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
 }
 
 void KeepRoomForTheLongTrack() { KeepRoomForOneMore(kLongTrack); }
@@ -38,18 +38,19 @@ void AddHistoryCase(const char* name, void (*call)(), void (*beforeCall)() = nul
 
 const bool registered = [] {
     AddHistoryCase(
-        "history/ADD NODE on a 99000-node track", [] { RunAction(Action::AddCameraNode, ActionSource::Button); },
+        "history/ADD NODE on a 99000-node track", [] { RunAction(tool, Action::AddCameraNode, ActionSource::Button); },
         KeepRoomForTheLongTrack);
     // A node in the middle moved, as EDIT or a typed value does, then recorded.
     AddHistoryCase("history/edit of node 49500 of a 99000-node track", [] {
-        trackPlayer.current()->editNode(49500).position.z += 1.0f;
-        RecordTrackEdit(trackHistory, trackPlayer);
+        tool.trackDocument.tracks.current()->editNode(49500).position.z += 1.0f;
+        RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
     });
     AddHistoryCase(
-        "history/UNDO of an ADD NODE on a 99000-node track", [] { UndoTrackEdit(trackHistory, trackPlayer); },
+        "history/UNDO of an ADD NODE on a 99000-node track",
+        [] { UndoTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks); },
         [] {
             KeepRoomForTheLongTrack();
-            RunAction(Action::AddCameraNode, ActionSource::Button);
+            RunAction(tool, Action::AddCameraNode, ActionSource::Button);
         });
     return true;
 }();

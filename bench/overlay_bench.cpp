@@ -27,16 +27,16 @@ void OverlayFrame() {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    DrawOverlayFrame(ToolOverlayContext(), ScenePathView{});
+    DrawOverlayFrame(ToolOverlayContext(tool), ScenePathView{});
 }
 
 void PrepareOverlay(int32_t tab) {
     ResetTool();
-    toolSettings.uiScale = 1.0f;
-    overlayFlags.uiVisible = true;
-    cameraState.enabled = true;
-    overlayFlags.currentTab = tab;
-    SetupToolOverlay(&device);
+    tool.toolSettings.uiScale = 1.0f;
+    tool.overlayState.flags.uiVisible = true;
+    tool.cameraState.enabled = true;
+    tool.overlayState.flags.currentTab = tab;
+    SetupToolOverlay(tool, &device);
     // The mouse rests over the window, so hover tests run as they do for a player.
     ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
 }
@@ -45,10 +45,10 @@ void PrepareOverlay(int32_t tab) {
 void PrepareTracksTab(int nodes) {
     PrepareOverlay(kTracksTab);
     for (int i = 0; i < nodes; ++i) {
-        freeCamera.Move(1.0f, 0.0f, cameraMode);
-        trackPlayer.addNode(cameraState);
+        tool.cameraState.freeCamera.Move(1.0f, 0.0f, tool.cameraState.mode);
+        tool.trackDocument.tracks.addNode(tool.cameraState);
     }
-    selectedNodeIndex = nodes / 2;
+    tool.overlayState.selectedNodeIndex = nodes / 2;
 }
 
 // The Path view window alone (its Plan tab, the one shown first), in a frame of its own.
@@ -57,7 +57,7 @@ void PathViewFrame() {
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
-    DrawTrackViewWindow(ToolOverlayContext());
+    DrawTrackViewWindow(ToolOverlayContext(tool));
     ImGui::Render();
 }
 
@@ -103,13 +103,13 @@ const bool registered = [] {
                   .prepare = [] { PrepareOverlay(kCameraTab); },
                   .call =
                       [] {
-                          SetupToolOverlay(&device);
+                          SetupToolOverlay(tool, &device);
                           OverlayFrame();
                       },
                   .beforeCall =
                       [] {
                           ResetStep(
-                              &device, nullptr, [](void*, void*, void*) { return 0; }, nullptr);
+                              tool, &device, nullptr, [](void*, void*, void*) { return 0; }, nullptr);
                       },
                   .finish = ResetTool,
                   .warmupCalls = 2,

@@ -8,20 +8,23 @@ namespace pexaro::bench {
 namespace {
 
 const bool registered = [] {
-    AddBenchCase(
-        {.name = "recording/store one frame",
-         .prepare =
-             [] {
-                 ResetTool();
-                 cameraState.enabled = true;
-                 freeCamera.Reset(cameraMode, GameCameraWorld);
-                 StartRecording(trackRecorder, cameraState, trackPlayer);
-             },
-         .call = [] { StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, 1.0f / 144.0f, 1.0f); },
-         .finish = ResetTool,
-         .warmupCalls = 10,
-         .countedCalls = 1000,
-         .guarded = true});
+    AddBenchCase({.name = "recording/store one frame",
+                  .prepare =
+                      [] {
+                          ResetTool();
+                          tool.cameraState.enabled = true;
+                          tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
+                          StartRecording(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks);
+                      },
+                  .call =
+                      [] {
+                          StepRecording(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks,
+                                        tool.toolSettings, 1.0f / 144.0f, 1.0f);
+                      },
+                  .finish = ResetTool,
+                  .warmupCalls = 10,
+                  .countedCalls = 1000,
+                  .guarded = true});
     return true;
 }();
 

@@ -52,24 +52,24 @@ Matrix4 LookAt(Float3 eye, Float3 target) {
 }
 
 void AimCamera() {
-    cameraState.renderedView =
+    tool.cameraState.renderedView =
         LookAt({50.0f + 10.0f * std::sin(0.02f * static_cast<float>(turns % 8)), -70.0f, 50.0f}, {50.0f, 0.0f, 0.0f});
-    cameraState.renderedFov = 45.0f;
-    cameraState.renderedViewSeen = true;
+    tool.cameraState.renderedFov = 45.0f;
+    tool.cameraState.renderedViewSeen = true;
 }
 
 // A track of `nodes` nodes on one winding course 100 units long, the middle one selected, the
 // TRACKS tab shown, and the game's device holding its projection for a 1280 x 720 picture.
 void PrepareScene(int nodes, bool on) {
     ResetTool();
-    toolSettings.uiScale = 1.0f;
-    toolSettings.showScenePath = on;
-    overlayFlags.uiVisible = true;
-    cameraState.enabled = true;
-    overlayFlags.currentTab = kTracksTab;
-    SetupToolOverlay(&device);
+    tool.toolSettings.uiScale = 1.0f;
+    tool.toolSettings.showScenePath = on;
+    tool.overlayState.flags.uiVisible = true;
+    tool.cameraState.enabled = true;
+    tool.overlayState.flags.currentTab = kTracksTab;
+    SetupToolOverlay(tool, &device);
     ImGui::GetIO().AddMousePosEvent(300.0f, 200.0f);
-    CameraTrack& track = *trackPlayer.current();
+    CameraTrack& track = *tool.trackDocument.tracks.current();
     track.mode = Free;
     for (int i = 0; i < nodes; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(nodes - 1);
@@ -82,7 +82,7 @@ void PrepareScene(int nodes, bool on) {
         track.nodes.push_back(std::move(node));
     }
     track.noteNodes(0, 0);
-    selectedNodeIndex = nodes / 2;
+    tool.overlayState.selectedNodeIndex = nodes / 2;
     turns = 0;
     AimCamera();
     platform::DeviceFrame& frame = platform::Sim().deviceFrame;
@@ -101,10 +101,10 @@ void SceneFrame() {
     io.DisplaySize = ImVec2(1280.0f, 720.0f);
     io.DeltaTime = 1.0f / 60.0f;
     ScenePathView scene;
-    if (toolSettings.showScenePath)
-        scene =
-            RenderedSceneView(cameraState, platform::ReadDeviceFrame(&device), CarTargetMatrix, toolSettings.fovScale);
-    DrawOverlayFrame(ToolOverlayContext(), scene);
+    if (tool.toolSettings.showScenePath)
+        scene = RenderedSceneView(tool.cameraState, platform::ReadDeviceFrame(&device), tool.cameraState.carTarget,
+                                  tool.toolSettings.fovScale);
+    DrawOverlayFrame(ToolOverlayContext(tool), scene);
 }
 
 // An edit frame case: the track is as PrepareScene makes it (`eased`: starting from rest and
@@ -116,13 +116,13 @@ void AddEditCase(std::string name, int nodes, std::function<void()> edit, std::f
                   .prepare =
                       [nodes, eased, motion] {
                           PrepareScene(nodes, true);
-                          CameraTrack& track = *trackPlayer.current();
+                          CameraTrack& track = *tool.trackDocument.tracks.current();
                           track.motion = motion;
                           if (eased) {
                               track.editNode(0).ease = NodeEase::Out;
                               track.editNode(track.nodes.size() - 1).ease = NodeEase::In;
                           }
-                          RecordTrackEdit(trackHistory, trackPlayer);
+                          RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
                       },
                   .call =
                       [edit] {
@@ -142,15 +142,15 @@ const bool registered = [] {
     // ADD NODE, as its button runs it, at the end of the course; below the node limit however
     // many calls the timing takes.
     AddEditCase(
-        "ADD NODE on a 99000-node track", 99000, [] { RunAction(Action::AddCameraNode, ActionSource::Button); },
+        "ADD NODE on a 99000-node track", 99000, [] { RunAction(tool, Action::AddCameraNode, ActionSource::Button); },
         [] {
             if (KeepRoomForOneMore(99000)) SceneFrame();
-            freeCamera.position = {100.0f + 0.01f * static_cast<float>(++edits % 500), 0.0f, 2.0f};
+            tool.cameraState.freeCamera.position = {100.0f + 0.01f * static_cast<float>(++edits % 500), 0.0f, 2.0f};
         });
     // The middle node's time, as its field sets it once left: every later start time moves.
     const auto middleTime = [] {
-        trackPlayer.current()->editNode(50000).time = 1.0f + 0.25f * static_cast<float>(++edits % 4);
-        RecordTrackEdit(trackHistory, trackPlayer);
+        tool.trackDocument.tracks.current()->editNode(50000).time = 1.0f + 0.25f * static_cast<float>(++edits % 4);
+        RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
     };
     AddEditCase("time of node 50000 of a 100000-node track", kMaxTrackNodes, middleTime);
     // The same on a track eased at its ends: the motion tables follow the edit too.
@@ -159,24 +159,24 @@ const bool registered = [] {
     AddEditCase(
         "EDIT of node 50000 of a 100000-node track", kMaxTrackNodes,
         [] {
-            trackPlayer.current()->updateNodeFromCamera(50000, freeCamera);
-            RecordTrackEdit(trackHistory, trackPlayer);
+            tool.trackDocument.tracks.current()->updateNodeFromCamera(50000, tool.cameraState.freeCamera);
+            RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
         },
         [] {
-            freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
+            tool.cameraState.freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
         });
     // The same in smooth turning, the camera turned a little each time: the turns about the node
     // follow it.
     AddEditCase(
         "EDIT of node 50000 of a 100000-node smooth-turning track", kMaxTrackNodes,
         [] {
-            trackPlayer.current()->updateNodeFromCamera(50000, freeCamera);
-            RecordTrackEdit(trackHistory, trackPlayer);
+            tool.trackDocument.tracks.current()->updateNodeFromCamera(50000, tool.cameraState.freeCamera);
+            RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
         },
         [] {
             const float half = 0.1f * static_cast<float>(++edits % 4);
-            freeCamera.position = {50.0f, 1.0f + half, 3.0f};
-            freeCamera.orientation = {0.0f, 0.0f, std::sin(half), std::cos(half)};
+            tool.cameraState.freeCamera.position = {50.0f, 1.0f + half, 3.0f};
+            tool.cameraState.freeCamera.orientation = {0.0f, 0.0f, std::sin(half), std::cos(half)};
         },
         false, {TrackTiming::Node, TrackCurve::Uniform, TrackTurn::Smooth});
     // The same in even timing: the node's move changes two segments' lengths, so every start
@@ -184,11 +184,11 @@ const bool registered = [] {
     AddEditCase(
         "EDIT of node 50000 of a 100000-node even-timing track", kMaxTrackNodes,
         [] {
-            trackPlayer.current()->updateNodeFromCamera(50000, freeCamera);
-            RecordTrackEdit(trackHistory, trackPlayer);
+            tool.trackDocument.tracks.current()->updateNodeFromCamera(50000, tool.cameraState.freeCamera);
+            RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
         },
         [] {
-            freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
+            tool.cameraState.freeCamera.position = {50.0f, 1.0f + 0.5f * static_cast<float>(++edits % 4), 3.0f};
         },
         false, {TrackTiming::Even, TrackCurve::Uniform, TrackTurn::Blend});
 

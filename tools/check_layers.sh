@@ -13,6 +13,7 @@
 #
 # An include whose first folder is not a folder of src/ ("imgui.h", <nlohmann/json.hpp>, <sys/stat.h>)
 # is a library's or the system's and is not checked.
+# app/ declares no mutable global in its headers: its state is handed down from Tool().
 # Usage: check_layers.sh [src folder]   (default: the project's src/)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
@@ -54,8 +55,17 @@ while IFS= read -r -d '' file; do
     sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/')
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 | sort -z)
 
+# app/ hands its state down from the one accessor (Tool()): no header of app/ declares a mutable
+# global for a step to reach past its arguments (a constant table is fine).
+if [ -d "$src/app" ]; then
+  while IFS= read -r hit; do
+    echo "layers: ${hit#"$src"/}: app/ declares a global; hand the record down as an argument"
+    fail=1
+  done < <(grep -rnP '^\s*extern\s+((?!const\b|"C")|[^"]*[&])' "$src/app" --include='*.h' || true)
+fi
+
 if [ $fail = 0 ]; then
-  echo "layers: $checked files include only their own layer or those below"
+  echo "layers: $checked files include only their own layer or those below; app/ declares no global"
 else
   exit 1
 fi

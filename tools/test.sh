@@ -26,15 +26,15 @@ jobs=$(nproc)
 phase "include layers"
 tools/check_layers.sh
 # The check itself must catch a reach upwards: the camera including the tracks, quoted and in
-# angle brackets, and the overlay including the app.
+# angle brackets, and the overlay including the app; and app/ declaring a global alias.
 for seeded in 'camera/view_output.h:#include "tracks/track_player.h"' 'camera/view_output.h:#include <tracks/track_player.h>' \
-  'ui/overlay.h:#include "app/actions.h"'; do
+  'ui/overlay.h:#include "app/actions.h"' 'app/tool_state.h:extern TrackPlayer& trackPlayer;'; do
   file=${seeded%%:*} include=${seeded#*:}
   scratch=$(mktemp -d)
   cp -r src "$scratch/"
   echo "$include" >>"$scratch/src/$file"
   if tools/check_layers.sh "$scratch/src" >/dev/null; then
-    echo "FAIL: the include check let ${file%%/*}/ $include"
+    echo "FAIL: the layer check let ${file%%/*}/ $include"
     rm -rf "$scratch"
     exit 1
   fi
@@ -61,13 +61,13 @@ cmake --build --preset native -j "$jobs"
 phase "layer link check"
 # The native build links every layer's library whole with only the layers below it
 # (layer_link_<layer>). That link must fail on a reach upwards that no include shows: here the
-# camera declaring and reading the HUD flag, which only app/ defines, and the overlay calling the
+# camera declaring and fetching the tool state, which only app/ defines, and the overlay calling the
 # app's action runner.
 seed="$root/build/layer-seed"
 rm -rf "$seed"
 mkdir -p "$seed"
 cp -r CMakeLists.txt CHANGELOG.md cmake src tests bench resources tools "$seed/"
-printf '\nnamespace pexaro {\nextern uint8_t& hudVisible;\nuint8_t SeededUpwardReach() { return hudVisible; }\n}  // namespace pexaro\n' \
+printf '\nnamespace pexaro {\nstruct ToolState;\nToolState& Tool();\nvoid* SeededUpwardReach() { return &Tool(); }\n}  // namespace pexaro\n' \
   >>"$seed/src/camera/view_output.cpp"
 printf '\nnamespace pexaro {\nenum class ActionSource;\nbool RunAction(Action, ActionSource);\nbool SeededUpwardCall() { return RunAction(Action::PlayTrack, ActionSource{}); }\n}  // namespace pexaro\n' \
   >>"$seed/src/ui/camera_tab.cpp"
@@ -82,13 +82,13 @@ for layer in camera ui; do
 done
 # The test programs below app/ link only their layer and those below: a track test that names
 # the tool state's tracks does not link either.
-printf '\nnamespace pexaro {\nextern TrackPlayer& trackPlayer;\nsize_t SeededTestReach() { return trackPlayer.tracks.size(); }\n}  // namespace pexaro\n' \
+printf '\nnamespace pexaro {\nstruct ToolState;\nToolState& Tool();\nvoid* SeededTestReach() { return &Tool(); }\n}  // namespace pexaro\n' \
   >>"$seed/tests/tracks/track_player_test.cpp"
 if cmake --build "$seed/build" -j "$jobs" --target test_tracks >"$seed/build.log" 2>&1; then
   echo "FAIL: test_tracks linked a track test that uses the app's tool state"
   exit 1
 fi
-if ! grep -m1 "undefined reference to .pexaro::trackPlayer" "$seed/build.log"; then
+if ! grep -m1 "undefined reference to .pexaro::Tool()" "$seed/build.log"; then
   echo "FAIL: test_tracks did not build, but not for the seeded reach:"; tail -n 20 "$seed/build.log"
   exit 1
 fi

@@ -3,9 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "app/frame_driver.h"
 #include "app/tool_state.h"
-#include "app/window_input.h"
 #include "camera/free_camera.h"
 #include "host/host_game.h"
 #include "host/input_types.h"
@@ -23,56 +21,58 @@ namespace {
 
 constexpr float kPausedGameSpeed = 0.01f;
 
-void ToggleOverlay() {
-    overlayFlags.uiVisible = !overlayFlags.uiVisible;
+void ToggleOverlay(ToolState& tool) {
+    OverlayFlags& flags = tool.overlayState.flags;
+    flags.uiVisible = !flags.uiVisible;
     // Mouse look has been dragging the cursor around; give the overlay back the spot it was
     // left at. Before the overlay was ever shown there is no such spot.
-    if (overlayFlags.uiVisible && cameraState.enabled && HasSavedUiCursor()) {
-        platform::SetCursor(frameInput.savedUiCursor.x, frameInput.savedUiCursor.y);
+    if (flags.uiVisible && tool.cameraState.enabled && tool.frameInput.uiCursorSaved) {
+        platform::SetCursor(tool.frameInput.savedUiCursor.x, tool.frameInput.savedUiCursor.y);
     }
 }
 
-void ToggleCamera() {
+void ToggleCamera(ToolState& tool) {
+    CameraState& camera = tool.cameraState;
     // Only the very first enable starts from the reset pose; later ones resume where it was.
-    if (cameraState.firstEnablePending) {
-        freeCamera.Reset(cameraMode, GameCameraWorld);
-        cameraState.firstEnablePending = false;
+    if (camera.firstEnablePending) {
+        camera.freeCamera.Reset(camera.mode, camera.gameCameraWorld);
+        camera.firstEnablePending = false;
     }
-    cameraState.enabled = !cameraState.enabled;
+    camera.enabled = !camera.enabled;
 }
 
-void PauseGame() {
+void PauseGame(ToolState&) {
     // Any speed other than exactly normal (a slow-motion value too) goes back to normal.
     *host.gameSpeed = *host.gameSpeed == 1.0f ? kPausedGameSpeed : 1.0f;
 }
 
-void PlayTrack() { trackPlayer.play(cameraState); }
-void StopTrack() { trackPlayer.stop(freeCamera); }
-void AddCameraNode() {
+void PlayTrack(ToolState& tool) { tool.trackDocument.tracks.play(tool.cameraState); }
+void StopTrack(ToolState& tool) { tool.trackDocument.tracks.stop(tool.cameraState.freeCamera); }
+void AddCameraNode(ToolState& tool) {
     TrackEdit edit = TrackEdit::Of(TrackEditKind::AddNode);
-    edit.camera = &cameraState;
-    edit.fovOverride = toolSettings.fovOverride;
-    (void)Apply(trackDocument, std::move(edit));
+    edit.camera = &tool.cameraState;
+    edit.fovOverride = tool.toolSettings.fovOverride;
+    (void)Apply(tool.trackDocument, std::move(edit));
 }
 
-void ToggleMouseLook() {
-    toolSettings.useMouseToRotate = !toolSettings.useMouseToRotate;
-    SaveUseMouseToRotate(settingsFile, toolSettings);
+void ToggleMouseLook(ToolState& tool) {
+    tool.toolSettings.useMouseToRotate = !tool.toolSettings.useMouseToRotate;
+    SaveUseMouseToRotate(tool.settingsFile, tool.toolSettings);
 }
 
-void ToggleHud() { hudVisible = hudVisible == 0 ? 1 : 0; }
+void ToggleHud(ToolState& tool) { tool.hudVisible = tool.hudVisible == 0 ? 1 : 0; }
 
-void ToggleRecording() {
-    if (trackRecorder.active) {
-        StopRecording(trackRecorder, toolSettings);
+void ToggleRecording(ToolState& tool) {
+    if (tool.trackRecorder.active) {
+        StopRecording(tool.trackRecorder, tool.toolSettings);
     } else {
-        StartRecording(trackRecorder, cameraState, trackPlayer);
+        StartRecording(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks);
     }
 }
 
-void ToggleScenePath() {
-    toolSettings.showScenePath = !toolSettings.showScenePath;
-    SaveShowScenePath(settingsFile, toolSettings);
+void ToggleScenePath(ToolState& tool) {
+    tool.toolSettings.showScenePath = !tool.toolSettings.showScenePath;
+    SaveShowScenePath(tool.settingsFile, tool.toolSettings);
 }
 
 const ActionRow* Find(Action action) {
@@ -81,9 +81,9 @@ const ActionRow* Find(Action action) {
     return nullptr;
 }
 
-bool KeyMayRun(const ActionRow& row) {
-    if (row.keyWaitsForPlayback && trackPlayer.playing) return false;
-    return !(row.keyTypedInOverlay && overlayFlags.uiVisible);
+bool KeyMayRun(const ToolState& tool, const ActionRow& row) {
+    if (row.keyWaitsForPlayback && tool.trackDocument.tracks.playing) return false;
+    return !(row.keyTypedInOverlay && tool.overlayState.flags.uiVisible);
 }
 
 }  // namespace
@@ -122,31 +122,37 @@ constexpr auto kPadActionRows = [] {
 }  // namespace
 const std::span<const PadActionButton> kPadActions = kPadActionRows;
 
-bool RunAction(Action action, ActionSource source) {
+bool RunAction(ToolState& tool, Action action, ActionSource source) {
     const ActionRow* row = Find(action);
     if (!row) return false;
-    if (source == ActionSource::Key && !KeyMayRun(*row)) return false;
-    if (source == ActionSource::Pad && toolSettings.ignoreGamepad) return false;
-    row->run();
+    if (source == ActionSource::Key && !KeyMayRun(tool, *row)) return false;
+    if (source == ActionSource::Pad && tool.toolSettings.ignoreGamepad) return false;
+    row->run(tool);
     return true;
 }
 
-void RunKeyActions(uintptr_t code) {
+bool IsFreshPress(int32_t binding, uintptr_t code, const KeyStates& keys) {
+    if (binding < 0 || static_cast<uintptr_t>(binding) != code) return false;
+    return binding > 254 || keys.down[binding] == 0;
+}
+
+void RunKeyActions(ToolState& tool, uintptr_t code) {
     // The fresh-press test reads key states no action changes, so each row may take it in turn.
     for (int32_t place = 0; place < static_cast<int32_t>(std::size(kActions)); ++place) {
         for (const ActionRow& row : kActions) {
-            if (row.keyOrder == place && row.key && IsFreshPress(hotkeys.*row.key, code))
-                RunAction(row.action, ActionSource::Key);
+            if (row.keyOrder == place && row.key && IsFreshPress(tool.hotkeys.*row.key, code, tool.keyStates))
+                RunAction(tool, row.action, ActionSource::Key);
         }
     }
 }
 
-void RunPadActions() {
+void RunPadActions(ToolState& tool) {
     // Buttons down now and up the poll before; most frames have none, and walk no table.
-    const uint16_t fresh = gamepadState.current.Gamepad.wButtons & ~gamepadState.previous.Gamepad.wButtons;
+    const GamepadState& pad = tool.gamepadState;
+    const uint16_t fresh = pad.current.Gamepad.wButtons & ~pad.previous.Gamepad.wButtons;
     if (fresh == 0) return;
     for (const ActionRow& row : kActions)
-        if ((fresh & row.padButton) != 0) RunAction(row.action, ActionSource::Pad);
+        if ((fresh & row.padButton) != 0) RunAction(tool, row.action, ActionSource::Pad);
 }
 
 }  // namespace pexaro

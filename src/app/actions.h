@@ -10,6 +10,8 @@
 
 namespace pexaro {
 
+struct ToolState;
+
 enum class ActionSource { Key, Pad, Button };
 
 struct ActionRow {
@@ -19,7 +21,7 @@ struct ActionRow {
     bool keyWaitsForPlayback;      // its key does nothing while a track plays
     bool keyTypedInOverlay;        // its key does nothing while the overlay is shown: it may be typed there
     int32_t keyOrder;              // its place among the actions one key-down fires (0 first)
-    void (*run)();
+    void (*run)(ToolState& tool);
 };
 
 // In the order a pad frame runs them when one poll fires several; a key-down runs them by keyOrder.
@@ -28,12 +30,16 @@ extern const std::span<const ActionRow> kActions;
 extern const std::span<const PadActionButton> kPadActions;
 
 // Runs `action` as `source` asks for it, after that source's rules; false when they held it back.
-bool RunAction(Action action, ActionSource source);
+bool RunAction(ToolState& tool, Action action, ActionSource source);
 
 // Key-down of `code`: every action whose binding this is, as a fresh press.
-void RunKeyActions(uintptr_t code);
+void RunKeyActions(ToolState& tool, uintptr_t code);
 
 // Every pad button pressed since the previous poll (nothing while the pad is ignored).
-void RunPadActions();
+void RunPadActions(ToolState& tool);
+
+// The code is the binding and the key was not already down in `keys` (so auto-repeat does not
+// fire); a binding above 254 has no held state and fires on every key-down of its code.
+bool IsFreshPress(int32_t binding, uintptr_t code, const KeyStates& keys);
 
 }  // namespace pexaro

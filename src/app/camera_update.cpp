@@ -15,18 +15,19 @@
 
 namespace pexaro {
 
-TrackCamera PlaybackView() {
-    TrackCamera view = trackPlayer.trackCamera;
+TrackCamera PlaybackView(const TrackPlayer& player, CameraMode mode, const Matrix4* target) {
+    TrackCamera view = player.trackCamera;
     // The eye comes from the pose before the look-at replaces the matrix.
     const Float4 eye{view.world.m[3][0], view.world.m[3][1], view.world.m[3][2], view.world.m[3][3]};
-    view.world = ApplyCameraMode(view.world, eye, trackPlayer.trackCamera.target, cameraMode);
+    view.world = ApplyCameraMode(view.world, eye, target, mode);
     return view;
 }
 
-void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHost, void* context) {
+void* CameraUpdate(ToolState& tool, void* camera, float* view, float value, CameraUpdateFn callHost, void* context) {
     if (camera != host.playerCamera) {
         return callHost(camera, view, value, context);
     }
+    CameraState& state = tool.cameraState;
 
     // The host's matrix need not be 16-byte aligned: copy it in and out.
     Matrix4 hostView;
@@ -35,28 +36,29 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
     // A degenerate host matrix (a loading screen, say) would put NaN into the next reset's
     // position; keep following the host only while its pose is a real one.
     if (IsFinite(hostPose)) {
-        GameCameraWorld = hostPose;
+        state.gameCameraWorld = hostPose;
     }
 
     bool wroteFov = false;
-    if (cameraState.enabled) {
-        if (ModeRow(cameraMode).usesCarPose) {
-            RefreshCarTarget(CarTargetMatrix);
-            freeCamera.target = &CarTargetMatrix;
-            trackPlayer.trackCamera.target = &CarTargetMatrix;
+    if (state.enabled) {
+        // The car pose for this view only, in the modes that follow the car.
+        const Matrix4* target = nullptr;
+        if (ModeRow(state.mode).usesCarPose) {
+            RefreshCarTarget(state.carTarget);
+            target = &state.carTarget;
         }
 
         Matrix4 toolView;
         float fov = 0.0f;
         bool writeFov = true;
-        if (trackPlayer.playing) {
-            const TrackCamera playback = PlaybackView();
+        if (tool.trackDocument.tracks.playing) {
+            const TrackCamera playback = PlaybackView(tool.trackDocument.tracks, state.mode, target);
             toolView = playback.world;
             fov = playback.fov;
         } else {
-            toolView = freeCamera.ViewMatrix(cameraMode);
-            fov = freeCamera.fov;
-            writeFov = toolSettings.fovOverride;
+            toolView = state.freeCamera.ViewMatrix(state.mode, target);
+            fov = state.freeCamera.fov;
+            writeFov = tool.toolSettings.fovOverride;
         }
         // The one place the tool's camera reaches the host: a view or field of view that is not
         // finite would stay in the host's camera, so for that frame the host keeps its own.
@@ -65,19 +67,16 @@ void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHo
             wroteFov = writeFov;
             std::memcpy(view, toolView.m, sizeof toolView.m);
         } else {
-            ++skippedHostWrites;
+            ++tool.skippedHostWrites;
         }
-
-        freeCamera.target = nullptr;
-        trackPlayer.trackCamera.target = nullptr;
     }
 
     void* result = callHost(camera, view, value, context);
     // What the host renders with once its own function is done with it.
-    std::memcpy(cameraState.renderedView.m, view, sizeof cameraState.renderedView.m);
-    cameraState.renderedFov = FovDegrees(*host.fovUnits);
-    cameraState.renderedViewSeen = true;
-    cameraState.renderedFovWritten = wroteFov;
+    std::memcpy(state.renderedView.m, view, sizeof state.renderedView.m);
+    state.renderedFov = FovDegrees(*host.fovUnits);
+    state.renderedViewSeen = true;
+    state.renderedFovWritten = wroteFov;
     return result;
 }
 
@@ -128,10 +127,11 @@ void MeasureFovScale(CameraState& camera, const platform::DeviceFrame& device, T
     }
 }
 
-void StepPlayback() {
-    const PlaybackFrame frame = trackPlayer.updatePlayback(*host.frameTime, freeCamera);
+void StepPlayback(ToolState& tool) {
+    FreeCamera& freeCamera = tool.cameraState.freeCamera;
+    const PlaybackFrame frame = tool.trackDocument.tracks.updatePlayback(*host.frameTime, freeCamera);
     if (!frame.played) return;
-    if (!WriteGameSpeed(frame.gameSpeed)) ++skippedHostWrites;
+    if (!WriteGameSpeed(frame.gameSpeed)) ++tool.skippedHostWrites;
     if (frame.ended) freeCamera.SetPose(frame.pose.position, frame.pose.orientation, frame.pose.fov);
 }
 

@@ -9,19 +9,22 @@
 
 namespace pexaro {
 
-// A copy of the track camera whose world is replaced by the view under the current mode.
-TrackCamera PlaybackView();
+struct ToolState;
+
+// A copy of the track camera whose world is replaced by the view under `mode`, about the car pose
+// `target` for the modes that use it.
+TrackCamera PlaybackView(const TrackPlayer& player, CameraMode mode, const Matrix4* target);
 
 // The host's own camera-update function, reached through the trampoline on Windows.
 using CameraUpdateFn = void* (*)(void* camera, float* view, float value, void* context);
 
 // The camera-update detour's logic: `callHost(camera, view, value, context)` runs the host's own
 // function and its result is returned unchanged.
-void* CameraUpdate(void* camera, float* view, float value, CameraUpdateFn callHost, void* context);
+void* CameraUpdate(ToolState& tool, void* camera, float* view, float value, CameraUpdateFn callHost, void* context);
 
 // One frame of playback over the host's frame time: the game speed playback asks for goes to
 // the host, and the free camera takes the last pose when the track ends.
-void StepPlayback();
+void StepPlayback(ToolState& tool);
 
 // The picture the game drew this frame, for the track drawn into it: the view and field of view
 // the host rendered with (`camera`), the projection the game set on the device and the back

@@ -21,72 +21,76 @@ namespace pexaro {
 
 namespace {
 
-bool IsAtWindowEdge(CursorPoint p) {
-    return p.x == 0 || p.x >= frameInput.windowWidth - 1 || p.y == 0 || p.y >= frameInput.windowHeight - 1;
+bool IsAtWindowEdge(const FrameInputState& input, CursorPoint p) {
+    return p.x == 0 || p.x >= input.windowWidth - 1 || p.y == 0 || p.y >= input.windowHeight - 1;
 }
 
 float CursorDelta(int32_t from, int32_t to) { return static_cast<float>(static_cast<int64_t>(from) - to); }
 
 // When the host's cursor byte switches between zero and non-zero the host may have moved the
 // cursor itself, so the measurement restarts from where the cursor is now.
-void MouseLook() {
+void MouseLook(ToolState& tool) {
+    FrameInputState& input = tool.frameInput;
     const bool off = *host.cursorFlag == 0;
-    if (off != frameInput.lastHostCursorOff) {
-        frameInput.lastCursor = platform::GetCursor();
-        frameInput.lastHostCursorOff = off;
+    if (off != input.lastHostCursorOff) {
+        input.lastCursor = platform::GetCursor();
+        input.lastHostCursorOff = off;
     }
     const CursorPoint cur = platform::GetCursor();
-    freeCamera.Rotate(CursorDelta(frameInput.lastCursor.x, cur.x), CursorDelta(frameInput.lastCursor.y, cur.y), true,
-                      toolSettings.rotationSpeed);
-    frameInput.lastCursor = cur;
+    tool.cameraState.freeCamera.Rotate(CursorDelta(input.lastCursor.x, cur.x), CursorDelta(input.lastCursor.y, cur.y),
+                                       true, tool.toolSettings.rotationSpeed);
+    input.lastCursor = cur;
     // Keeps the cursor off the edges so the mouse can keep turning. Screen coordinates against the
     // window's size: the centre is the window's own only for a window at the screen origin.
-    if (IsAtWindowEdge(cur)) {
-        const CursorPoint centre{frameInput.windowWidth / 2, frameInput.windowHeight / 2};
+    if (IsAtWindowEdge(input, cur)) {
+        const CursorPoint centre{input.windowWidth / 2, input.windowHeight / 2};
         platform::SetCursor(centre.x, centre.y);
-        frameInput.lastCursor = centre;
+        input.lastCursor = centre;
     }
 }
 
 }  // namespace
 
-CameraControls ToolCameraControls() { return {toolSettings, hotkeys, keyStates, keyCapture, gamepadState, cameraMode}; }
+CameraControls ToolCameraControls(ToolState& tool) {
+    return {tool.toolSettings, tool.hotkeys, tool.keyStates, tool.keyCapture, tool.gamepadState, tool.cameraState.mode};
+}
 
 namespace {
 
-void StepCamera() {
-    if (!cameraState.enabled) {
-        frameInput.lastCursor = platform::GetCursor();
+void StepCamera(ToolState& tool) {
+    FreeCamera& freeCamera = tool.cameraState.freeCamera;
+    const bool uiVisible = tool.overlayState.flags.uiVisible;
+    if (!tool.cameraState.enabled) {
+        tool.frameInput.lastCursor = platform::GetCursor();
         return;
     }
-    const CameraControls controls = ToolCameraControls();
-    if (trackPlayer.playing) {
-        StepPlayback();
-    } else if (!overlayFlags.uiVisible) {
+    const CameraControls controls = ToolCameraControls(tool);
+    if (tool.trackDocument.tracks.playing) {
+        StepPlayback(tool);
+    } else if (!uiVisible) {
         freeCamera.UpdateFromKeyboard(controls);
     }
     // Uses the pad as polled at the end of the previous frame.
     freeCamera.UpdateFromGamepad(controls);
-    if (!overlayFlags.uiVisible && toolSettings.useMouseToRotate) {
-        MouseLook();
+    if (!uiVisible && tool.toolSettings.useMouseToRotate) {
+        MouseLook(tool);
     } else {
         // Following the cursor while mouse look is off means switching it on causes no jump.
-        frameInput.lastCursor = platform::GetCursor();
+        tool.frameInput.lastCursor = platform::GetCursor();
     }
 }
 
-void PollPad() {
-    gamepadState.previous = gamepadState.current;
-    gamepadState.current = PadState{};
-    gamepadState.connected = platform::PollGamepad(&gamepadState.current);
-    if (!gamepadState.connected) gamepadState.current = PadState{};
+void PollPad(GamepadState& pad) {
+    pad.previous = pad.current;
+    pad.current = PadState{};
+    pad.connected = platform::PollGamepad(&pad.current);
+    if (!pad.connected) pad.current = PadState{};
 }
 
 // The skipped host writes reach the log at the 1st, 10th, 100th... so a value stuck at NaN shows
 // without flooding it.
-void LogSkippedWrites() {
-    const uint32_t skipped = skippedHostWrites;
-    const uint32_t logged = frameInput.skippedWritesLogged;
+void LogSkippedWrites(uint32_t skipped, FrameInputState& input) {
+    const uint32_t logged = input.skippedWritesLogged;
     if (skipped == logged) return;
     for (uint64_t mark = 1; mark <= skipped; mark *= 10) {
         if (mark > logged) {
@@ -95,7 +99,7 @@ void LogSkippedWrites() {
             break;
         }
     }
-    frameInput.skippedWritesLogged = skipped;
+    input.skippedWritesLogged = skipped;
 }
 
 // A frame that draws no track into the picture.
@@ -103,86 +107,91 @@ const ScenePathView kNoScene;
 
 // Before the overlay's backends start on the window, so its messages reach the tool from the
 // first frame on.
-void HookGameWindow() {
-    if (toolState.windowHooked) return;
+void HookGameWindow(ToolState& tool) {
+    if (tool.windowHooked) return;
     void* window = host.window ? *host.window : nullptr;
-    if (!platform::InstallWindowProc(window, ToolWindowMessage))
+    if (!platform::InstallWindowProc(window, ToolWindowProc))
         Log("overlay: the game window's procedure could not be replaced: no keys or mouse for the tool");
     for (const char* folder : {kToolFolder, kTracksFolder}) {
         if (platform::MakeDirectory(folder) == platform::MakeDirectoryResult::Failed)
             Log("overlay: could not make the folder %s", folder);
     }
-    toolState.windowHooked = true;
+    tool.windowHooked = true;
 }
 
 }  // namespace
 
-void SetupToolOverlay(void* device) {
-    HookGameWindow();
-    SetupOverlay(ToolOverlayContext(), device);
+void SetupToolOverlay(ToolState& tool, void* device) {
+    HookGameWindow(tool);
+    SetupOverlay(ToolOverlayContext(tool), device);
 }
 
-void RunButtonActions() {
-    OverlayRequests& requests = overlayState.requests;
+void RunButtonActions(ToolState& tool) {
+    OverlayRequests& requests = tool.overlayState.requests;
+    const OverlayContext context = ToolOverlayContext(tool);
     // In the order they were posted: an edit after an action sees what the action did.
     for (int32_t i = 0; i < requests.count; ++i) {
         OverlayRequest& request = requests.items[i];
-        if (!RunOverlayRequest(ToolOverlayContext(), request)) RunAction(request.action, ActionSource::Button);
+        if (!RunOverlayRequest(context, request)) RunAction(tool, request.action, ActionSource::Button);
         request.edit = TrackEdit{};
     }
     requests.count = 0;
 }
 
-int32_t EndSceneStep(void* device, EndSceneFn callHost, void* context) {
-    SetupToolOverlay(device);
-    const OverlayContext& overlay = ToolOverlayContext();
+int32_t EndSceneStep(ToolState& tool, void* device, EndSceneFn callHost, void* context) {
+    // Built once for the frame: the set-up and the drawing take the same records.
+    const OverlayContext overlay = ToolOverlayContext(tool);
+    HookGameWindow(tool);
+    SetupOverlay(overlay, device);
+    const OverlayFlags& flags = tool.overlayState.flags;
+    const ToolSettings& settings = tool.toolSettings;
+    CameraState& camera = tool.cameraState;
+    TrackRecorder& recorder = tool.trackRecorder;
     // A set-up that could not build the overlay leaves nothing to draw with, and a lost device
     // (or one whose Reset failed) takes no drawing until the host has reset it.
     // A running recording shows its mark even with the overlay hidden, unless the settings hide it.
-    const bool draw = (overlayFlags.uiVisible || (trackRecorder.active && toolSettings.showRecordingMark)) &&
-                      overlayFlags.overlayReady && platform::OverlayDeviceReady(device);
-    const bool drawScene = draw && overlayFlags.uiVisible && ScenePathShown(toolSettings, trackPlayer);
+    const bool draw = (flags.uiVisible || (recorder.active && settings.showRecordingMark)) && flags.overlayReady &&
+                      platform::OverlayDeviceReady(device);
+    const bool drawScene = draw && flags.uiVisible && ScenePathShown(settings, tool.trackDocument.tracks);
     // The device is read only for a frame that draws the track into the picture or can tell the
     // game's field-of-view rule.
-    const bool measure = WantsFovMeasurement(cameraState);
+    const bool measure = WantsFovMeasurement(camera);
     platform::DeviceFrame deviceFrame;
     if (drawScene || measure) deviceFrame = platform::ReadDeviceFrame(device);
-    if (measure) MeasureFovScale(cameraState, deviceFrame, toolSettings, settingsFile);
+    if (measure) MeasureFovScale(camera, deviceFrame, tool.toolSettings, tool.settingsFile);
     if (draw) {
         // A track in Attach to car mode is drawn about the car as the car-relative modes last
         // read it (each frame while the camera is in one): the car is read nowhere else.
-        DrawOverlayFrame(
-            overlay,
-            drawScene ? RenderedSceneView(cameraState, deviceFrame, CarTargetMatrix, toolSettings.fovScale) : kNoScene);
+        DrawOverlayFrame(overlay, drawScene
+                                      ? RenderedSceneView(camera, deviceFrame, camera.carTarget, settings.fovScale)
+                                      : kNoScene);
     }
     // What the buttons asked for, before the camera and recording steps, as when they ran mid-draw.
-    RunButtonActions();
-    StepCamera();
-    StepRecording(trackRecorder, cameraState, trackPlayer, toolSettings, *host.frameTime, *host.gameSpeed);
-    PollPad();
-    RunPadActions();
-    LogSkippedWrites();
-    FinishRecording(trackRecorder, trackDocument);
+    RunButtonActions(tool);
+    StepCamera(tool);
+    StepRecording(recorder, camera, tool.trackDocument.tracks, settings, *host.frameTime, *host.gameSpeed);
+    PollPad(tool.gamepadState);
+    RunPadActions(tool);
+    LogSkippedWrites(tool.skippedHostWrites, tool.frameInput);
+    FinishRecording(recorder, tool.trackDocument);
     // After every edit of this frame is recorded; the writing happens on the background thread.
-    AutosaveTracks(trackAutosave, trackHistory, platform::MonotonicMs());
-    if (overlayFlags.uiVisible) {
+    AutosaveTracks(tool.trackAutosave, tool.trackDocument.history, platform::MonotonicMs());
+    if (flags.uiVisible) {
         // The camera step has just brought lastCursor to where the cursor is now.
-        frameInput.savedUiCursor = frameInput.lastCursor;
-        frameInput.uiCursorSaved = true;
+        tool.frameInput.savedUiCursor = tool.frameInput.lastCursor;
+        tool.frameInput.uiCursorSaved = true;
     }
     return callHost(device, context);
 }
 
-int32_t ResetStep(void* device, void* params, ResetFn callHost, void* context) {
+int32_t ResetStep(ToolState& tool, void* device, void* params, ResetFn callHost, void* context) {
     // Nothing of the overlay's may stay in the device's default pool, or the real Reset fails.
     // The rest of the overlay outlives the reset: rebuilding the GUI context would lose every
     // window's state but its place, for no gain.
-    ReleaseOverlayDeviceObjects(overlayState);
+    ReleaseOverlayDeviceObjects(tool.overlayState);
     // A reset may bring another resolution, and with it another rule for a horizontal angle.
-    cameraState.fovMeasurement = {};
+    tool.cameraState.fovMeasurement = {};
     return callHost(device, params, context);
 }
-
-bool HasSavedUiCursor() { return frameInput.uiCursorSaved; }
 
 }  // namespace pexaro

@@ -33,7 +33,7 @@ const GameBuild* CheckHostBuild(const uint8_t* imageBase) {
     return build;
 }
 
-bool PatchHudOperand(const StartupServices& s) {
+bool PatchHudOperand(const StartupServices& s, const uint8_t& hudVisible) {
     // The operand is an absolute 32-bit address inside the host's code; only the low 32 bits of
     // our address matter there, which is all a 32-bit process has.
     const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&hudVisible));
@@ -51,11 +51,12 @@ bool LogHookStep(const char* step, hook::Status status) {
 
 }  // namespace
 
-bool RunStartupWorker(const StartupServices& s) {
-    LoadToolSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+bool RunStartupWorker(ToolState& tool, const StartupServices& s) {
+    const SettingsFile& settingsFile = tool.settingsFile;
+    LoadToolSettings(settingsFile, tool.toolSettings, tool.hotkeys, tool.unknownHotkeyNames);
     Log("start-up: settings read from %s", settingsFile.path.empty() ? "(no path)" : settingsFile.path.c_str());
     // Before any hook: the frames that show the offer start only once the hooks are in place.
-    FindTracksToRestore(trackAutosave);
+    FindTracksToRestore(tool.trackAutosave);
 
     // The pointer used is the one read before the last sleep: hooks come one to two seconds
     // after the host first stores its device, never sooner than one second after start.
@@ -77,16 +78,16 @@ bool RunStartupWorker(const StartupServices& s) {
          ok;
     ok = LogHookStep("hooks enabled", s.enableAllHooks()) && ok;
 
-    const bool patched = PatchHudOperand(s);
+    const bool patched = PatchHudOperand(s, tool.hudVisible);
     Log("start-up: HUD flag: %s", patched ? "ok" : "could not write the host's code");
     ok = patched && ok;
     Log("start-up: %s", ok ? "done" : "done with failures: the camera may not work");
     return ok;
 }
 
-bool RunStartupWorkerSafely(const StartupServices& s) noexcept {
+bool RunStartupWorkerSafely(ToolState& tool, const StartupServices& s) noexcept {
     try {
-        return RunStartupWorker(s);
+        return RunStartupWorker(tool, s);
     } catch (...) {
         Log("start-up: stopped by an error (out of memory?); the game goes on without the tool");
         return false;

@@ -9,6 +9,8 @@
 
 namespace pexaro {
 
+struct ToolState;
+
 inline constexpr const char* kUnsupportedBuildCaption = kToolTitle;
 
 // Virtual-table slots of IDirect3DDevice9 that are detoured.
@@ -40,14 +42,14 @@ struct StartupServices {
 // The start-up worker: settings, wait for the device, the three hooks, the HUD operand patch.
 // Every step runs whatever the one before it gave, and each is logged with its status; true
 // when all of them succeeded.
-[[nodiscard]] bool RunStartupWorker(const StartupServices& services);
+[[nodiscard]] bool RunStartupWorker(ToolState& tool, const StartupServices& services);
 
 // The start-up thread's body: RunStartupWorker under a catch-all, as around the detours, so an
 // allocation failure ends the worker and leaves the game running. True when every step succeeded.
-[[nodiscard]] bool RunStartupWorkerSafely(const StartupServices& services) noexcept;
+[[nodiscard]] bool RunStartupWorkerSafely(ToolState& tool, const StartupServices& services) noexcept;
 
-// Points the host's HUD test at hudVisible (4-byte little-endian absolute operand).
-[[nodiscard]] bool PatchHudOperand(const StartupServices& services);
+// Points the host's HUD test at `hudVisible` (4-byte little-endian absolute operand).
+[[nodiscard]] bool PatchHudOperand(const StartupServices& services, const uint8_t& hudVisible);
 
 // Finds the host image's build in the table and logs the result; null when it is not supported.
 [[nodiscard]] const GameBuild* CheckHostBuild(const uint8_t* imageBase);

@@ -1,7 +1,8 @@
 // The tool's whole state: one record, one instance for the process. Each layer keeps its own
-// records (input, settings, camera, tracks, overlay); app/ names them, the layers below take them
-// as arguments. This record holds them all, so putting the tool back to its start-up state is one assignment. The
-// product's start-up and every test fixture do exactly that.
+// records (input, settings, camera, tracks, overlay) and takes them as arguments; this record holds
+// them all, so putting the tool back to its start-up state is one assignment. The product's
+// start-up and every test fixture do exactly that. The detours, the window procedure and the
+// start-up worker fetch it once (Tool()) and hand it down; nothing else names the instance.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,70 +26,34 @@ namespace pexaro {
 struct ToolState {
     // Shared input.
     FrameInputState frameInput;
-    GamepadState gamepad;
-    KeyStates keys;
-    KeyCapture keyCapture;  // the KEYS tab's rebinding, waiting for its key
-    uint8_t hudVisible = 1;
+    GamepadState gamepadState;
+    KeyStates keyStates;
+    KeyCapture keyCapture;   // the KEYS tab's rebinding, waiting for its key
+    uint8_t hudVisible = 1;  // the HUD flag the host tests once its operand is patched
+    // Writes into the host (view matrix, field of view, game speed) left out because the value was
+    // not finite: the host kept its own value for that frame. Shown on the MISC tab.
     uint32_t skippedHostWrites = 0;
     bool windowHooked = false;  // the window procedure is installed and the folders made
     // Settings.
     SettingsFile settingsFile;
-    ToolSettings settings;
+    ToolSettings toolSettings;
     HotkeyBindings hotkeys;
     UnknownHotkeyNames unknownHotkeyNames;  // HOTKEYS values that name no key
     // Camera, tracks, overlay.
-    CameraState camera;
+    CameraState cameraState;      // the free camera, its mode and the host's camera and car poses
     TrackDocument trackDocument;  // the tracks and their history
     AutosaveState trackAutosave;
     TrackRecorder trackRecorder;
-    OverlayState overlay;
+    OverlayState overlayState;         // its flags, dialogs and the action requests its buttons post
     TrackExchangeState trackExchange;  // the Export and Import dialogs and the share-code line
 };
 
-extern ToolState toolState;
+// The one instance, fetched once at each way in from the host: the detours, the window procedure
+// and the start-up worker; every step below takes it (or the records it touches) as an argument.
+ToolState& Tool();
 
-// Names for its records, for app/: the layers below, the overlay included, take the records they
-// read as arguments (the overlay in its OverlayContext) and name none of them.
-extern FrameInputState& frameInput;
-extern GamepadState& gamepadState;
-extern KeyStates& keyStates;
-extern KeyCapture& keyCapture;
-// The HUD flag the host tests once its operand is patched.
-extern uint8_t& hudVisible;
-// Writes into the host (view matrix, field of view, game speed) left out because the value was
-// not finite: the host kept its own value for that frame. Shown on the MISC tab.
-extern uint32_t& skippedHostWrites;
-
-extern SettingsFile& settingsFile;
-extern ToolSettings& toolSettings;
-extern HotkeyBindings& hotkeys;
-extern UnknownHotkeyNames& unknownHotkeyNames;
-
-extern CameraState& cameraState;
-extern FreeCamera& freeCamera;
-extern CameraMode& cameraMode;
-extern Matrix4& GameCameraWorld;
-extern Matrix4& CarTargetMatrix;
-
-extern TrackDocument& trackDocument;
-extern TrackPlayer& trackPlayer;
-extern TrackHistory& trackHistory;
-extern AutosaveState& trackAutosave;
-extern TrackRecorder& trackRecorder;
-extern TrackExchangeState& trackExchange;
-
-extern OverlayState& overlayState;
-extern OverlayFlags& overlayFlags;
-extern char (&fileNameBuffer)[64];
-extern std::vector<std::string>& trackFileNames;
-extern int32_t& selectedFileIndex;
-extern const char*& dialogMessage;
-extern int32_t& forceLodIndex;
-extern int32_t& selectedNodeIndex;
-extern const char*& communityLink;  // tests may clear it
-
-// What the overlay draws and edits, from the one instance.
-const OverlayContext& ToolOverlayContext();
+// What the overlay draws and edits, over `tool`.
+OverlayContext ToolOverlayContext(ToolState& tool);
 
 // Every record back to its start-up value.
 void ResetToolState();

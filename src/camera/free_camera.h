@@ -25,7 +25,6 @@ struct FreeCamera {
     Float3 position;
     Quaternion orientation;  // (0, 0, 0, 0) until the first Reset or SetPose
     float fov = kStartFov;
-    const Matrix4* target = nullptr;  // car pose, set only during one view computation
     Matrix4 world;
 
     // Position and orientation stay finite: a step that would leave the finite floats is dropped.
@@ -45,7 +44,8 @@ struct FreeCamera {
     void Reset(CameraMode mode, const Matrix4& gameCameraWorld);
     void UpdateFromKeyboard(const CameraControls& controls);
     void UpdateFromGamepad(const CameraControls& controls);
-    Matrix4 ViewMatrix(CameraMode mode) const;
+    // `target` is the car pose, for the modes that use it (null otherwise).
+    Matrix4 ViewMatrix(CameraMode mode, const Matrix4* target) const;
 };
 
 // Everything the camera keeps between frames.

@@ -84,7 +84,7 @@ Matrix4 ApplyCameraMode(const Matrix4& world, const Float4& eye, const Matrix4* 
     return m;
 }
 
-Matrix4 FreeCamera::ViewMatrix(CameraMode mode) const {
+Matrix4 FreeCamera::ViewMatrix(CameraMode mode, const Matrix4* target) const {
     return ApplyCameraMode(world, Float4{position.x, position.y, position.z, 0.0f}, target, mode);
 }
 

@@ -1,5 +1,5 @@
 // The input records every layer shares: cursor, pad and key-held state, as plain types. Their one
-// instance is part of the ToolState (app/tool_state.h), which names them. The window procedure,
+// instance is part of the ToolState (app/tool_state.h), which hands them down. The window procedure,
 // the frame driver, the camera detour and the overlay all read and write them on the host's
 // main thread without locks; every flag is one byte, every number 32 bits.
 #pragma once

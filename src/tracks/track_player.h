@@ -100,7 +100,6 @@ struct TrackCamera {
     Quaternion orientation;
     Matrix4 world;
     float fov = 0.0f;
-    const Matrix4* target = nullptr;
 };
 
 // What one frame of playback computed; the caller applies it to the host and the free camera.

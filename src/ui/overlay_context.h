@@ -1,5 +1,5 @@
 // What the overlay draws and edits, handed to every step of it: the records it shows, const where
-// it only shows them. The app holds one for the process over its tool state (ToolOverlayContext); the
+// it only shows them. The app builds one over its tool state each frame (ToolOverlayContext); the
 // overlay names no record of its own accord.
 #pragma once
 #include <cstdint>

@@ -10,22 +10,22 @@ namespace {
 class CameraTab : public AppUiTest {};
 
 TEST_F(CameraTab, EnableAndDisableToggleTheCameraAndOnlyTheFirstEnableResetsIt) {
-    GameCameraWorld.m[3][0] = 100;
-    GameCameraWorld.m[3][1] = 200;
-    GameCameraWorld.m[3][2] = 300;
+    tool.cameraState.gameCameraWorld.m[3][0] = 100;
+    tool.cameraState.gameCameraWorld.m[3][1] = 200;
+    tool.cameraState.gameCameraWorld.m[3][2] = 300;
     StartOverlay();
-    freeCamera.position = {1, 2, 3};
+    tool.cameraState.freeCamera.position = {1, 2, 3};
     ui.Click("ENABLE");
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_FALSE(cameraState.firstEnablePending);
-    EXPECT_EQ(freeCamera.position, (Float3{100, 200, 300})) << "the game camera's pose";
+    EXPECT_TRUE(tool.cameraState.enabled);
+    EXPECT_FALSE(tool.cameraState.firstEnablePending);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, (Float3{100, 200, 300})) << "the game camera's pose";
 
-    freeCamera.position = {5, 6, 7};
+    tool.cameraState.freeCamera.position = {5, 6, 7};
     ui.Click("DISABLE");
-    EXPECT_FALSE(cameraState.enabled);
+    EXPECT_FALSE(tool.cameraState.enabled);
     ui.Click("ENABLE");
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7})) << "later enables keep the camera where it was";
+    EXPECT_TRUE(tool.cameraState.enabled);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, (Float3{5, 6, 7})) << "later enables keep the camera where it was";
 }
 
 }  // namespace

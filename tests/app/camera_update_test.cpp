@@ -47,6 +47,7 @@ void* RecordHostCall(void* camera, float* view, float value, void* context) {
 // whose field of view the tool has not touched yet.
 class CameraUpdateTest : public ::testing::Test {
   protected:
+    ToolState& tool = Tool();
     static constexpr int16_t kUntouchedFov = 1234;
 
     void SetUp() override {
@@ -60,21 +61,20 @@ class CameraUpdateTest : public ::testing::Test {
     Matrix4 RunDetour(const Matrix4& hostView, void* camera = nullptr) {
         Matrix4 view = hostView;
         void* target = camera ? camera : host.playerCamera;
-        void* result = CameraUpdate(target, &view.m[0][0], 2.5f, &RecordHostCall, &call);
+        void* result = CameraUpdate(tool, target, &view.m[0][0], 2.5f, &RecordHostCall, &call);
         EXPECT_EQ(result, &call);
         EXPECT_EQ(call.camera, target);
         EXPECT_EQ(call.viewPointer, &view.m[0][0]);
         EXPECT_EQ(call.value, 2.5f);
-        EXPECT_EQ(freeCamera.target, nullptr);
-        EXPECT_EQ(trackPlayer.trackCamera.target, nullptr);
         return view;
     }
 
     void EnableAtStartPose(CameraMode mode) {
-        cameraState.enabled = true;
-        cameraMode = mode;
-        freeCamera.Reset(cameraMode, GameCameraWorld);
-        freeCamera.SetPose({-7, 0, 1}, freeCamera.orientation, freeCamera.fov);
+        tool.cameraState.enabled = true;
+        tool.cameraState.mode = mode;
+        tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
+        tool.cameraState.freeCamera.SetPose({-7, 0, 1}, tool.cameraState.freeCamera.orientation,
+                                            tool.cameraState.freeCamera.fov);
     }
 
     void PutCarInHost(float x, float y, float z) {
@@ -97,46 +97,46 @@ TEST_F(CameraUpdateTest, DisabledCameraPassesHostViewThroughAndCapturesHostPose)
     EXPECT_EQ(received, hostView);
     EXPECT_EQ(call.calls, 1);
     EXPECT_EQ(sim.fovUnits, kUntouchedFov);
-    ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
+    ExpectRowNear(tool.cameraState.gameCameraWorld, 3, 5, 6, 7, 1, 0);
 }
 
 // What the host renders with, the tool's view or its own, is what the scene path is drawn
 // through; with the picture's size and the device's projection it makes the scene camera.
 TEST_F(CameraUpdateTest, TheViewTheHostRendersWithMakesTheScenesCamera) {
     const Matrix4 hostView = Translation(-5, -6, -7);
-    EXPECT_FALSE(RenderedSceneView(cameraState, {}, IdentityMatrix(), kDefaultFovScale).camera.valid)
+    EXPECT_FALSE(RenderedSceneView(tool.cameraState, {}, IdentityMatrix(), kDefaultFovScale).camera.valid)
         << "nothing rendered yet";
     RunDetour(hostView);
-    EXPECT_TRUE(cameraState.renderedViewSeen);
-    EXPECT_EQ(cameraState.renderedView, hostView);
-    EXPECT_NEAR(cameraState.renderedFov, kUntouchedFov * 360.0f / 65535.0f, 1e-4f);
+    EXPECT_TRUE(tool.cameraState.renderedViewSeen);
+    EXPECT_EQ(tool.cameraState.renderedView, hostView);
+    EXPECT_NEAR(tool.cameraState.renderedFov, kUntouchedFov * 360.0f / 65535.0f, 1e-4f);
 
     EnableAtStartPose(Free);
     const Matrix4 toolView = RunDetour(hostView);
-    EXPECT_EQ(cameraState.renderedView, toolView);
-    EXPECT_NEAR(cameraState.renderedFov, 45.0f, 0.01f);
+    EXPECT_EQ(tool.cameraState.renderedView, toolView);
+    EXPECT_NEAR(tool.cameraState.renderedFov, 45.0f, 0.01f);
 
     platform::DeviceFrame device;
     device.width = 800;
     device.height = 600;
     Matrix4 car = Translation(1, 2, 3);
-    const ScenePathView derived = RenderedSceneView(cameraState, device, car, kDefaultFovScale);
+    const ScenePathView derived = RenderedSceneView(tool.cameraState, device, car, kDefaultFovScale);
     ASSERT_TRUE(derived.camera.valid);
     EXPECT_EQ(derived.camera.source, ProjectionSource::FieldOfView);
     EXPECT_EQ(derived.camera.viewProjection,
-              MatrixMultiply(toolView, ProjectionFromFov(cameraState.renderedFov, 800.0f / 600.0f)))
+              MatrixMultiply(toolView, ProjectionFromFov(tool.cameraState.renderedFov, 800.0f / 600.0f)))
         << "the field of view the tool wrote, over the back buffer's aspect";
     EXPECT_EQ(derived.carPose, car);
 
     const Matrix4 game = ProjectionFromFov(70.0f, 2.0f, 0.5f, 100.0f);
     std::memcpy(device.projection, game.m, sizeof device.projection);
     device.hasProjection = true;
-    const ScenePathView set = RenderedSceneView(cameraState, device, car, kDefaultFovScale);
+    const ScenePathView set = RenderedSceneView(tool.cameraState, device, car, kDefaultFovScale);
     EXPECT_EQ(set.camera.source, ProjectionSource::Device);
     EXPECT_EQ(set.camera.viewProjection, MatrixMultiply(toolView, game));
 
     device.width = 0;  // the back buffer could not be read
-    EXPECT_FALSE(RenderedSceneView(cameraState, device, car, kDefaultFovScale).camera.valid);
+    EXPECT_FALSE(RenderedSceneView(tool.cameraState, device, car, kDefaultFovScale).camera.valid);
 }
 
 // The frames in which the tool wrote the host's field of view teach the game's rule: here a game
@@ -147,7 +147,7 @@ TEST_F(CameraUpdateTest, TheFramesTheToolSetTheAngleOfMeasureTheGamesRule) {
     const std::filesystem::path ini =
         std::filesystem::temp_directory_path() / ("pexaro_fovscale_" + std::to_string(::getpid()) + ".ini");
     std::ofstream(ini) << "[GENERAL]\nShowScenePath=1\n";
-    settingsFile.path = ini.string();
+    tool.settingsFile.path = ini.string();
     const auto stored = [&] {
         std::ifstream in(ini);
         std::stringstream text;
@@ -167,50 +167,53 @@ TEST_F(CameraUpdateTest, TheFramesTheToolSetTheAngleOfMeasureTheGamesRule) {
     };
 
     RunDetour(IdentityMatrix());
-    EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "the game's own angle, which the tool did not write";
+    EXPECT_FALSE(WantsFovMeasurement(tool.cameraState)) << "the game's own angle, which the tool did not write";
     EnableAtStartPose(Free);
-    toolSettings.fovOverride = false;
+    tool.toolSettings.fovOverride = false;
     RunDetour(IdentityMatrix());
-    EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "the field of view left to the game";
-    toolSettings.fovOverride = true;
+    EXPECT_FALSE(WantsFovMeasurement(tool.cameraState)) << "the field of view left to the game";
+    tool.toolSettings.fovOverride = true;
 
     for (float fov : {45.0f, 45.0f, 45.0f, 60.0f}) {
-        freeCamera.fov = fov;
+        tool.cameraState.freeCamera.fov = fov;
         RunDetour(IdentityMatrix());
-        ASSERT_TRUE(WantsFovMeasurement(cameraState)) << fov;
-        MeasureFovScale(cameraState, deviceFor(cameraState.renderedFov), toolSettings, settingsFile);
-        EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "until the host renders again";
+        ASSERT_TRUE(WantsFovMeasurement(tool.cameraState)) << fov;
+        MeasureFovScale(tool.cameraState, deviceFor(tool.cameraState.renderedFov), tool.toolSettings,
+                        tool.settingsFile);
+        EXPECT_FALSE(WantsFovMeasurement(tool.cameraState)) << "until the host renders again";
     }
-    EXPECT_TRUE(cameraState.fovMeasurement.settled);
-    EXPECT_NEAR(toolSettings.fovScale, scale, 1e-5);
+    EXPECT_TRUE(tool.cameraState.fovMeasurement.settled);
+    EXPECT_NEAR(tool.toolSettings.fovScale, scale, 1e-5);
     EXPECT_NEAR(stored(), scale, 1e-6);
     EXPECT_EQ(Logged("field of view: measured FovScale=0.5625"), 1);
     RunDetour(IdentityMatrix());
-    EXPECT_FALSE(WantsFovMeasurement(cameraState)) << "settled: the device is not read for it again";
+    EXPECT_FALSE(WantsFovMeasurement(tool.cameraState)) << "settled: the device is not read for it again";
 
     // After a reset (as ResetStep leaves it) the same rule is measured again, quietly.
-    cameraState.fovMeasurement = {};
+    tool.cameraState.fovMeasurement = {};
     std::ofstream(ini) << "[GENERAL]\nShowScenePath=1\n";
     for (float fov : {45.0f, 45.0f, 45.0f, 60.0f}) {
-        freeCamera.fov = fov;
+        tool.cameraState.freeCamera.fov = fov;
         RunDetour(IdentityMatrix());
-        MeasureFovScale(cameraState, deviceFor(cameraState.renderedFov), toolSettings, settingsFile);
+        MeasureFovScale(tool.cameraState, deviceFor(tool.cameraState.renderedFov), tool.toolSettings,
+                        tool.settingsFile);
     }
-    EXPECT_TRUE(cameraState.fovMeasurement.settled);
+    EXPECT_TRUE(tool.cameraState.fovMeasurement.settled);
     EXPECT_EQ(Logged("field of view: measured"), 1);
     EXPECT_EQ(stored(), -1.0f) << "not written again";
 
     // A frame whose projection does not follow its angle is logged once, and nothing settles.
-    cameraState.fovMeasurement = {};
+    tool.cameraState.fovMeasurement = {};
     for (float fov : {45.0f, 50.0f, 55.0f, 60.0f}) {
-        freeCamera.fov = fov;
+        tool.cameraState.freeCamera.fov = fov;
         RunDetour(IdentityMatrix());
-        MeasureFovScale(cameraState, deviceFor(fov == 50.0f || fov == 60.0f ? 40.0f : fov), toolSettings, settingsFile);
+        MeasureFovScale(tool.cameraState, deviceFor(fov == 50.0f || fov == 60.0f ? 40.0f : fov), tool.toolSettings,
+                        tool.settingsFile);
     }
-    EXPECT_FALSE(cameraState.fovMeasurement.settled);
+    EXPECT_FALSE(tool.cameraState.fovMeasurement.settled);
     EXPECT_EQ(Logged("field of view: the game's projection did not follow one rule"), 1);
-    EXPECT_NEAR(toolSettings.fovScale, scale, 1e-5) << "the rule measured before stays";
-    settingsFile.path.clear();
+    EXPECT_NEAR(tool.toolSettings.fovScale, scale, 1e-5) << "the rule measured before stays";
+    tool.settingsFile.path.clear();
     std::filesystem::remove(ini);
 }
 
@@ -220,7 +223,7 @@ TEST_F(CameraUpdateTest, OtherCameraObjectsAreLeftAlone) {
     const Matrix4 hostView = Translation(-5, -6, -7);
     const Matrix4 received = RunDetour(hostView, otherCamera);
     EXPECT_EQ(received, hostView);
-    EXPECT_EQ(GameCameraWorld, Matrix4{});
+    EXPECT_EQ(tool.cameraState.gameCameraWorld, Matrix4{});
     EXPECT_EQ(sim.fovUnits, kUntouchedFov);
     EXPECT_EQ(call.calls, 1);
 }
@@ -232,8 +235,8 @@ TEST_F(CameraUpdateTest, FreeModeWritesInverseOfCameraPose) {
     ExpectRowNear(view, 1, -1, 0, 0, 0);
     ExpectRowNear(view, 2, 0, -1, 0, 0);
     ExpectRowNear(view, 3, 0, 1, 7, 1);
-    EXPECT_EQ(sim.fovUnits, 8191);                     // 45 degrees, FOV override on by default
-    ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);  // taken before the view is replaced
+    EXPECT_EQ(sim.fovUnits, 8191);                                      // 45 degrees, FOV override on by default
+    ExpectRowNear(tool.cameraState.gameCameraWorld, 3, 5, 6, 7, 1, 0);  // taken before the view is replaced
     EXPECT_EQ(call.calls, 1);
 }
 
@@ -243,7 +246,7 @@ TEST_F(CameraUpdateTest, HostViewNeedNotBeAligned) {
     float* view = buffer + 1;
     const Matrix4 hostView = Translation(-5, -6, -7);
     std::memcpy(view, hostView.m, sizeof hostView.m);
-    CameraUpdate(host.playerCamera, view, 0.0f, &RecordHostCall, &call);
+    CameraUpdate(tool, host.playerCamera, view, 0.0f, &RecordHostCall, &call);
     Matrix4 written;
     std::memcpy(written.m, view, sizeof written.m);
     ExpectRowNear(written, 3, 0, 1, 7, 1);
@@ -253,10 +256,10 @@ TEST_F(CameraUpdateTest, AttachToCarCarriesCameraWithTheCar) {
     EnableAtStartPose(AttachToCar);
     PutCarInHost(10, 20, 30);
     const Matrix4 view = RunDetour(Translation(-5, -6, -7));
-    ExpectRowNear(CarTargetMatrix, 0, 0, 1, 0, 0, 0);
-    ExpectRowNear(CarTargetMatrix, 1, -1, 0, 0, 0, 0);
-    ExpectRowNear(CarTargetMatrix, 2, 0, 0, 1, 0, 0);
-    ExpectRowNear(CarTargetMatrix, 3, 10, 20, 30, 1, 0);
+    ExpectRowNear(tool.cameraState.carTarget, 0, 0, 1, 0, 0, 0);
+    ExpectRowNear(tool.cameraState.carTarget, 1, -1, 0, 0, 0, 0);
+    ExpectRowNear(tool.cameraState.carTarget, 2, 0, 0, 1, 0, 0);
+    ExpectRowNear(tool.cameraState.carTarget, 3, 10, 20, 30, 1, 0);
     ExpectRowNear(view, 0, 1, 0, 0, 0);
     ExpectRowNear(view, 1, 0, 0, 1, 0);
     ExpectRowNear(view, 2, 0, -1, 0, 0);
@@ -266,9 +269,9 @@ TEST_F(CameraUpdateTest, AttachToCarCarriesCameraWithTheCar) {
 TEST_F(CameraUpdateTest, CarPoseFollowsHostState) {
     EnableAtStartPose(AttachToCar);
     const Matrix4 freeView = [&] {
-        cameraMode = Free;
+        tool.cameraState.mode = Free;
         Matrix4 v = RunDetour(IdentityMatrix());
-        cameraMode = AttachToCar;
+        tool.cameraState.mode = AttachToCar;
         return v;
     }();
 
@@ -280,7 +283,7 @@ TEST_F(CameraUpdateTest, CarPoseFollowsHostState) {
 
     sim.gameState = 3;
     EXPECT_EQ(RunDetour(IdentityMatrix()), freeView);
-    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
+    EXPECT_EQ(tool.cameraState.carTarget, IdentityMatrix());
 
     // Another state keeps the last pose received.
     PutCarInHost(10, 20, 30);
@@ -289,7 +292,7 @@ TEST_F(CameraUpdateTest, CarPoseFollowsHostState) {
     PutCarInHost(50, 50, 50);
     sim.gameState = 4;
     EXPECT_EQ(RunDetour(IdentityMatrix()), carView);
-    ExpectRowNear(CarTargetMatrix, 3, 10, 20, 30, 1, 0);
+    ExpectRowNear(tool.cameraState.carTarget, 3, 10, 20, 30, 1, 0);
 
     // State 6 without a car object keeps the last pose instead of reading through null.
     sim.gameState = 6;
@@ -299,17 +302,17 @@ TEST_F(CameraUpdateTest, CarPoseFollowsHostState) {
 
 TEST_F(CameraUpdateTest, CarPoseIsOnlyReadInCarRelativeModesWhileEnabled) {
     PutCarInHost(10, 20, 30);
-    cameraMode = AttachToCar;
+    tool.cameraState.mode = AttachToCar;
     RunDetour(IdentityMatrix());  // camera disabled
-    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
+    EXPECT_EQ(tool.cameraState.carTarget, IdentityMatrix());
     EnableAtStartPose(Free);
     RunDetour(IdentityMatrix());
-    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
+    EXPECT_EQ(tool.cameraState.carTarget, IdentityMatrix());
 }
 
 TEST_F(CameraUpdateTest, LookAtCarAsksHostLookAtAndWritesItsOutput) {
     EnableAtStartPose(LookAtCar);
-    freeCamera.position = {3, 4, 5};
+    tool.cameraState.freeCamera.position = {3, 4, 5};
     PutCarInHost(10, 20, 30);
     for (int i = 0; i < 16; ++i) {
         sim.lookAtResult[i] = float(i + 1);
@@ -328,53 +331,55 @@ TEST_F(CameraUpdateTest, LookAtCarAsksHostLookAtAndWritesItsOutput) {
 
 TEST_F(CameraUpdateTest, FieldOfViewWrittenOnlyWithOverrideOrDuringPlayback) {
     EnableAtStartPose(Free);
-    toolSettings.fovOverride = false;
+    tool.toolSettings.fovOverride = false;
     RunDetour(IdentityMatrix());
     EXPECT_EQ(sim.fovUnits, kUntouchedFov);
 
-    trackPlayer.playing = true;
-    trackPlayer.trackCamera.world = CameraWorldMatrix(freeCamera.orientation, {-7, 0, 1});
-    trackPlayer.trackCamera.fov = 180;  // held to the tool's 120 degrees
+    tool.trackDocument.tracks.playing = true;
+    tool.trackDocument.tracks.trackCamera.world =
+        CameraWorldMatrix(tool.cameraState.freeCamera.orientation, {-7, 0, 1});
+    tool.trackDocument.tracks.trackCamera.fov = 180;  // held to the tool's 120 degrees
     RunDetour(IdentityMatrix());
     EXPECT_EQ(sim.fovUnits, 21845);
 
-    toolSettings.fovOverride = true;
-    trackPlayer.trackCamera.fov = 5;
+    tool.toolSettings.fovOverride = true;
+    tool.trackDocument.tracks.trackCamera.fov = 5;
     RunDetour(IdentityMatrix());
     EXPECT_EQ(sim.fovUnits, 910);
 }
 
 TEST_F(CameraUpdateTest, PlaybackUsesTrackCameraUnderTheMode) {
     EnableAtStartPose(Free);
-    freeCamera.position = {100, 100, 100};  // must not leak into playback
-    freeCamera.RebuildWorld();
-    trackPlayer.playing = true;
-    trackPlayer.trackCamera.world = CameraWorldMatrix(freeCamera.orientation, {-7, 0, 1});
-    trackPlayer.trackCamera.fov = 60;
+    tool.cameraState.freeCamera.position = {100, 100, 100};  // must not leak into playback
+    tool.cameraState.freeCamera.RebuildWorld();
+    tool.trackDocument.tracks.playing = true;
+    tool.trackDocument.tracks.trackCamera.world =
+        CameraWorldMatrix(tool.cameraState.freeCamera.orientation, {-7, 0, 1});
+    tool.trackDocument.tracks.trackCamera.fov = 60;
     Matrix4 view = RunDetour(IdentityMatrix());
     ExpectRowNear(view, 3, 0, 1, 7, 1);
 
-    cameraMode = AttachToCar;
+    tool.cameraState.mode = AttachToCar;
     PutCarInHost(10, 20, 30);
     view = RunDetour(IdentityMatrix());
     ExpectRowNear(view, 3, -10, 31, -13, 1);
 
     // The look-at eye is row 4 of the playback pose, with its 1.
-    cameraMode = LookAtCar;
-    const Matrix4 pose = trackPlayer.trackCamera.world;
+    tool.cameraState.mode = LookAtCar;
+    const Matrix4 pose = tool.trackDocument.tracks.trackCamera.world;
     RunDetour(IdentityMatrix());
     EXPECT_EQ(sim.lastLookAt.eye, (std::array<float, 4>{-7, 0, 1, 1}));
-    EXPECT_EQ(trackPlayer.trackCamera.world, pose);  // the track camera itself is untouched
+    EXPECT_EQ(tool.trackDocument.tracks.trackCamera.world, pose);  // the track camera itself is untouched
 }
 
 TEST_F(CameraUpdateTest, PlaybackViewCopiesTheTrackCamera) {
-    trackPlayer.trackCamera.position = {1, 2, 3, 0};
-    trackPlayer.trackCamera.orientation = {0, 0, 0, 1};
-    trackPlayer.trackCamera.fov = 33;
-    trackPlayer.trackCamera.world = Translation(1, 2, 3);
-    const TrackCamera view = PlaybackView();
-    EXPECT_EQ(view.position, trackPlayer.trackCamera.position);
-    EXPECT_EQ(view.orientation, trackPlayer.trackCamera.orientation);
+    tool.trackDocument.tracks.trackCamera.position = {1, 2, 3, 0};
+    tool.trackDocument.tracks.trackCamera.orientation = {0, 0, 0, 1};
+    tool.trackDocument.tracks.trackCamera.fov = 33;
+    tool.trackDocument.tracks.trackCamera.world = Translation(1, 2, 3);
+    const TrackCamera view = PlaybackView(tool.trackDocument.tracks, tool.cameraState.mode, nullptr);
+    EXPECT_EQ(view.position, tool.trackDocument.tracks.trackCamera.position);
+    EXPECT_EQ(view.orientation, tool.trackDocument.tracks.trackCamera.orientation);
     EXPECT_EQ(view.fov, 33.0f);
     ExpectRowNear(view.world, 3, -1, -2, -3, 1);
 }
@@ -382,9 +387,9 @@ TEST_F(CameraUpdateTest, PlaybackViewCopiesTheTrackCamera) {
 TEST_F(CameraUpdateTest, DegenerateHostViewKeepsLastHostPose) {
     RunDetour(Translation(-5, -6, -7));
     RunDetour(Matrix4{});  // nothing to invert
-    ExpectRowNear(GameCameraWorld, 3, 5, 6, 7, 1, 0);
-    freeCamera.Reset(cameraMode, GameCameraWorld);
-    EXPECT_EQ(freeCamera.position, (Float3{5, 6, 7}));
+    ExpectRowNear(tool.cameraState.gameCameraWorld, 3, 5, 6, 7, 1, 0);
+    tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, (Float3{5, 6, 7}));
 }
 
 // Whatever reaches the tool's camera, the host never receives a value that is not finite: for
@@ -394,17 +399,17 @@ TEST_F(CameraUpdateTest, NonFiniteCameraLeavesTheHostsViewAndFovAndIsCounted) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
-        void (*spoil)();
+        void (*spoil)(ToolState& tool);
     } cases[] = {
-        {"free position NaN", [] { freeCamera.position.x = nan; }},
+        {"free position NaN", [](ToolState& tool) { tool.cameraState.freeCamera.position.x = nan; }},
         {"free orientation infinite",
-         [] {
-             freeCamera.orientation = {inf, 0, 0, 1};
+         [](ToolState& tool) {
+             tool.cameraState.freeCamera.orientation = {inf, 0, 0, 1};
          }},
-        {"free field of view NaN", [] { freeCamera.fov = nan; }},
-        {"free field of view infinite", [] { freeCamera.fov = -inf; }},
-        {"track pose infinite", [] { trackPlayer.trackCamera.world.m[3][1] = inf; }},
-        {"track field of view NaN", [] { trackPlayer.trackCamera.fov = nan; }},
+        {"free field of view NaN", [](ToolState& tool) { tool.cameraState.freeCamera.fov = nan; }},
+        {"free field of view infinite", [](ToolState& tool) { tool.cameraState.freeCamera.fov = -inf; }},
+        {"track pose infinite", [](ToolState& tool) { tool.trackDocument.tracks.trackCamera.world.m[3][1] = inf; }},
+        {"track field of view NaN", [](ToolState& tool) { tool.trackDocument.tracks.trackCamera.fov = nan; }},
     };
     const Matrix4 hostView = Translation(-5, -6, -7);
     for (bool playing : {false, true}) {
@@ -412,21 +417,21 @@ TEST_F(CameraUpdateTest, NonFiniteCameraLeavesTheHostsViewAndFovAndIsCounted) {
             if ((std::string(c.name).rfind("track", 0) == 0) != playing) continue;
             SCOPED_TRACE(c.name);
             EnableAtStartPose(Free);
-            trackPlayer.playing = playing;
-            trackPlayer.trackCamera.world = CameraWorldMatrix({0, 0, 0, 1}, {1, 2, 3});
-            trackPlayer.trackCamera.fov = 60;
+            tool.trackDocument.tracks.playing = playing;
+            tool.trackDocument.tracks.trackCamera.world = CameraWorldMatrix({0, 0, 0, 1}, {1, 2, 3});
+            tool.trackDocument.tracks.trackCamera.fov = 60;
             sim.fovUnits = kUntouchedFov;
             // A sound frame first: the tool's view and field of view do reach the host.
             EXPECT_NE(RunDetour(hostView), hostView);
             EXPECT_NE(sim.fovUnits, kUntouchedFov);
 
             sim.fovUnits = kUntouchedFov;
-            c.spoil();
-            freeCamera.RebuildWorld();
-            const uint32_t skippedBefore = skippedHostWrites;
+            c.spoil(tool);
+            tool.cameraState.freeCamera.RebuildWorld();
+            const uint32_t skippedBefore = tool.skippedHostWrites;
             EXPECT_EQ(RunDetour(hostView), hostView);
             EXPECT_EQ(sim.fovUnits, kUntouchedFov);
-            EXPECT_EQ(skippedHostWrites, skippedBefore + 1);
+            EXPECT_EQ(tool.skippedHostWrites, skippedBefore + 1);
         }
     }
 }
@@ -447,14 +452,14 @@ TEST_F(CameraUpdateTest, CarRowsThatFormNoRotationCountAsNoCarPoseYet) {
     for (CameraMode mode : {AttachToCar, LookAtCar}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (mode == AttachToCar ? " attached" : " look-at"));
-            cameraState = CameraState{};
+            tool.cameraState = CameraState{};
             EnableAtStartPose(mode);
             PutCarInHost(10, 20, 30);
             const Matrix4 carView = RunDetour(IdentityMatrix());
-            const Matrix4 lastPose = CarTargetMatrix;
+            const Matrix4 lastPose = tool.cameraState.carTarget;
             sim.SetCarPose(c.rows, c.position.x, c.position.y, c.position.z);
             const Matrix4 view = RunDetour(IdentityMatrix());
-            EXPECT_EQ(CarTargetMatrix, lastPose);
+            EXPECT_EQ(tool.cameraState.carTarget, lastPose);
             EXPECT_TRUE(AllFinite(view));
             EXPECT_EQ(view, carView);
         }
@@ -465,21 +470,21 @@ void* PassToHost(void*, float*, float, void*) { return nullptr; }
 
 TEST_F(CameraUpdateTest, ViewOutputAllocatesNothingInAnyMode) {
     constexpr int kFrames = 1000;
-    cameraState.enabled = true;
+    tool.cameraState.enabled = true;
     const float rows[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
     sim.SetCarPose(rows, 10, 20, 30);
     sim.gameState = 6;
-    trackPlayer.trackCamera.world = IdentityMatrix();
+    tool.trackDocument.tracks.trackCamera.world = IdentityMatrix();
     for (bool playing : {false, true}) {
-        trackPlayer.playing = playing;
+        tool.trackDocument.tracks.playing = playing;
         for (CameraMode mode : {Free, AttachToCar, LookAtCar}) {
-            cameraMode = mode;
-            freeCamera.Reset(cameraMode, GameCameraWorld);
+            tool.cameraState.mode = mode;
+            tool.cameraState.freeCamera.Reset(tool.cameraState.mode, tool.cameraState.gameCameraWorld);
             Matrix4 view = IdentityMatrix();
             AllocationScope scope;
             for (int i = 0; i < kFrames; ++i) {
                 view.m[3][0] = float(i);
-                CameraUpdate(host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
+                CameraUpdate(tool, host.playerCamera, &view.m[0][0], 0.0f, &PassToHost, nullptr);
             }
             EXPECT_EQ(scope.Count(), 0u) << "mode " << mode << (playing ? " playing" : "");
         }

@@ -65,9 +65,10 @@ class ExtremeTracks : public HostFixture {
         const std::vector<uint8_t> bytes = TrackFile(nodes);
         std::ofstream("scripts/Pexaro/Tracks/extreme.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        listTrackFiles(overlayState.dialogs);
-        selectedFileIndex = 0;
-        return trackFileNames.size() == 1 && LoadSelectedTrackFile(overlayState.dialogs, trackDocument) == nullptr;
+        listTrackFiles(tool.overlayState.dialogs);
+        tool.overlayState.dialogs.selectedFileIndex = 0;
+        return tool.overlayState.dialogs.trackFileNames.size() == 1 &&
+               LoadSelectedTrackFile(tool.overlayState.dialogs, tool.trackDocument) == nullptr;
     }
 
     // One host frame: the frame step, then the host's camera update with its own view and
@@ -77,7 +78,7 @@ class ExtremeTracks : public HostFixture {
         hostView = IdentityMatrix();
         hostView.m[3][0] = -5.0f;
         sim.fovUnits = FovUnits(60.0f);
-        CameraUpdate(host.playerCamera, &hostView.m[0][0], 1.0f, &HostCameraUpdate, nullptr);
+        CameraUpdate(tool, host.playerCamera, &hostView.m[0][0], 1.0f, &HostCameraUpdate, nullptr);
     }
 
     Matrix4 hostView;
@@ -124,7 +125,7 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
         HostFixture::SetUp();
         ASSERT_TRUE(Load(c.nodes)) << "the loader accepts every finite value";
         EnableCamera();
-        toolSettings.useMouseToRotate = true;
+        tool.toolSettings.useMouseToRotate = true;
         sim.cursorFlag = 1;
         platform::Sim().padConnected = true;
         PadGamepad& pad = platform::Sim().pad.Gamepad;
@@ -133,8 +134,8 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
         pad.bRightTrigger = 200;
         sim.frameTime = 0.25f;
         HostFrame();
-        trackPlayer.play(cameraState);
-        ASSERT_TRUE(trackPlayer.playing);
+        tool.trackDocument.tracks.play(tool.cameraState);
+        ASSERT_TRUE(tool.trackDocument.tracks.playing);
         for (int frame = 0; frame < 40; ++frame) {
             SCOPED_TRACE(frame);
             platform::Sim().cursor.x += frame % 2 ? -7 : 9;  // mouse look every frame
@@ -145,17 +146,17 @@ TEST_F(ExtremeTracks, PlayedToTheEndAndPastItTheHostOnlyGetsFiniteValues) {
             ASSERT_LE(sim.fovUnits, FovUnits(120.0f));
             ASSERT_GE(sim.gameSpeed, kMinHostGameSpeed);
             ASSERT_LE(sim.gameSpeed, kMaxHostGameSpeed);
-            ASSERT_TRUE(IsFinite(freeCamera.position));
-            ASSERT_TRUE(IsFinite(freeCamera.orientation));
+            ASSERT_TRUE(IsFinite(tool.cameraState.freeCamera.position));
+            ASSERT_TRUE(IsFinite(tool.cameraState.freeCamera.orientation));
         }
-        EXPECT_EQ(trackPlayer.playing, !c.ends);
+        EXPECT_EQ(tool.trackDocument.tracks.playing, !c.ends);
         if (c.ends) {
             // Past the end the free camera is driven by mouse and pad from the last node's pose:
             // its view reaches the host unless the position alone is beyond what a view can hold.
-            const uint32_t skipped = skippedHostWrites;
+            const uint32_t skipped = tool.skippedHostWrites;
             HostFrame();
             if (std::string(c.name).find("positions") == std::string::npos) {
-                EXPECT_EQ(skippedHostWrites, skipped);
+                EXPECT_EQ(tool.skippedHostWrites, skipped);
                 EXPECT_NE(hostView.m[3][0], -5.0f);
             }
         }

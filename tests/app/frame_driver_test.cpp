@@ -25,11 +25,11 @@ class FrameDriverTest : public HostFixture {
     // (no key held and no pad, so the other steps leave the orientation as it was).
     void ExpectTurnedBy(const FreeCamera& before, float yaw, float pitch) {
         FreeCamera expected = before;
-        expected.Rotate(yaw, pitch, true, toolSettings.rotationSpeed);
-        EXPECT_NEAR(freeCamera.orientation.x, expected.orientation.x, 1e-5f);
-        EXPECT_NEAR(freeCamera.orientation.y, expected.orientation.y, 1e-5f);
-        EXPECT_NEAR(freeCamera.orientation.z, expected.orientation.z, 1e-5f);
-        EXPECT_NEAR(freeCamera.orientation.w, expected.orientation.w, 1e-5f);
+        expected.Rotate(yaw, pitch, true, tool.toolSettings.rotationSpeed);
+        EXPECT_NEAR(tool.cameraState.freeCamera.orientation.x, expected.orientation.x, 1e-5f);
+        EXPECT_NEAR(tool.cameraState.freeCamera.orientation.y, expected.orientation.y, 1e-5f);
+        EXPECT_NEAR(tool.cameraState.freeCamera.orientation.z, expected.orientation.z, 1e-5f);
+        EXPECT_NEAR(tool.cameraState.freeCamera.orientation.w, expected.orientation.w, 1e-5f);
     }
     void ExpectNotTurned(const FreeCamera& before) { ExpectTurnedBy(before, 0.0f, 0.0f); }
 
@@ -48,7 +48,7 @@ TEST_F(FrameDriverTest, HostEndSceneRunsLastWithTheDeviceAndItsResultIsReturned)
     EXPECT_EQ(endSceneCalls[0].padPollsSoFar, 1);
     EXPECT_EQ(endSceneCalls[0].nodesSoFar, 1u);
 
-    overlayFlags.uiVisible = true;
+    tool.overlayState.flags.uiVisible = true;
     MoveCursor(123, 45);
     Frame();
     EXPECT_EQ(endSceneCalls[1].savedUiCursor, (CursorPoint{123, 45}));
@@ -72,68 +72,68 @@ TEST_F(FrameDriverTest, TheDeviceIsReadOnlyForAFrameThatDrawsTheTrackIntoThePict
     platform::Sim().deviceFrame.width = 1280;
     platform::Sim().deviceFrame.height = 720;
     for (const auto& c : cases) {
-        overlayFlags.uiVisible = c.overlay;
-        toolSettings.showScenePath = c.pathOn;
-        trackPlayer.playing = c.playing;
-        trackRecorder.active = c.recording;
+        tool.overlayState.flags.uiVisible = c.overlay;
+        tool.toolSettings.showScenePath = c.pathOn;
+        tool.trackDocument.tracks.playing = c.playing;
+        tool.trackRecorder.active = c.recording;
         platform::Sim().readDeviceFrameCalls = 0;
         Frame();
         EXPECT_EQ(platform::Sim().readDeviceFrameCalls, c.reads) << c.name;
     }
-    trackPlayer.playing = false;
+    tool.trackDocument.tracks.playing = false;
     // The REC mark reads the picture's size once, and again only after a device reset.
-    overlayFlags.uiVisible = false;
+    tool.overlayState.flags.uiVisible = false;
     EnableCamera();
-    ASSERT_TRUE(StartRecording(trackRecorder, cameraState, trackPlayer));
+    ASSERT_TRUE(StartRecording(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks));
     for (int reset = 0; reset < 2; ++reset) {
         platform::Sim().readDeviceFrameCalls = 0;
         for (int i = 0; i < 3; ++i) Frame();
         EXPECT_EQ(platform::Sim().readDeviceFrameCalls, reset) << (reset ? "after a reset" : "before");
-        ReleaseOverlayDeviceObjects(overlayState);
+        ReleaseOverlayDeviceObjects(tool.overlayState);
     }
-    EXPECT_TRUE(trackRecorder.active);
-    trackRecorder.active = false;
+    EXPECT_TRUE(tool.trackRecorder.active);
+    tool.trackRecorder.active = false;
 
     // A frame rendered with the angle the tool wrote is read for the game's rule, overlay or
     // not, until the rule is known; a device reset measures again.
-    overlayFlags.uiVisible = false;
+    tool.overlayState.flags.uiVisible = false;
     for (bool settled : {false, true, false}) {
-        cameraState.fovMeasurement.settled = settled;
-        cameraState.renderedFovWritten = true;
+        tool.cameraState.fovMeasurement.settled = settled;
+        tool.cameraState.renderedFovWritten = true;
         platform::Sim().readDeviceFrameCalls = 0;
         Frame();
         EXPECT_EQ(platform::Sim().readDeviceFrameCalls, settled ? 0 : 1) << (settled ? "settled" : "measuring");
         Frame();
         EXPECT_EQ(platform::Sim().readDeviceFrameCalls, settled ? 0 : 1) << "once for each frame the host rendered";
-        cameraState.fovMeasurement.settled = true;
+        tool.cameraState.fovMeasurement.settled = true;
         ResetStep(
-            &device, nullptr, [](void*, void*, void*) { return 0; }, nullptr);
-        EXPECT_FALSE(cameraState.fovMeasurement.settled) << "after a reset";
+            tool, &device, nullptr, [](void*, void*, void*) { return 0; }, nullptr);
+        EXPECT_FALSE(tool.cameraState.fovMeasurement.settled) << "after a reset";
     }
 }
 
 TEST_F(FrameDriverTest, OverlayShownStopsKeyboardAndMouseLookAndHidingItCausesNoJump) {
     EnableCamera();
-    hotkeys.MoveCameraForward = 'W';
-    keyStates.down['W'] = 1;
-    overlayFlags.uiVisible = true;
-    const FreeCamera before = freeCamera;
+    tool.hotkeys.MoveCameraForward = 'W';
+    tool.keyStates.down['W'] = 1;
+    tool.overlayState.flags.uiVisible = true;
+    const FreeCamera before = tool.cameraState.freeCamera;
 
     // The player moves the mouse about the overlay for a few frames.
     for (CursorPoint p : {CursorPoint{100, 100}, CursorPoint{500, 250}, CursorPoint{650, 420}}) {
         MoveCursor(p.x, p.y);
         Frame();
-        EXPECT_EQ(frameInput.lastCursor, p);
+        EXPECT_EQ(tool.frameInput.lastCursor, p);
     }
-    EXPECT_EQ(freeCamera.position, before.position);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, before.position);
     ExpectNotTurned(before);
 
     // Hidden again: the keyboard moves the camera, and the mouse turns it only by what it moves now.
-    overlayFlags.uiVisible = false;
+    tool.overlayState.flags.uiVisible = false;
     Frame();
-    EXPECT_NE(freeCamera.position, before.position);
+    EXPECT_NE(tool.cameraState.freeCamera.position, before.position);
     ExpectNotTurned(before);
-    const FreeCamera afterHide = freeCamera;
+    const FreeCamera afterHide = tool.cameraState.freeCamera;
     MoveCursor(640, 420);
     Frame();
     ExpectTurnedBy(afterHide, 10.0f, 0.0f);
@@ -141,15 +141,15 @@ TEST_F(FrameDriverTest, OverlayShownStopsKeyboardAndMouseLookAndHidingItCausesNo
 
 TEST_F(FrameDriverTest, GamepadMovesTheCameraWithTheOverlayShownFromTheLastFramesPoll) {
     EnableCamera();
-    overlayFlags.uiVisible = true;
+    tool.overlayState.flags.uiVisible = true;
     platform::Sim().padConnected = true;
     platform::Sim().pad.Gamepad.sThumbLY = 30000;
-    const Float3 start = freeCamera.position;
+    const Float3 start = tool.cameraState.freeCamera.position;
 
     Frame();  // the stick is first seen by this frame's poll, after the camera step
-    EXPECT_EQ(freeCamera.position, start);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, start);
     Frame();
-    EXPECT_NE(freeCamera.position, start);
+    EXPECT_NE(tool.cameraState.freeCamera.position, start);
 }
 
 // While a track plays, the keyboard does not fly the free camera, but the pad and mouse look
@@ -166,18 +166,18 @@ TEST_F(FrameDriverTest, DuringPlaybackOnlyTheKeyboardStepIsSkipped) {
             SetUp();
             MakeTwoNodeTrack();
             Frame();
-            if (playing) trackPlayer.play(cameraState);
-            hotkeys.MoveCameraForward = 'W';
-            keyStates.down['W'] = c.key ? 1 : 0;
+            if (playing) tool.trackDocument.tracks.play(tool.cameraState);
+            tool.hotkeys.MoveCameraForward = 'W';
+            tool.keyStates.down['W'] = c.key ? 1 : 0;
             platform::Sim().padConnected = c.pad;
             platform::Sim().pad.Gamepad.sThumbLY = c.pad ? 30000 : 0;
             Frame();  // polls the pad the next frame uses
-            const FreeCamera before = freeCamera;
+            const FreeCamera before = tool.cameraState.freeCamera;
             if (c.mouse) MoveCursor(430, 300);
             Frame();
-            ASSERT_EQ(trackPlayer.playing, playing);
-            const bool moved = !(freeCamera.position == before.position);
-            const bool turned = !(freeCamera.orientation == before.orientation);
+            ASSERT_EQ(tool.trackDocument.tracks.playing, playing);
+            const bool moved = !(tool.cameraState.freeCamera.position == before.position);
+            const bool turned = !(tool.cameraState.freeCamera.orientation == before.orientation);
             EXPECT_EQ(moved, (c.key && !playing) || c.pad);
             EXPECT_EQ(turned, c.mouse);
         }
@@ -189,19 +189,19 @@ TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
         SCOPED_TRACE(cameraOn ? "mouse look off" : "camera off");
         SetUp();
         EnableCamera();
-        cameraState.enabled = cameraOn;
-        toolSettings.useMouseToRotate = false;
-        const FreeCamera before = freeCamera;
+        tool.cameraState.enabled = cameraOn;
+        tool.toolSettings.useMouseToRotate = false;
+        const FreeCamera before = tool.cameraState.freeCamera;
         MoveCursor(0, 0);  // even at the edge nothing re-centres it
         Frame();
         MoveCursor(250, 260);
         Frame();
-        EXPECT_EQ(frameInput.lastCursor, (CursorPoint{250, 260}));
+        EXPECT_EQ(tool.frameInput.lastCursor, (CursorPoint{250, 260}));
         EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
         ExpectNotTurned(before);
         // Switching it back on measures from where the cursor already is.
-        cameraState.enabled = true;
-        toolSettings.useMouseToRotate = true;
+        tool.cameraState.enabled = true;
+        tool.toolSettings.useMouseToRotate = true;
         Frame();
         ExpectNotTurned(before);
     }
@@ -210,11 +210,11 @@ TEST_F(FrameDriverTest, CameraOffOrMouseLookOffOnlyFollowsTheCursor) {
 TEST_F(FrameDriverTest, MouseLookTurnsByTheCursorDeltaSinceLastFrame) {
     EnableCamera();
     Frame();
-    const FreeCamera before = freeCamera;
+    const FreeCamera before = tool.cameraState.freeCamera;
     MoveCursor(430, 280);  // right and up
     Frame();
     ExpectTurnedBy(before, -30.0f, 20.0f);
-    EXPECT_EQ(frameInput.lastCursor, (CursorPoint{430, 280}));
+    EXPECT_EQ(tool.frameInput.lastCursor, (CursorPoint{430, 280}));
 }
 
 TEST_F(FrameDriverTest, CursorAtTheWindowEdgeIsPutAtTheCentreAndMeasuredFromThere) {
@@ -240,14 +240,14 @@ TEST_F(FrameDriverTest, CursorAtTheWindowEdgeIsPutAtTheCentreAndMeasuredFromTher
         if (c.recentred) {
             ASSERT_EQ(platform::Sim().setCursorCalls.size(), 1u);
             EXPECT_EQ(platform::Sim().setCursorCalls[0], centre);
-            EXPECT_EQ(frameInput.lastCursor, centre);
-            const FreeCamera atCentre = freeCamera;
+            EXPECT_EQ(tool.frameInput.lastCursor, centre);
+            const FreeCamera atCentre = tool.cameraState.freeCamera;
             MoveCursor(centre.x + 10, centre.y - 5);
             Frame();
             ExpectTurnedBy(atCentre, -10.0f, 5.0f);
         } else {
             EXPECT_TRUE(platform::Sim().setCursorCalls.empty());
-            EXPECT_EQ(frameInput.lastCursor, c.cursor);
+            EXPECT_EQ(tool.frameInput.lastCursor, c.cursor);
         }
     }
 }
@@ -262,12 +262,12 @@ TEST_F(FrameDriverTest, HostCursorByteChangeGivesNoTurnOnThatFrame) {
         // The host moved the cursor far while it held the other value.
         sim.cursorFlag = from ? 0 : 7;
         MoveCursor(100, 550);
-        const FreeCamera before = freeCamera;
+        const FreeCamera before = tool.cameraState.freeCamera;
         Frame();
         ExpectNotTurned(before);
-        EXPECT_EQ(frameInput.lastHostCursorOff, from != 0);
+        EXPECT_EQ(tool.frameInput.lastHostCursorOff, from != 0);
         // The next frame measures normally again.
-        const FreeCamera after = freeCamera;
+        const FreeCamera after = tool.cameraState.freeCamera;
         MoveCursor(110, 550);
         Frame();
         ExpectTurnedBy(after, -10.0f, 0.0f);
@@ -291,11 +291,11 @@ TEST_F(FrameDriverTest, EachFrameStaysWithinTwoCursorReadsOneMoveAndOnePadPoll) 
         SetUp();
         if (c.playing) {
             MakeTwoNodeTrack();
-            trackPlayer.play(cameraState);
+            tool.trackDocument.tracks.play(tool.cameraState);
         }
         if (c.cameraOn) EnableCamera();
-        cameraState.enabled = c.cameraOn;
-        overlayFlags.uiVisible = c.uiVisible;
+        tool.cameraState.enabled = c.cameraOn;
+        tool.overlayState.flags.uiVisible = c.uiVisible;
         SetPad(true);
         for (int frame = 0; frame < 4; ++frame) {
             if (c.byteFlips) sim.cursorFlag ^= 1;
@@ -308,7 +308,7 @@ TEST_F(FrameDriverTest, EachFrameStaysWithinTwoCursorReadsOneMoveAndOnePadPoll) 
             EXPECT_LE(s.setCursorCalls.size() - moves, 1u);
             EXPECT_EQ(s.pollGamepadCalls - polls, 1);
         }
-        EXPECT_EQ(trackPlayer.playing, c.playing);
+        EXPECT_EQ(tool.trackDocument.tracks.playing, c.playing);
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F(FrameDriverTest, HoldingPadAStartsPlaybackOncePerPress) {
     MakeTwoNodeTrack();
     SetPad(true, PadButtons::A);
     Frame();
-    ASSERT_TRUE(trackPlayer.playing);
+    ASSERT_TRUE(tool.trackDocument.tracks.playing);
     EXPECT_EQ(Elapsed(), 0.0f);
     for (int i = 0; i < 5; ++i) Frame();
     // Held: playback kept running instead of restarting each frame.
@@ -335,14 +335,14 @@ TEST_F(FrameDriverTest, PadPluggedInWithAHeldCountsAsOnePress) {
     platform::Sim().pad.Gamepad.wButtons = PadButtons::A;
     Frame();
     Frame();
-    EXPECT_FALSE(trackPlayer.playing);
-    EXPECT_FALSE(gamepadState.connected);
-    EXPECT_EQ(gamepadState.current.Gamepad.wButtons, 0);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
+    EXPECT_FALSE(tool.gamepadState.connected);
+    EXPECT_EQ(tool.gamepadState.current.Gamepad.wButtons, 0);
 
     platform::Sim().padConnected = true;
     Frame();
-    EXPECT_TRUE(gamepadState.connected);
-    ASSERT_TRUE(trackPlayer.playing);
+    EXPECT_TRUE(tool.gamepadState.connected);
+    ASSERT_TRUE(tool.trackDocument.tracks.playing);
     Frame();
     Frame();
     EXPECT_NEAR(Elapsed(), 2 * 0.01f, 1e-5f);
@@ -354,10 +354,10 @@ TEST_F(FrameDriverTest, PadUnpluggedLeavesNoButtonsBehind) {
     Frame();
     platform::Sim().padConnected = false;
     Frame();
-    EXPECT_FALSE(gamepadState.connected);
-    EXPECT_EQ(gamepadState.current.Gamepad.wButtons, 0);
-    EXPECT_EQ(gamepadState.current.Gamepad.sThumbLX, 0);
-    EXPECT_EQ(gamepadState.previous.Gamepad.wButtons, PadButtons::A | PadButtons::LeftShoulder);
+    EXPECT_FALSE(tool.gamepadState.connected);
+    EXPECT_EQ(tool.gamepadState.current.Gamepad.wButtons, 0);
+    EXPECT_EQ(tool.gamepadState.current.Gamepad.sThumbLX, 0);
+    EXPECT_EQ(tool.gamepadState.previous.Gamepad.wButtons, PadButtons::A | PadButtons::LeftShoulder);
 }
 
 TEST_F(FrameDriverTest, PadXAddsOneNodePerPressAndBStops) {
@@ -371,31 +371,31 @@ TEST_F(FrameDriverTest, PadXAddsOneNodePerPressAndBStops) {
     Frame();
     EXPECT_EQ(NodeCount(), 2u);
 
-    trackPlayer.play(cameraState);
-    ASSERT_TRUE(trackPlayer.playing);
+    tool.trackDocument.tracks.play(tool.cameraState);
+    ASSERT_TRUE(tool.trackDocument.tracks.playing);
     SetPad(true, PadButtons::B);
     Frame();
-    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
 
     // A and B on the same frame: play runs first, then stop.
     SetPad(true, 0);
     Frame();
     SetPad(true, PadButtons::A | PadButtons::B);
     Frame();
-    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
 }
 
 TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNoPress) {
     MakeTwoNodeTrack();
-    toolSettings.ignoreGamepad = true;
+    tool.toolSettings.ignoreGamepad = true;
     SetPad(true, PadButtons::A | PadButtons::X);
     Frame();
     Frame();
-    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
     EXPECT_EQ(NodeCount(), 2u);
-    toolSettings.ignoreGamepad = false;
+    tool.toolSettings.ignoreGamepad = false;
     Frame();
-    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
     EXPECT_EQ(NodeCount(), 2u);
 }
 
@@ -404,48 +404,48 @@ TEST_F(FrameDriverTest, IgnoredPadFiresNothingAndReleasingTheOptionWhileHeldIsNo
 // STOP REC's frame takes none, as when the buttons ran mid-draw.
 TEST_F(FrameDriverTest, ButtonActionsRunOnceRightAfterTheOverlayFrame) {
     EnableCamera();
-    overlayFlags.uiVisible = true;
-    overlayState.requests.post(Action::ToggleRecording);
+    tool.overlayState.flags.uiVisible = true;
+    tool.overlayState.requests.post(Action::ToggleRecording);
     Frame();
-    EXPECT_EQ(overlayState.requests.count, 0);
-    ASSERT_TRUE(trackRecorder.active);
-    EXPECT_EQ(trackRecorder.count, 1u) << "the pressing frame records its pose";
+    EXPECT_EQ(tool.overlayState.requests.count, 0);
+    ASSERT_TRUE(tool.trackRecorder.active);
+    EXPECT_EQ(tool.trackRecorder.count, 1u) << "the pressing frame records its pose";
     Frame();
-    ASSERT_EQ(trackRecorder.count, 2u);
+    ASSERT_EQ(tool.trackRecorder.count, 2u);
 
-    overlayState.requests.post(Action::ToggleRecording);
+    tool.overlayState.requests.post(Action::ToggleRecording);
     Frame();
-    EXPECT_FALSE(trackRecorder.active);
-    ASSERT_NE(trackRecorder.job, nullptr);
-    EXPECT_EQ(trackRecorder.job->count, 2u) << "the stopping frame adds no pose";
+    EXPECT_FALSE(tool.trackRecorder.active);
+    ASSERT_NE(tool.trackRecorder.job, nullptr);
+    EXPECT_EQ(tool.trackRecorder.job->count, 2u) << "the stopping frame adds no pose";
 
     // Two presses on one frame run in their order, and neither again on the next frame.
-    overlayState.requests.post(Action::ToggleCamera);
-    overlayState.requests.post(Action::ToggleHud);
-    const uint8_t hud = hudVisible;
+    tool.overlayState.requests.post(Action::ToggleCamera);
+    tool.overlayState.requests.post(Action::ToggleHud);
+    const uint8_t hud = tool.hudVisible;
     Frame();
     Frame();
-    EXPECT_FALSE(cameraState.enabled);
-    EXPECT_NE(hudVisible, hud);
+    EXPECT_FALSE(tool.cameraState.enabled);
+    EXPECT_NE(tool.hudVisible, hud);
 }
 
 // A device reset takes only the overlay's default-pool objects; the GUI context, its backends
 // and every tool record stay. A device that a failed Reset left waiting is not drawn to.
 TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEverythingElse) {
     EnableCamera();
-    overlayFlags.uiVisible = true;
-    overlayFlags.currentTab = kMiscTab;
-    keyStates.down['W'] = 1;
+    tool.overlayState.flags.uiVisible = true;
+    tool.overlayState.flags.currentTab = kMiscTab;
+    tool.keyStates.down['W'] = 1;
     MakeTwoNodeTrack();
     Frame();
     auto& s = platform::Sim();
-    ASSERT_TRUE(overlayFlags.overlayReady && toolState.windowHooked);
+    ASSERT_TRUE(tool.overlayState.flags.overlayReady && tool.windowHooked);
     ASSERT_EQ(s.installWndProcCalls, 1);
     ASSERT_TRUE(s.deviceObjectsHeld);
     ImGuiContext* const context = ImGui::GetCurrentContext();
     const int inits = s.backendsInitCalls, drawn = s.backendsRenderCalls, shutdowns = s.backendsShutdownCalls;
     EXPECT_EQ(drawn, 1);
-    const FreeCamera camera = freeCamera;
+    const FreeCamera camera = tool.cameraState.freeCamera;
 
     struct ResetCall {
         void* device;
@@ -460,7 +460,7 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     };
     int params = 0;
 
-    EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
+    EXPECT_EQ(ResetStep(tool, &device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].device, &device);
     EXPECT_EQ(resets[0].params, &params);
@@ -469,14 +469,14 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     EXPECT_EQ(s.backendsShutdownCalls, shutdowns);
 
     // Everything but the overlay's device objects is as it was.
-    EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(overlayFlags.uiVisible);
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_TRUE(toolState.windowHooked);
-    EXPECT_EQ(overlayFlags.currentTab, kMiscTab);
-    EXPECT_EQ(keyStates.down['W'], 1);
-    EXPECT_EQ(freeCamera.position, camera.position);
-    EXPECT_EQ(freeCamera.orientation, camera.orientation);
+    EXPECT_TRUE(tool.overlayState.flags.overlayReady);
+    EXPECT_TRUE(tool.overlayState.flags.uiVisible);
+    EXPECT_TRUE(tool.cameraState.enabled);
+    EXPECT_TRUE(tool.windowHooked);
+    EXPECT_EQ(tool.overlayState.flags.currentTab, kMiscTab);
+    EXPECT_EQ(tool.keyStates.down['W'], 1);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, camera.position);
+    EXPECT_EQ(tool.cameraState.freeCamera.orientation, camera.orientation);
     EXPECT_EQ(NodeCount(), 2u);
 
     // The Reset failed: until the host resets it again the device takes no drawing, and the
@@ -487,7 +487,7 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     EXPECT_EQ(s.backendsRenderCalls, drawn);
     EXPECT_EQ(s.backendsNewFrameCalls, drawn);
     EXPECT_FALSE(s.deviceObjectsHeld);
-    EXPECT_EQ(ResetStep(&device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
+    EXPECT_EQ(ResetStep(tool, &device, &params, hostReset, nullptr), static_cast<int32_t>(0x8876086Cu));
     ASSERT_EQ(resets.size(), 2u);
     EXPECT_FALSE(resets[1].objectsHeld);
 
@@ -500,14 +500,14 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
     EXPECT_EQ(ImGui::GetCurrentContext(), context);
     EXPECT_EQ(s.backendsInitCalls, inits);
     EXPECT_EQ(s.installWndProcCalls, 1);
-    EXPECT_EQ(frameInput.windowWidth, 1600);
-    EXPECT_EQ(frameInput.windowHeight, 900);
+    EXPECT_EQ(tool.frameInput.windowWidth, 1600);
+    EXPECT_EQ(tool.frameInput.windowHeight, 900);
 
     // Hidden, the overlay still gives its objects back before every reset.
-    overlayFlags.uiVisible = false;
+    tool.overlayState.flags.uiVisible = false;
     Frame();
     EXPECT_EQ(s.backendsRenderCalls, drawn + 1);
-    ResetStep(&device, &params, hostReset, nullptr);
+    ResetStep(tool, &device, &params, hostReset, nullptr);
     ASSERT_EQ(resets.size(), 3u);
     EXPECT_FALSE(resets[2].objectsHeld);
     EXPECT_EQ(s.releaseDeviceObjectsCalls, 3);
@@ -516,29 +516,29 @@ TEST_F(FrameDriverTest, ResetReleasesTheOverlaysDeviceObjectsFirstAndKeepsEveryt
 // A host that makes a new device instead of resetting the old one gets an overlay built on it;
 // the old device's backends are shut down first (their reference on it given back).
 TEST_F(FrameDriverTest, AnotherDeviceGetsTheOverlayRebuiltOnIt) {
-    overlayFlags.uiVisible = true;
+    tool.overlayState.flags.uiVisible = true;
     Frame();
     auto& s = platform::Sim();
     const int inits = s.backendsInitCalls, shutdowns = s.backendsShutdownCalls;
     int other = 0;
-    overlayFlags.uiVisible = false;  // the fixture's frames prepare the backends' frame for `device` only
+    tool.overlayState.flags.uiVisible = false;  // the fixture's frames prepare the backends' frame for `device` only
     EndSceneStep(
-        &other, [](void*, void*) { return 0; }, nullptr);
+        tool, &other, [](void*, void*) { return 0; }, nullptr);
     EXPECT_EQ(s.backendsShutdownCalls, shutdowns + 1);
     EXPECT_EQ(s.backendsInitCalls, inits + 1);
     EXPECT_EQ(s.backendsDevice, &other);
     EXPECT_EQ(s.installWndProcCalls, 1);
-    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_TRUE(tool.overlayState.flags.overlayReady);
     EndSceneStep(
-        &other, [](void*, void*) { return 0; }, nullptr);
+        tool, &other, [](void*, void*) { return 0; }, nullptr);
     EXPECT_EQ(s.backendsInitCalls, inits + 1) << "built once for it";
 }
 
 TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
     EnableCamera();
-    hotkeys.MoveCameraForward = 'W';
-    hotkeys.RollCameraLeft = 'Q';
-    keyStates.down['W'] = keyStates.down['Q'] = 1;
+    tool.hotkeys.MoveCameraForward = 'W';
+    tool.hotkeys.RollCameraLeft = 'Q';
+    tool.keyStates.down['W'] = tool.keyStates.down['Q'] = 1;
     platform::Sim().padConnected = true;
     platform::Sim().pad.Gamepad.sThumbLX = 20000;
     platform::Sim().pad.Gamepad.sThumbRY = -20000;
@@ -555,14 +555,14 @@ TEST_F(FrameDriverTest, ThousandFramesWithTheOverlayHiddenAllocateNothing) {
     }
     EXPECT_EQ(freeFlight.Count(), 0u);
 
-    keyStates = KeyStates{};
+    tool.keyStates = KeyStates{};
     MakeTwoNodeTrack();
-    trackPlayer.play(cameraState);
+    tool.trackDocument.tracks.play(tool.cameraState);
     sim.frameTime = 0.001f;
     testing::AllocationScope playback;
     for (int i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(playback.Count(), 0u);
-    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_TRUE(tool.trackDocument.tracks.playing);
 }
 
 }  // namespace
@@ -578,7 +578,7 @@ TEST_F(FrameDriverTest, SkippedHostWritesReachTheLogAtPowersOfTen) {
     EXPECT_EQ(logged(), before);  // nothing skipped, nothing logged
     for (const auto& [skipped, lines] : std::vector<std::pair<uint32_t, size_t>>{
              {1, 1}, {2, 1}, {9, 1}, {10, 2}, {99, 2}, {250, 3}, {4000000000u, 4}}) {
-        skippedHostWrites = skipped;
+        tool.skippedHostWrites = skipped;
         Frame();
         Frame();
         EXPECT_EQ(logged(), before + lines) << skipped;

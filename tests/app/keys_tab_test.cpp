@@ -27,7 +27,7 @@ class KeysTab : public AppUiTest {
     // The shipped settings file beside the plug-in, read as at start-up; the overlay on KEYS.
     void SetUp() override {
         AppUiTest::SetUp();
-        shipped = LoadShippedSettings(settingsFile, toolSettings, hotkeys, unknownHotkeyNames);
+        shipped = LoadShippedSettings(tool.settingsFile, tool.toolSettings, tool.hotkeys, tool.unknownHotkeyNames);
         StartOverlay();
         ui.Click("KEYS");
         ui.MoveMouseAway();
@@ -35,8 +35,8 @@ class KeysTab : public AppUiTest {
 
     // A key pressed and let go, as the window procedure is sent it, then a frame.
     void Key(uint32_t message, uintptr_t code) {
-        ToolWindowMessage(sim.window, message, code, 1);
-        ToolWindowMessage(sim.window, message == kWmKeyDown ? kWmKeyUp : kWmSysKeyUp, code, 1);
+        ToolWindowMessage(tool, sim.window, message, code, 1);
+        ToolWindowMessage(tool, sim.window, message == kWmKeyDown ? kWmKeyUp : kWmSysKeyUp, code, 1);
         ui.Frame();
     }
     std::vector<TextRun> Row(const char* label) const { return KeyRow(ui, label); }
@@ -49,9 +49,9 @@ TEST_F(KeysTab, RebindTakesTheNextKeyIntoItsLine) {
     ui.Click(RebindButton("ToggleCamera"));
     Key(kWmKeyDown, kF12);
     ui.Frame();
-    EXPECT_EQ(hotkeys.ToggleCamera, static_cast<int32_t>(kF12));
-    EXPECT_FALSE(keyCapture.waiting());
-    EXPECT_FALSE(cameraState.enabled) << "the key is taken, not acted on";
+    EXPECT_EQ(tool.hotkeys.ToggleCamera, static_cast<int32_t>(kF12));
+    EXPECT_FALSE(tool.keyCapture.waiting());
+    EXPECT_FALSE(tool.cameraState.enabled) << "the key is taken, not acted on";
     EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F12");
 
     // Exactly the one line changed, comments and every other line as they were.
@@ -81,10 +81,10 @@ TEST_F(KeysTab, AKeyOnTwoActionsIsShownInRedOnBothRowsNamingTheOther) {
     std::printf("snapshot: %s\n", ui.SaveSnapshot("keys_tab_conflict").c_str());
 
     // A third action on the key names both others; moving one away clears its warning.
-    hotkeys.PauseGame = 0x75;
+    tool.hotkeys.PauseGame = 0x75;
     ui.Frame();
     EXPECT_EQ(RowText("Toggle camera"), "Toggle camera | F6 | Also Toggle HUD, Pause game");
-    hotkeys.PauseGame = 0x78;
+    tool.hotkeys.PauseGame = 0x78;
     ui.Click(RebindButton("ToggleHUD"));
     Key(kWmKeyDown, 0x76);
     ui.Frame();
@@ -97,20 +97,20 @@ TEST_F(KeysTab, AKeyOnTwoActionsIsShownInRedOnBothRowsNamingTheOther) {
 TEST_F(KeysTab, SystemKeysAndCodesOfNoKeyAreRefusedAndEscapeCancels) {
     ui.Click(RebindButton("ToggleUI"));
     Key(kWmSysKeyDown, kF10);
-    EXPECT_TRUE(keyCapture.refused);
-    EXPECT_TRUE(keyCapture.waiting());
+    EXPECT_TRUE(tool.keyCapture.refused);
+    EXPECT_TRUE(tool.keyCapture.waiting());
     Key(kWmKeyDown, 0xE7);
-    EXPECT_FALSE(keyCapture.refused) << "the newer refusal replaces it";
-    EXPECT_EQ(keyCapture.notAKey, 0xE7);
-    EXPECT_TRUE(keyCapture.waiting());
+    EXPECT_FALSE(tool.keyCapture.refused) << "the newer refusal replaces it";
+    EXPECT_EQ(tool.keyCapture.notAKey, 0xE7);
+    EXPECT_TRUE(tool.keyCapture.waiting());
 
     Key(kWmKeyDown, kEscape);
     ui.Frame();
-    EXPECT_FALSE(keyCapture.waiting());
+    EXPECT_FALSE(tool.keyCapture.waiting());
     EXPECT_FALSE(ui.HasText("F10 and Alt"));
     EXPECT_FALSE(ui.HasText("no keyboard key"));
     EXPECT_TRUE(ui.Has(RebindButton("ToggleUI")));
-    EXPECT_EQ(hotkeys.ToggleUI, 0x74);
+    EXPECT_EQ(tool.hotkeys.ToggleUI, 0x74);
     EXPECT_EQ(SettingsText(), shipped) << "nothing was written";
 }
 

@@ -23,19 +23,19 @@ TEST_F(OverlaySetup, FirstSetupHooksTheWindowMakesTheFoldersAndMeasuresTheWindow
     StartOverlay();
     EXPECT_EQ(Sim().installWndProcCalls, 1);
     EXPECT_EQ(Sim().installedWindow, sim.window);
-    EXPECT_EQ(Sim().installedHandler, &ToolWindowMessage);  // messages reach the tool's routing
+    EXPECT_EQ(Sim().installedHandler, &ToolWindowProc);  // messages reach the tool's routing
     EXPECT_EQ(Sim().madeDirectories, (std::vector<std::string>{"scripts\\Pexaro", "scripts\\Pexaro\\Tracks"}));
     EXPECT_TRUE(std::filesystem::is_directory("scripts/Pexaro/Tracks"));
     EXPECT_EQ(Sim().backendsInitCalls, 1);
     EXPECT_EQ(Sim().backendsDevice, &device);
-    EXPECT_EQ(frameInput.windowWidth, 1280);
-    EXPECT_EQ(frameInput.windowHeight, 720);
-    EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(toolState.windowHooked);
+    EXPECT_EQ(tool.frameInput.windowWidth, 1280);
+    EXPECT_EQ(tool.frameInput.windowHeight, 720);
+    EXPECT_TRUE(tool.overlayState.flags.overlayReady);
+    EXPECT_TRUE(tool.windowHooked);
 
     // Every later EndScene finds the overlay ready and leaves it alone.
     ImGuiContext* context = ImGui::GetCurrentContext();
-    SetupToolOverlay(&device);
+    SetupToolOverlay(tool, &device);
     EXPECT_EQ(ImGui::GetCurrentContext(), context);
     EXPECT_EQ(Sim().backendsInitCalls, 1);
     EXPECT_EQ(Sim().installWndProcCalls, 1);
@@ -45,13 +45,13 @@ TEST_F(OverlaySetup, FoldersThatAlreadyExistOrCannotBeMadeChangeNothing) {
     std::filesystem::create_directories("scripts/Pexaro/Tracks");
     StartOverlay();
     EXPECT_EQ(testing::Logged("overlay: could not make the folder"), 0) << "a folder already there is no failure";
-    ShutdownOverlay(overlayState);
-    toolState.windowHooked = false;
+    ShutdownOverlay(tool.overlayState);
+    tool.windowHooked = false;
 
     Sim().failMakeDirectory = true;
     StartOverlay();
-    EXPECT_TRUE(toolState.windowHooked);
-    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_TRUE(tool.windowHooked);
+    EXPECT_TRUE(tool.overlayState.flags.overlayReady);
     EXPECT_TRUE(ui.Has("CAMERA"));
     EXPECT_EQ(testing::Logged("overlay: could not make the folder scripts\\Pexaro"), 2) << "the tool's and the tracks'";
     EXPECT_EQ(testing::Logged("overlay: could not make the folder scripts\\Pexaro\\Tracks"), 1);
@@ -62,10 +62,10 @@ TEST_F(OverlaySetup, FoldersThatAlreadyExistOrCannotBeMadeChangeNothing) {
 TEST_F(OverlaySetup, AWindowProcedureThatCannotBeReplacedIsLoggedOnce) {
     Sim().failInstallWindowProc = true;
     StartOverlay();
-    EXPECT_TRUE(overlayFlags.overlayReady);
+    EXPECT_TRUE(tool.overlayState.flags.overlayReady);
     EXPECT_EQ(Sim().installedHandler, nullptr);
-    ShutdownOverlay(overlayState);
-    SetupToolOverlay(&device);
+    ShutdownOverlay(tool.overlayState);
+    SetupToolOverlay(tool, &device);
     EXPECT_EQ(Sim().installWndProcCalls, 1);
     EXPECT_EQ(testing::Logged("overlay: the game window's procedure could not be replaced"), 1);
 }
@@ -82,12 +82,12 @@ TEST_F(OverlaySetup, ANewDeviceRebuildsTheSameOverlayWithoutHookingAgain) {
 
     int newDevice = 0;
     Sim().windowRect = {10, 20, 1930, 1100};
-    SetupToolOverlay(&newDevice);
+    SetupToolOverlay(tool, &newDevice);
     EXPECT_EQ(Sim().backendsShutdownCalls, 1) << "the old device's backends first";
     EXPECT_NE(ImGui::GetCurrentContext(), first);
     EXPECT_EQ(Sim().backendsDevice, &newDevice);
-    EXPECT_TRUE(overlayFlags.overlayReady);
-    EXPECT_TRUE(toolState.windowHooked);
+    EXPECT_TRUE(tool.overlayState.flags.overlayReady);
+    EXPECT_TRUE(tool.windowHooked);
     ui.Frame();
     EXPECT_EQ(FontSizes(), sizes);
     EXPECT_EQ(FontSources(), sources);
@@ -97,18 +97,18 @@ TEST_F(OverlaySetup, ANewDeviceRebuildsTheSameOverlayWithoutHookingAgain) {
     EXPECT_EQ(Sim().installWndProcCalls, 1) << "the window is subclassed once per process";
     EXPECT_EQ(Sim().madeDirectories.size(), 2u);
     EXPECT_EQ(Sim().backendsInitCalls, 2);
-    EXPECT_EQ(frameInput.windowWidth, 1920);
-    EXPECT_EQ(frameInput.windowHeight, 1080);
+    EXPECT_EQ(tool.frameInput.windowWidth, 1920);
+    EXPECT_EQ(tool.frameInput.windowHeight, 1080);
     EXPECT_TRUE(ui.Has("CAMERA"));
 
     // A failing window-rectangle call keeps the last good size.
-    ShutdownOverlay(overlayState);
+    ShutdownOverlay(tool.overlayState);
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
-    EXPECT_FALSE(overlayFlags.overlayReady);
+    EXPECT_FALSE(tool.overlayState.flags.overlayReady);
     Sim().windowRect = {};
-    SetupToolOverlay(&device);
-    EXPECT_EQ(frameInput.windowWidth, 1920);
-    EXPECT_EQ(frameInput.windowHeight, 1080);
+    SetupToolOverlay(tool, &device);
+    EXPECT_EQ(tool.frameInput.windowWidth, 1920);
+    EXPECT_EQ(tool.frameInput.windowHeight, 1080);
 }
 
 // A device reset keeps the GUI context: what ImGui holds beyond the layout file (here the Path
@@ -131,9 +131,9 @@ TEST_F(OverlaySetup, DeviceResetKeepsTheContextAndWhatItShows) {
     };
 
     for (int reset = 0; reset < 3; ++reset) {
-        ResetStep(&device, nullptr, hostReset, nullptr);
+        ResetStep(tool, &device, nullptr, hostReset, nullptr);
         EXPECT_FALSE(heldAtReset);
-        SetupToolOverlay(&device);
+        SetupToolOverlay(tool, &device);
         ui.Frame();
         EXPECT_EQ(ImGui::GetCurrentContext(), context);
         EXPECT_TRUE(ui.HasText("Speed, up to")) << "the Side tab is still the one shown";

@@ -19,26 +19,26 @@ class RecordingUi : public AppUiTest {};
 
 TEST_F(RecordingUi, RecordAndStopRecStartAndStopTheRecorderAndTheFlightBecomesATrack) {
     StartOverlay();
-    overlayFlags.uiVisible = true;
+    tool.overlayState.flags.uiVisible = true;
     ui.Click("TRACKS");
     ui.Click("RECORD");
-    EXPECT_FALSE(trackRecorder.active) << "nothing to record without the tool camera";
+    EXPECT_FALSE(tool.trackRecorder.active) << "nothing to record without the tool camera";
 
     EnableCamera();
     ui.Click("RECORD");
-    EXPECT_TRUE(trackRecorder.active);
-    FlyRecorded(trackRecorder, cameraState, trackPlayer, toolSettings, 745, 1.0f / 60.0f);
+    EXPECT_TRUE(tool.trackRecorder.active);
+    FlyRecorded(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks, tool.toolSettings, 745, 1.0f / 60.0f);
     ui.Frame();
-    EXPECT_NEAR(trackRecorder.elapsed, 12.4f, 0.01f);
+    EXPECT_NEAR(tool.trackRecorder.elapsed, 12.4f, 0.01f);
 
-    const size_t tracks = trackPlayer.tracks.size();
+    const size_t tracks = tool.trackDocument.tracks.tracks.size();
     ui.Click("STOP REC");
-    EXPECT_FALSE(trackRecorder.active);
+    EXPECT_FALSE(tool.trackRecorder.active);
     platform::RunBackgroundJobs();
-    FinishRecording(trackRecorder, trackDocument);
-    ASSERT_EQ(trackPlayer.tracks.size(), tracks + 1);
-    EXPECT_EQ(trackPlayer.current()->name, "Recording 1");
-    EXPECT_GE(trackPlayer.current()->nodes.size(), 2u);
+    FinishRecording(tool.trackRecorder, tool.trackDocument);
+    ASSERT_EQ(tool.trackDocument.tracks.tracks.size(), tracks + 1);
+    EXPECT_EQ(tool.trackDocument.tracks.current()->name, "Recording 1");
+    EXPECT_GE(tool.trackDocument.tracks.current()->nodes.size(), 2u);
 }
 
 // Two sessions, each recording a flight and saving it with the name it is offered: the second
@@ -47,30 +47,31 @@ TEST_F(RecordingUi, ARecordingSavedWithItsOfferedNameReplacesNothingOfTheLastSes
     const std::string tracks = "scripts/Pexaro/Tracks/";
     const auto session = [&](int frames) {
         StartOverlay();
-        overlayFlags.uiVisible = true;
+        tool.overlayState.flags.uiVisible = true;
         EnableCamera();
         ui.Click("RECORD");
-        FlyRecorded(trackRecorder, cameraState, trackPlayer, toolSettings, frames, 1.0f / 60.0f);
+        FlyRecorded(tool.trackRecorder, tool.cameraState, tool.trackDocument.tracks, tool.toolSettings, frames,
+                    1.0f / 60.0f);
         ui.Click("STOP REC");
         platform::RunBackgroundJobs();
-        EXPECT_TRUE(FinishRecording(trackRecorder, trackDocument));
+        EXPECT_TRUE(FinishRecording(tool.trackRecorder, tool.trackDocument));
         ui.Click("SAVE");
         ui.WaitFor("##FileName");
         ui.Click(UiItem(*InDialog("Save", "Save")));
         ui.Frame();
-        return trackPlayer.current()->name;
+        return tool.trackDocument.tracks.current()->name;
     };
     EXPECT_EQ(session(300), "Recording 1");
-    EXPECT_FALSE(overlayFlags.saveDialogOpen);
+    EXPECT_FALSE(tool.overlayState.flags.saveDialogOpen);
     const std::vector<uint8_t> first = ReadFileBytes(tracks + "Recording 1.bin");
     ASSERT_FALSE(first.empty());
 
-    ShutdownOverlay(overlayState);
+    ShutdownOverlay(tool.overlayState);
     ResetToolState();  // the next start
     EXPECT_EQ(session(150), "Recording 2");
-    EXPECT_FALSE(overlayFlags.saveDialogOpen) << "saved without a question";
+    EXPECT_FALSE(tool.overlayState.flags.saveDialogOpen) << "saved without a question";
     EXPECT_EQ(ReadFileBytes(tracks + "Recording 1.bin"), first);
-    EXPECT_EQ(ReadFileBytes(tracks + "Recording 2.bin"), EncodeTrack(*trackPlayer.current()));
+    EXPECT_EQ(ReadFileBytes(tracks + "Recording 2.bin"), EncodeTrack(*tool.trackDocument.tracks.current()));
 
     ui.Click("SAVE");
     ui.Type("##FileName", "Recording 1");

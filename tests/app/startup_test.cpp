@@ -72,8 +72,9 @@ hook::Status FakeInit() {
 }
 hook::Status FakeCreate(void* target, void*, void**) {
     if (trace.events.back() == "init") {
-        trace.moveSpeedAtFirstHook = toolSettings.moveSpeed;
-        trace.offerOpenAtFirstHook = trackAutosave.offer.open;
+        const ToolState& tool = Tool();  // what the worker has loaded by now
+        trace.moveSpeedAtFirstHook = tool.toolSettings.moveSpeed;
+        trace.offerOpenAtFirstHook = tool.trackAutosave.offer.open;
     }
     trace.events.push_back("create:" + std::to_string(reinterpret_cast<uintptr_t>(target)));
     // The camera-update hook is the one the tests make fail.
@@ -91,6 +92,7 @@ bool FakeWrite(uint8_t* at, const uint8_t* bytes, uint32_t count) {
 
 class StartupWorker : public ::testing::Test {
   protected:
+    ToolState& tool = Tool();
     void SetUp() override {
         testing::ResetAllToolState(sim);
         host.cameraUpdate = reinterpret_cast<void*>(uintptr_t{0x447280});
@@ -112,18 +114,18 @@ class StartupWorker : public ::testing::Test {
 
 TEST_F(StartupWorker, DeviceAlreadySetStillWaitsOneSecondThenHooksInOrderAndPatchesLast) {
     sim.device = &device.vptr;
-    EXPECT_TRUE(RunStartupWorker(services));
+    EXPECT_TRUE(RunStartupWorker(tool, services));
     const std::vector<std::string> expected = {
         "sleep", "init", "create:16", "create:42", "create:" + std::to_string(0x447280), "enable", "patch"};
     EXPECT_EQ(trace.events, expected);
     uint32_t operand = 0;
     std::memcpy(&operand, sim.hudCode, 4);
-    EXPECT_EQ(operand, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&hudVisible)));
+    EXPECT_EQ(operand, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&tool.hudVisible)));
 }
 
 TEST_F(StartupWorker, LateDeviceIsUsedAfterTheNextSleep) {
     trace.deviceAfterSleeps = 3;  // stored during the third sleep
-    EXPECT_TRUE(RunStartupWorker(services));
+    EXPECT_TRUE(RunStartupWorker(tool, services));
     // The value read before the third sleep was still null, so a fourth sleep follows the read
     // that first sees the device: hooks come between one and two seconds after it appears.
     EXPECT_EQ(trace.sleeps, 4);
@@ -133,7 +135,7 @@ TEST_F(StartupWorker, LateDeviceIsUsedAfterTheNextSleep) {
 TEST_F(StartupWorker, LogsEveryStepWithItsStatusAndGoesOnPastAFailedHook) {
     sim.device = &device.vptr;
     trace.failingTarget = host.cameraUpdate;
-    EXPECT_FALSE(RunStartupWorker(services));
+    EXPECT_FALSE(RunStartupWorker(tool, services));
     // The hooks after the failed one, and the HUD patch, still ran.
     EXPECT_EQ(trace.events.back(), "patch");
     const std::vector<std::string> expected = {
@@ -161,10 +163,10 @@ TEST(BuildCheck, LogsTheEntryPointEitherWay) {
 }
 
 TEST_F(StartupWorker, SettingsAreLoadedBeforeAnyHook) {
-    settingsFile = SettingsFile{};
-    settingsFile.Parse("[CAMERA_SETTINGS]\nMoveSpeed=3.5\n");
+    tool.settingsFile = SettingsFile{};
+    tool.settingsFile.Parse("[CAMERA_SETTINGS]\nMoveSpeed=3.5\n");
     sim.device = &device.vptr;
-    EXPECT_TRUE(RunStartupWorker(services));
+    EXPECT_TRUE(RunStartupWorker(tool, services));
     EXPECT_EQ(trace.moveSpeedAtFirstHook, 3.5f);
 }
 
@@ -184,21 +186,21 @@ TEST_F(StartupWorker, TheRestoreOfferIsReadyBeforeAnyHook) {
     std::ofstream("scripts/Pexaro/Tracks/autosave/000 Track 0.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     sim.device = &device.vptr;
-    const bool ran = RunStartupWorker(services);
+    const bool ran = RunStartupWorker(tool, services);
     fs::current_path(previous);
     fs::remove_all(pattern);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(trace.offerOpenAtFirstHook);
-    EXPECT_EQ(trackAutosave.offer.tracks.size(), 1u);
+    EXPECT_EQ(tool.trackAutosave.offer.tracks.size(), 1u);
 }
 
 // The thread's catch-all: an allocation failure anywhere in the worker ends it quietly.
 TEST_F(StartupWorker, AnExceptionEndsTheWorkerNotTheProcess) {
     sim.device = &device.vptr;
-    EXPECT_TRUE(RunStartupWorkerSafely(services));
+    EXPECT_TRUE(RunStartupWorkerSafely(tool, services));
     services.createHook = [](void*, void*, void**) -> hook::Status { throw std::bad_alloc(); };
     trace.events.clear();
-    EXPECT_FALSE(RunStartupWorkerSafely(services));
+    EXPECT_FALSE(RunStartupWorkerSafely(tool, services));
     EXPECT_EQ(trace.events, (std::vector<std::string>{"sleep", "init"})) << "nothing after the failure ran";
 }
 

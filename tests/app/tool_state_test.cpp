@@ -10,77 +10,78 @@ namespace {
 
 TEST(ToolState, StartsWithOnlyFirstEnablePending) {
     ResetToolState();
-    EXPECT_TRUE(cameraState.firstEnablePending);
-    EXPECT_FALSE(overlayFlags.uiVisible || cameraState.enabled || toolState.windowHooked || overlayFlags.overlayReady ||
-                 overlayFlags.loadDialogOpen || overlayFlags.saveDialogOpen || overlayFlags.removeTrackDialogOpen);
-    EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
-    EXPECT_FALSE(gamepadState.connected);
-    EXPECT_EQ(hudVisible, 1);
+    const ToolState& tool = Tool();
+    EXPECT_TRUE(tool.cameraState.firstEnablePending);
+    EXPECT_FALSE(tool.overlayState.flags.uiVisible || tool.cameraState.enabled || tool.windowHooked ||
+                 tool.overlayState.flags.overlayReady || tool.overlayState.flags.loadDialogOpen ||
+                 tool.overlayState.flags.saveDialogOpen || tool.overlayState.flags.removeTrackDialogOpen);
+    EXPECT_EQ(tool.overlayState.flags.currentTab, kCameraTab);
+    EXPECT_FALSE(tool.gamepadState.connected);
+    EXPECT_EQ(tool.hudVisible, 1);
 }
 
 TEST(ToolState, OneAssignmentResetsEveryLayersRecordsInPlace) {
-    // The names each layer uses are the one instance's members.
-    EXPECT_EQ(&freeCamera, &toolState.camera.freeCamera);
-    EXPECT_EQ(&trackPlayer, &toolState.trackDocument.tracks);
-    EXPECT_EQ(&overlayFlags, &toolState.overlay.flags);
-    EXPECT_EQ(&toolSettings, &toolState.settings);
+    ToolState& tool = Tool();
     // The host keeps testing this byte's address after a reset.
-    const uint8_t* hud = &hudVisible;
+    const uint8_t* hud = &tool.hudVisible;
 
-    keyStates.down['W'] = 1;
-    hudVisible = 0;
-    toolSettings.moveSpeed = 3.0f;
-    hotkeys.PlayTrack = 'P';
-    settingsFile.path = "x.ini";
-    cameraMode = LookAtCar;
-    cameraState.enabled = true;
-    cameraState.firstEnablePending = false;
-    CarTargetMatrix = Matrix4{};
-    trackPlayer.addTrack();
-    trackPlayer.playing = true;
-    overlayFlags.uiVisible = true;
-    overlayFlags.currentTab = kKeysTab;
-    selectedFileIndex = 2;
-    std::snprintf(fileNameBuffer, sizeof fileNameBuffer, "%s", "demo");
-    forceLodIndex = 4;
-    selectedNodeIndex = 1;
-    frameInput.uiCursorSaved = true;
+    tool.keyStates.down['W'] = 1;
+    tool.hudVisible = 0;
+    tool.toolSettings.moveSpeed = 3.0f;
+    tool.hotkeys.PlayTrack = 'P';
+    tool.settingsFile.path = "x.ini";
+    tool.cameraState.mode = LookAtCar;
+    tool.cameraState.enabled = true;
+    tool.cameraState.firstEnablePending = false;
+    tool.cameraState.carTarget = Matrix4{};
+    tool.trackDocument.tracks.addTrack();
+    tool.trackDocument.tracks.playing = true;
+    tool.overlayState.flags.uiVisible = true;
+    tool.overlayState.flags.currentTab = kKeysTab;
+    tool.overlayState.dialogs.selectedFileIndex = 2;
+    std::snprintf(tool.overlayState.dialogs.fileNameBuffer, sizeof tool.overlayState.dialogs.fileNameBuffer, "%s",
+                  "demo");
+    tool.overlayState.forceLodIndex = 4;
+    tool.overlayState.selectedNodeIndex = 1;
+    tool.frameInput.uiCursorSaved = true;
 
     ResetToolState();
-    EXPECT_EQ(&hudVisible, hud);
-    EXPECT_EQ(hudVisible, 1);
-    EXPECT_EQ(keyStates.down['W'], 0);
-    EXPECT_EQ(toolSettings.moveSpeed, 10.0f);
-    EXPECT_EQ(hotkeys.PlayTrack, 0);
-    EXPECT_TRUE(settingsFile.path.empty());
-    EXPECT_EQ(cameraMode, Free);
-    EXPECT_FALSE(cameraState.enabled);
-    EXPECT_TRUE(cameraState.firstEnablePending);
-    EXPECT_EQ(CarTargetMatrix, IdentityMatrix());
-    ASSERT_EQ(trackPlayer.tracks.size(), 1u);
-    EXPECT_EQ(trackPlayer.tracks[0]->name, "Track 0");
-    EXPECT_EQ(trackPlayer.nameCounter, 1);
-    EXPECT_FALSE(trackPlayer.playing);
-    EXPECT_FALSE(overlayFlags.uiVisible);
-    EXPECT_EQ(overlayFlags.currentTab, kCameraTab);
-    EXPECT_EQ(selectedFileIndex, -1);
-    EXPECT_STREQ(fileNameBuffer, "");
-    EXPECT_EQ(forceLodIndex, 0);
-    EXPECT_EQ(selectedNodeIndex, -1);
-    EXPECT_FALSE(frameInput.uiCursorSaved);
+    EXPECT_EQ(&tool.hudVisible, hud);
+    EXPECT_EQ(tool.hudVisible, 1);
+    EXPECT_EQ(tool.keyStates.down['W'], 0);
+    EXPECT_EQ(tool.toolSettings.moveSpeed, 10.0f);
+    EXPECT_EQ(tool.hotkeys.PlayTrack, 0);
+    EXPECT_TRUE(tool.settingsFile.path.empty());
+    EXPECT_EQ(tool.cameraState.mode, Free);
+    EXPECT_FALSE(tool.cameraState.enabled);
+    EXPECT_TRUE(tool.cameraState.firstEnablePending);
+    EXPECT_EQ(tool.cameraState.carTarget, IdentityMatrix());
+    ASSERT_EQ(tool.trackDocument.tracks.tracks.size(), 1u);
+    EXPECT_EQ(tool.trackDocument.tracks.tracks[0]->name, "Track 0");
+    EXPECT_EQ(tool.trackDocument.tracks.nameCounter, 1);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
+    EXPECT_FALSE(tool.overlayState.flags.uiVisible);
+    EXPECT_EQ(tool.overlayState.flags.currentTab, kCameraTab);
+    EXPECT_EQ(tool.overlayState.dialogs.selectedFileIndex, -1);
+    EXPECT_STREQ(tool.overlayState.dialogs.fileNameBuffer, "");
+    EXPECT_EQ(tool.overlayState.forceLodIndex, 0);
+    EXPECT_EQ(tool.overlayState.selectedNodeIndex, -1);
+    EXPECT_FALSE(tool.frameInput.uiCursorSaved);
 }
 
 TEST(ToolState, HeldTestOnlyCountsBoundCodesUpTo254) {
     ResetToolState();
-    for (int code = 0; code < KeyStates::kCount; ++code) keyStates.down[code] = 1;
-    EXPECT_TRUE(IsHeld(1, keyStates, keyCapture));
-    EXPECT_TRUE(IsHeld(254, keyStates, keyCapture));
-    for (int binding : {255, 256, -1, 0x10000}) EXPECT_FALSE(IsHeld(binding, keyStates, keyCapture)) << binding;
+    ToolState& tool = Tool();
+    for (int code = 0; code < KeyStates::kCount; ++code) tool.keyStates.down[code] = 1;
+    EXPECT_TRUE(IsHeld(1, tool.keyStates, tool.keyCapture));
+    EXPECT_TRUE(IsHeld(254, tool.keyStates, tool.keyCapture));
+    for (int binding : {255, 256, -1, 0x10000})
+        EXPECT_FALSE(IsHeld(binding, tool.keyStates, tool.keyCapture)) << binding;
     // Code 0 is never marked down by the window procedure, so an unbound key is never held.
-    keyStates.down[0] = 0;
-    EXPECT_FALSE(IsHeld(0, keyStates, keyCapture));
-    keyStates.down[65] = 0;
-    EXPECT_FALSE(IsHeld(65, keyStates, keyCapture));
+    tool.keyStates.down[0] = 0;
+    EXPECT_FALSE(IsHeld(0, tool.keyStates, tool.keyCapture));
+    tool.keyStates.down[65] = 0;
+    EXPECT_FALSE(IsHeld(65, tool.keyStates, tool.keyCapture));
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ class TrackHistoryTab : public AppUiTest {
     void Open() {
         StartOverlay();
         EnableCamera();
-        AddNodesAtDistinctPoses(freeCamera, 3, [this] { ui.Click("ADD NODE"); });
+        AddNodesAtDistinctPoses(tool.cameraState.freeCamera, 3, [this] { ui.Click("ADD NODE"); });
         ui.Frame();
-        trackHistory = TrackHistory{};
-        trackHistory.latest = CopyTracks(trackPlayer);
+        tool.trackDocument.history = TrackHistory{};
+        tool.trackDocument.history.latest = CopyTracks(tool.trackDocument.tracks);
     }
 };
 
@@ -34,26 +34,26 @@ TEST_F(TrackHistoryTab, AnAddedNodeIsOneStepThatUndoAndRedoTakeBackAndForth) {
     } cases[] = {
         {"add node",
          [this] {
-             freeCamera.position = {7, 7, 7};
+             tool.cameraState.freeCamera.position = {7, 7, 7};
              ui.Click("ADD NODE");
          }},
         {"add node by hotkey, overlay hidden",
          [this] {
-             overlayFlags.uiVisible = false;
-             freeCamera.position = {8, 8, 8};
-             RunAction(Action::AddCameraNode, ActionSource::Key);
-             overlayFlags.uiVisible = true;
+             tool.overlayState.flags.uiVisible = false;
+             tool.cameraState.freeCamera.position = {8, 8, 8};
+             RunAction(tool, Action::AddCameraNode, ActionSource::Key);
+             tool.overlayState.flags.uiVisible = true;
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ShutdownOverlay(overlayState);
+        ShutdownOverlay(tool.overlayState);
         ResetToolState();
         Open();
-        const TracksOnDisk before = TracksOf(trackPlayer);
+        const TracksOnDisk before = TracksOf(tool.trackDocument.tracks);
         c.edit();
         ui.Frame();
-        ExpectOneUndoableStep(ui, trackPlayer, trackHistory, before);
+        ExpectOneUndoableStep(ui, tool.trackDocument.tracks, tool.trackDocument.history, before);
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 class TracksTab : public AppUiTest {
   protected:
-    CameraTrack& Current() { return *trackPlayer.current(); }
+    CameraTrack& Current() { return *tool.trackDocument.tracks.current(); }
 };
 
 TEST_F(TracksTab, AddNodeAddsANodeOnlyWithTheCameraOnAndInTheTracksMode) {
@@ -22,20 +22,20 @@ TEST_F(TracksTab, AddNodeAddsANodeOnlyWithTheCameraOnAndInTheTracksMode) {
     EXPECT_TRUE(Current().nodes.empty()) << "no camera, no node";
 
     EnableCamera();
-    freeCamera.position = {1, 2, 3};
+    tool.cameraState.freeCamera.position = {1, 2, 3};
     ui.Click("ADD NODE");
     ASSERT_EQ(Current().nodes.size(), 1u);
     EXPECT_EQ(Current().nodes[0]->position, (Float3{1, 2, 3})) << "at the camera";
     EXPECT_EQ(Current().mode, CameraMode::Free) << "the first node binds the track to the mode";
 
-    cameraMode = CameraMode::LookAtCar;
+    tool.cameraState.mode = CameraMode::LookAtCar;
     ui.Click("ADD NODE");
     EXPECT_EQ(Current().nodes.size(), 1u) << "a mode other than the track's takes no node";
-    cameraMode = CameraMode::Free;
+    tool.cameraState.mode = CameraMode::Free;
 
     ui.Click("CAMERA");
     ui.Click("DISABLE");
-    EXPECT_FALSE(cameraState.enabled);
+    EXPECT_FALSE(tool.cameraState.enabled);
     ui.Click("TRACKS");
     ui.Click("ADD NODE");
     EXPECT_EQ(Current().nodes.size(), 1u) << "the camera switched off takes no node either";
@@ -46,12 +46,12 @@ TEST_F(TracksTab, AddNodeAddsANodeOnlyWithTheCameraOnAndInTheTracksMode) {
 TEST_F(TracksTab, AddNodeKeepsTheFieldOfViewTheGameShows) {
     OpenTab("TRACKS");
     EnableCamera();
-    freeCamera.fov = 45.0f;
-    cameraState.renderedFov = 80.0f;
-    cameraState.renderedViewSeen = true;
-    toolSettings.fovOverride = false;
+    tool.cameraState.freeCamera.fov = 45.0f;
+    tool.cameraState.renderedFov = 80.0f;
+    tool.cameraState.renderedViewSeen = true;
+    tool.toolSettings.fovOverride = false;
     ui.Click("ADD NODE");
-    toolSettings.fovOverride = true;
+    tool.toolSettings.fovOverride = true;
     ui.Click("ADD NODE");
     ASSERT_EQ(Current().nodes.size(), 2u);
     EXPECT_EQ(Current().nodes[0]->fov, 80.0f) << "FOV Override off: the game's";
@@ -61,13 +61,13 @@ TEST_F(TracksTab, AddNodeKeepsTheFieldOfViewTheGameShows) {
 TEST_F(TracksTab, AFullTrackTakesANodeAgainOnceOneIsRemoved) {
     OpenTab("TRACKS");
     CameraTrack& track = Current();
-    track.mode = cameraMode;
+    track.mode = tool.cameraState.mode;
     PushDefaultNodes(track, kMaxTrackNodes);
     EnableCamera();
     ui.Click("ADD NODE");
     EXPECT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes)) << "full";
 
-    selectedNodeIndex = kMaxTrackNodes - 1;
+    tool.overlayState.selectedNodeIndex = kMaxTrackNodes - 1;
     ui.Click("REMOVE NODE");
     ASSERT_EQ(track.nodes.size(), static_cast<size_t>(kMaxTrackNodes - 1));
     ui.Click("ADD NODE");
@@ -78,26 +78,26 @@ TEST_F(TracksTab, PlayStartsATrackOfTwoNodesOrMoreAndStopEndsIt) {
     OpenTab("TRACKS");
     RecordNodes(1);
     ui.Click("PLAY");
-    EXPECT_FALSE(trackPlayer.playing) << "offered with one node, but nothing to play";
+    EXPECT_FALSE(tool.trackDocument.tracks.playing) << "offered with one node, but nothing to play";
 
     ui.Click("ADD NODE");
     ui.Click(NodeListLabel(2));
     ui.Click("PLAY");
-    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_TRUE(tool.trackDocument.tracks.playing);
     ui.Click("STOP");
-    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
 }
 
 // The Path view's "In scene" box runs the scene-path hotkey's action: the setting turns and is
 // saved, as with the key.
 TEST_F(TracksTab, InSceneRunsTheScenePathActionWhichSavesTheSetting) {
     OpenTab("TRACKS");
-    ASSERT_TRUE(toolSettings.showScenePath);
+    ASSERT_TRUE(tool.toolSettings.showScenePath);
     ui.Click("In scene", kTrackViewWindowName);
-    EXPECT_FALSE(toolSettings.showScenePath);
+    EXPECT_FALSE(tool.toolSettings.showScenePath);
     EXPECT_NE(SettingsText().find("ShowScenePath= 0"), std::string::npos) << SettingsText();
     ui.Click("In scene", kTrackViewWindowName);
-    EXPECT_TRUE(toolSettings.showScenePath);
+    EXPECT_TRUE(tool.toolSettings.showScenePath);
     EXPECT_NE(SettingsText().find("ShowScenePath= 1"), std::string::npos) << SettingsText();
 }
 

@@ -26,18 +26,18 @@ class WindowInputTest : public HostFixture {
   protected:
     void SetUp() override {
         HostFixture::SetUp();
-        hotkeys.ToggleUI = kF1;
-        hotkeys.ToggleCamera = kF2;
-        hotkeys.ToggleHUD = kF3;
-        hotkeys.ToggleMouseInput = kF4;
-        hotkeys.AddCameraNode = kF5;
-        hotkeys.PlayTrack = kF6;
-        hotkeys.StopTrack = kF7;
-        hotkeys.PauseGame = kPause;
+        tool.hotkeys.ToggleUI = kF1;
+        tool.hotkeys.ToggleCamera = kF2;
+        tool.hotkeys.ToggleHUD = kF3;
+        tool.hotkeys.ToggleMouseInput = kF4;
+        tool.hotkeys.AddCameraNode = kF5;
+        tool.hotkeys.PlayTrack = kF6;
+        tool.hotkeys.StopTrack = kF7;
+        tool.hotkeys.PauseGame = kPause;
         platform::Sim().previousProcResult = 42;
     }
 
-    intptr_t Send(uint32_t message, uintptr_t code) { return ToolWindowMessage(&window, message, code, 0x1); }
+    intptr_t Send(uint32_t message, uintptr_t code) { return ToolWindowMessage(tool, &window, message, code, 0x1); }
     intptr_t KeyDown(uintptr_t code) { return Send(kWmKeyDown, code); }
     void Press(uintptr_t code) {
         KeyDown(code);
@@ -50,10 +50,10 @@ class WindowInputTest : public HostFixture {
 
 TEST_F(WindowInputTest, HoldingToggleUiFlipsTheOverlayOncePerPress) {
     for (int repeat = 0; repeat < 4; ++repeat) EXPECT_EQ(KeyDown(kF1), 42);
-    EXPECT_TRUE(overlayFlags.uiVisible);
+    EXPECT_TRUE(tool.overlayState.flags.uiVisible);
     Send(kWmKeyUp, kF1);
     KeyDown(kF1);
-    EXPECT_FALSE(overlayFlags.uiVisible);
+    EXPECT_FALSE(tool.overlayState.flags.uiVisible);
     // The host saw every message, the tool's own keys included, unchanged.
     ASSERT_EQ(HostMessages(), 6u);
     const auto& last = platform::Sim().previousProcMessages.back();
@@ -65,21 +65,21 @@ TEST_F(WindowInputTest, HoldingToggleUiFlipsTheOverlayOncePerPress) {
 
 TEST_F(WindowInputTest, KeyStatesFollowKeyDownAndKeyUpOnly) {
     KeyDown('W');
-    EXPECT_EQ(keyStates.down['W'], 1);
+    EXPECT_EQ(tool.keyStates.down['W'], 1);
     Send(kWmSysKeyUp, 'W');  // released while Alt was down: the table does not see it
-    EXPECT_EQ(keyStates.down['W'], 1);
+    EXPECT_EQ(tool.keyStates.down['W'], 1);
     Send(kWmKeyUp, 'W');
-    EXPECT_EQ(keyStates.down['W'], 0);
+    EXPECT_EQ(tool.keyStates.down['W'], 0);
     Send(kWmSysKeyDown, 'W');
-    EXPECT_EQ(keyStates.down['W'], 0);
+    EXPECT_EQ(tool.keyStates.down['W'], 0);
 
     // Codes outside 1..254 never reach the table.
     for (uintptr_t code : {uintptr_t(0), uintptr_t(255), uintptr_t(256), uintptr_t(0x10041)}) {
         KeyDown(code);
         Send(kWmKeyUp, code);
     }
-    EXPECT_EQ(keyStates.down[0], 0);
-    EXPECT_EQ(keyStates.down[0x41], 0);
+    EXPECT_EQ(tool.keyStates.down[0], 0);
+    EXPECT_EQ(tool.keyStates.down[0x41], 0);
     EXPECT_EQ(HostMessages(), 12u);
 }
 
@@ -106,7 +106,7 @@ TEST_F(WindowInputTest, BindingsFireOnlyForFreshKeyDownsOfTheirCode) {
         SCOPED_TRACE(c.name);
         SetUp();
         EnableCamera();
-        hotkeys.AddCameraNode = c.binding;
+        tool.hotkeys.AddCameraNode = c.binding;
         Send(c.message, c.code);
         Send(c.message, c.code);
         EXPECT_EQ(NodeCount(), c.nodes);
@@ -116,57 +116,57 @@ TEST_F(WindowInputTest, BindingsFireOnlyForFreshKeyDownsOfTheirCode) {
 
 TEST_F(WindowInputTest, DuringPlaybackOnlyStopAndTheNonTrackKeysWork) {
     MakeTwoNodeTrack();
-    trackPlayer.play(cameraState);
-    StepPlayback();
+    tool.trackDocument.tracks.play(tool.cameraState);
+    StepPlayback(tool);
     const float elapsed = Elapsed();
     ASSERT_GT(elapsed, 0.0f);
     sim.gameSpeed = 1.0f;
 
     for (int32_t key : {kF2, kPause, kF5, kF6}) Press(key);
-    EXPECT_TRUE(cameraState.enabled);
+    EXPECT_TRUE(tool.cameraState.enabled);
     EXPECT_EQ(sim.gameSpeed, 1.0f);
     EXPECT_EQ(NodeCount(), 2u);
     EXPECT_EQ(Elapsed(), elapsed);  // not restarted
-    ASSERT_TRUE(trackPlayer.playing);
+    ASSERT_TRUE(tool.trackDocument.tracks.playing);
 
     Press(kF3);
-    EXPECT_EQ(hudVisible, 0);
-    overlayFlags.uiVisible = true;
+    EXPECT_EQ(tool.hudVisible, 0);
+    tool.overlayState.flags.uiVisible = true;
     Press(kF7);
-    EXPECT_FALSE(trackPlayer.playing);
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
 }
 
 TEST_F(WindowInputTest, TrackKeysAreIgnoredWhileTheOverlayIsShown) {
     MakeTwoNodeTrack();
-    overlayFlags.uiVisible = true;
+    tool.overlayState.flags.uiVisible = true;
     Press(kF5);
     Press(kF6);
     EXPECT_EQ(NodeCount(), 2u);
-    EXPECT_FALSE(trackPlayer.playing);
-    overlayFlags.uiVisible = false;
+    EXPECT_FALSE(tool.trackDocument.tracks.playing);
+    tool.overlayState.flags.uiVisible = false;
     Press(kF5);
     EXPECT_EQ(NodeCount(), 3u);
     Press(kF6);
-    EXPECT_TRUE(trackPlayer.playing);
+    EXPECT_TRUE(tool.trackDocument.tracks.playing);
 }
 
 TEST_F(WindowInputTest, SharedKeyActionsSeeTheFlagsEarlierActionsLeft) {
     // ToggleUI and AddCameraNode on one key: hiding the overlay adds the node, showing it does not.
     EnableCamera();
-    hotkeys.AddCameraNode = kF1;
-    overlayFlags.uiVisible = true;
+    tool.hotkeys.AddCameraNode = kF1;
+    tool.overlayState.flags.uiVisible = true;
     Press(kF1);
-    EXPECT_FALSE(overlayFlags.uiVisible);
+    EXPECT_FALSE(tool.overlayState.flags.uiVisible);
     EXPECT_EQ(NodeCount(), 1u);
     Press(kF1);
-    EXPECT_TRUE(overlayFlags.uiVisible);
+    EXPECT_TRUE(tool.overlayState.flags.uiVisible);
     EXPECT_EQ(NodeCount(), 1u);
 
     // ToggleCamera and AddCameraNode on one key: the node is taken from the camera just enabled.
     SetUp();
-    hotkeys.AddCameraNode = kF2;
+    tool.hotkeys.AddCameraNode = kF2;
     Press(kF2);
-    EXPECT_TRUE(cameraState.enabled);
+    EXPECT_TRUE(tool.cameraState.enabled);
     EXPECT_EQ(NodeCount(), 1u);
 }
 
@@ -190,14 +190,14 @@ TEST_F(WindowInputTest, SharedTrackKeysAddThenPlayThenStop) {
         SCOPED_TRACE(c.keys);
         SetUp();
         MakeTwoNodeTrack();
-        if (c.playingBefore) trackPlayer.play(cameraState);
+        if (c.playingBefore) tool.trackDocument.tracks.play(tool.cameraState);
         constexpr int32_t kShared = 0x42;
-        if (c.addNode) hotkeys.AddCameraNode = kShared;
-        if (c.playTrack) hotkeys.PlayTrack = kShared;
-        if (c.stopTrack) hotkeys.StopTrack = kShared;
+        if (c.addNode) tool.hotkeys.AddCameraNode = kShared;
+        if (c.playTrack) tool.hotkeys.PlayTrack = kShared;
+        if (c.stopTrack) tool.hotkeys.StopTrack = kShared;
         Press(kShared);
         EXPECT_EQ(NodeCount(), c.nodesAfter);
-        EXPECT_EQ(trackPlayer.playing, c.playingAfter);
+        EXPECT_EQ(tool.trackDocument.tracks.playing, c.playingAfter);
     }
     // Every action has a place of its own among those of a key-down.
     std::vector<int> places(std::size(kActions), 0);
@@ -209,22 +209,22 @@ TEST_F(WindowInputTest, SharedTrackKeysAddThenPlayThenStop) {
 }
 
 TEST_F(WindowInputTest, FirstToggleCameraResetsTheFreeCameraLaterOnesOnlyFlip) {
-    GameCameraWorld.m[3][0] = 5.0f;
-    GameCameraWorld.m[3][1] = -6.0f;
-    GameCameraWorld.m[3][2] = 7.0f;
+    tool.cameraState.gameCameraWorld.m[3][0] = 5.0f;
+    tool.cameraState.gameCameraWorld.m[3][1] = -6.0f;
+    tool.cameraState.gameCameraWorld.m[3][2] = 7.0f;
     Press(kF2);
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_FALSE(cameraState.firstEnablePending);
-    EXPECT_EQ(freeCamera.position, (Float3{5.0f, -6.0f, 7.0f}));
-    EXPECT_NEAR(freeCamera.orientation.x, -0.5f, 1e-6f);
-    EXPECT_NEAR(freeCamera.orientation.w, 0.5f, 1e-6f);
+    EXPECT_TRUE(tool.cameraState.enabled);
+    EXPECT_FALSE(tool.cameraState.firstEnablePending);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, (Float3{5.0f, -6.0f, 7.0f}));
+    EXPECT_NEAR(tool.cameraState.freeCamera.orientation.x, -0.5f, 1e-6f);
+    EXPECT_NEAR(tool.cameraState.freeCamera.orientation.w, 0.5f, 1e-6f);
 
-    freeCamera.position = {1.0f, 1.0f, 1.0f};
+    tool.cameraState.freeCamera.position = {1.0f, 1.0f, 1.0f};
     Press(kF2);
-    EXPECT_FALSE(cameraState.enabled);
+    EXPECT_FALSE(tool.cameraState.enabled);
     Press(kF2);
-    EXPECT_TRUE(cameraState.enabled);
-    EXPECT_EQ(freeCamera.position, (Float3{1.0f, 1.0f, 1.0f}));
+    EXPECT_TRUE(tool.cameraState.enabled);
+    EXPECT_EQ(tool.cameraState.freeCamera.position, (Float3{1.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(WindowInputTest, PauseGamePausesOnlyFromNormalSpeed) {
@@ -238,14 +238,15 @@ TEST_F(WindowInputTest, PauseGamePausesOnlyFromNormalSpeed) {
 
 TEST_F(WindowInputTest, ToggleHudFlipsTheHudByte) {
     Press(kF3);
-    EXPECT_EQ(hudVisible, 0);
+    EXPECT_EQ(tool.hudVisible, 0);
     Press(kF3);
-    EXPECT_EQ(hudVisible, 1);
+    EXPECT_EQ(tool.hudVisible, 1);
 }
 
 // A settings file of its own for one test: a GENERAL section with `key` set to 1 beside a value the
 // writes must keep; the tool's settings file points at it until the test ends.
 struct ScratchSettingsFile {
+    SettingsFile& settingsFile = Tool().settingsFile;
     std::filesystem::path file;
     std::string savedPath;
     explicit ScratchSettingsFile(const char* key)
@@ -274,28 +275,28 @@ struct ScratchSettingsFile {
 TEST_F(WindowInputTest, ToggleMouseInputIsSavedToTheSettingsFile) {
     const ScratchSettingsFile scratch("UseMouseToRotate");
     Press(kF4);
-    EXPECT_FALSE(toolSettings.useMouseToRotate);
+    EXPECT_FALSE(tool.toolSettings.useMouseToRotate);
     EXPECT_EQ(scratch.Stored("UseMouseToRotate"), 0);
     Press(kF4);
-    EXPECT_TRUE(toolSettings.useMouseToRotate);
+    EXPECT_TRUE(tool.toolSettings.useMouseToRotate);
     EXPECT_EQ(scratch.Stored("UseMouseToRotate"), 1);
 }
 
 // The path is drawn while the overlay is shown, so its key works then; during playback too.
 TEST_F(WindowInputTest, ToggleScenePathWorksOverTheOverlayAndIsSavedToTheSettingsFile) {
     constexpr int32_t kF12 = 0x7B;
-    hotkeys.ToggleScenePath = kF12;
+    tool.hotkeys.ToggleScenePath = kF12;
     const ScratchSettingsFile scratch("ShowScenePath");
-    ASSERT_TRUE(toolSettings.showScenePath);
-    overlayFlags.uiVisible = true;
+    ASSERT_TRUE(tool.toolSettings.showScenePath);
+    tool.overlayState.flags.uiVisible = true;
     Press(kF12);
-    EXPECT_FALSE(toolSettings.showScenePath);
+    EXPECT_FALSE(tool.toolSettings.showScenePath);
     EXPECT_EQ(scratch.Stored("ShowScenePath"), 0);
-    trackPlayer.playing = true;
+    tool.trackDocument.tracks.playing = true;
     Press(kF12);
-    EXPECT_TRUE(toolSettings.showScenePath);
+    EXPECT_TRUE(tool.toolSettings.showScenePath);
     EXPECT_EQ(scratch.Stored("ShowScenePath"), 1);
-    trackPlayer.playing = false;
+    tool.trackDocument.tracks.playing = false;
 }
 
 TEST_F(WindowInputTest, OverlayHandlerIsAskedOnlyWhileShownAndCanSwallowAMessage) {
@@ -304,19 +305,19 @@ TEST_F(WindowInputTest, OverlayHandlerIsAskedOnlyWhileShownAndCanSwallowAMessage
 
     KeyDown(kF3);  // hidden: the overlay is not asked
     EXPECT_EQ(s.overlayHandlerCalls, 0);
-    EXPECT_EQ(hudVisible, 0);
+    EXPECT_EQ(tool.hudVisible, 0);
 
-    overlayFlags.uiVisible = true;
+    tool.overlayState.flags.uiVisible = true;
     EXPECT_EQ(KeyDown(kF1), 1);
     EXPECT_EQ(s.overlayHandlerCalls, 1);
-    EXPECT_TRUE(overlayFlags.uiVisible);  // the hotkey did not run
-    EXPECT_EQ(keyStates.down[kF1], 0);
+    EXPECT_TRUE(tool.overlayState.flags.uiVisible);  // the hotkey did not run
+    EXPECT_EQ(tool.keyStates.down[kF1], 0);
     EXPECT_EQ(HostMessages(), 1u);  // nor did the host see it
 
     // Messages the overlay does not take still reach the hotkeys and the host.
     s.overlayHandler = nullptr;
     EXPECT_EQ(KeyDown(kF1), 42);
-    EXPECT_FALSE(overlayFlags.uiVisible);
+    EXPECT_FALSE(tool.overlayState.flags.uiVisible);
     EXPECT_EQ(HostMessages(), 2u);
 }
 
@@ -340,7 +341,7 @@ TEST_F(WindowInputTest, ShowingTheOverlayPutsTheCursorBackWhereTheOverlayLeftIt)
 
     // With the camera off nothing moves the cursor.
     Press(kF1);
-    cameraState.enabled = false;
+    tool.cameraState.enabled = false;
     Press(kF1);
     EXPECT_EQ(platform::Sim().setCursorCalls.size(), 1u);
 }
@@ -353,7 +354,7 @@ TEST_F(WindowInputTest, KeyPressedWhileRebindingFiresNothing) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("pexaro_rebind_" + std::to_string(::getpid()) + ".ini");
     std::ofstream(file) << "[HOTKEYS]\nToggleCamera=F2\nToggleUI=F1\n";
-    settingsFile.path = file.string();
+    tool.settingsFile.path = file.string();
     auto fileText = [&] {
         std::ifstream in(file);
         std::stringstream text;
@@ -365,66 +366,66 @@ TEST_F(WindowInputTest, KeyPressedWhileRebindingFiresNothing) {
     for (int32_t code : {kF1, kF2, kF3, kF4, kF5, kF6, kF7, kPause}) {
         SCOPED_TRACE(code);
         SetUp();
-        settingsFile.path = file.string();
+        tool.settingsFile.path = file.string();
         EnableCamera();
         MakeTwoNodeTrack();
-        keyCapture.action = kToggleCamera;
+        tool.keyCapture.action = kToggleCamera;
         KeyDown(code);
-        EXPECT_FALSE(overlayFlags.uiVisible);
-        EXPECT_TRUE(cameraState.enabled);
-        EXPECT_EQ(hudVisible, 1);
-        EXPECT_TRUE(toolSettings.useMouseToRotate);
+        EXPECT_FALSE(tool.overlayState.flags.uiVisible);
+        EXPECT_TRUE(tool.cameraState.enabled);
+        EXPECT_EQ(tool.hudVisible, 1);
+        EXPECT_TRUE(tool.toolSettings.useMouseToRotate);
         EXPECT_EQ(NodeCount(), 2u);
-        EXPECT_FALSE(trackPlayer.playing);
+        EXPECT_FALSE(tool.trackDocument.tracks.playing);
         EXPECT_EQ(sim.gameSpeed, 1.0f);
-        EXPECT_EQ(hotkeys.ToggleCamera, code);
-        EXPECT_FALSE(keyCapture.waiting());
+        EXPECT_EQ(tool.hotkeys.ToggleCamera, code);
+        EXPECT_FALSE(tool.keyCapture.waiting());
         EXPECT_EQ(HostMessages(), 1u) << "the host still sees the key";
         // Its auto-repeat is no fresh press of the action it now binds.
         KeyDown(code);
-        EXPECT_TRUE(cameraState.enabled);
+        EXPECT_TRUE(tool.cameraState.enabled);
     }
     EXPECT_NE(fileText().find("ToggleCamera=Pause ; 0x13\n"), std::string::npos) << fileText();
     EXPECT_NE(fileText().find("ToggleUI=F1\n"), std::string::npos);
 
     // Held movement keys do not count while waiting.
     SetUp();
-    settingsFile.path = file.string();
+    tool.settingsFile.path = file.string();
     EnableCamera();
-    hotkeys.MoveCameraForward = 'W';
+    tool.hotkeys.MoveCameraForward = 'W';
     KeyDown('W');
-    keyCapture.action = kToggleCamera;
-    const float startX = freeCamera.position.x;
+    tool.keyCapture.action = kToggleCamera;
+    const float startX = tool.cameraState.freeCamera.position.x;
     Frame();
-    EXPECT_EQ(freeCamera.position.x, startX);
+    EXPECT_EQ(tool.cameraState.freeCamera.position.x, startX);
 
     // F10 and Alt combinations are refused and the wait goes on; Escape ends it unchanged.
     Send(kWmSysKeyDown, kF10);
-    EXPECT_TRUE(keyCapture.waiting());
-    EXPECT_TRUE(keyCapture.refused);
+    EXPECT_TRUE(tool.keyCapture.waiting());
+    EXPECT_TRUE(tool.keyCapture.refused);
     Send(kWmSysKeyDown, 'A');
-    EXPECT_TRUE(keyCapture.waiting());
+    EXPECT_TRUE(tool.keyCapture.waiting());
     // So are key messages of no keyboard key: mouse buttons, characters other programs type
     // (VK_PACKET), gamepad and reserved codes. Keyboard makers' own keys are taken.
     for (const int32_t code : {0x01, 0x02, 0x04, 0x05, 0x06, 0x07, 0x3A, 0x88, 0xC5, 0xE7, 0xE8}) {
         SCOPED_TRACE(code);
         KeyDown(code);
-        EXPECT_TRUE(keyCapture.waiting());
-        EXPECT_EQ(keyCapture.notAKey, code);
-        EXPECT_FALSE(keyCapture.refused);
-        EXPECT_EQ(hotkeys.ToggleCamera, kF2);
+        EXPECT_TRUE(tool.keyCapture.waiting());
+        EXPECT_EQ(tool.keyCapture.notAKey, code);
+        EXPECT_FALSE(tool.keyCapture.refused);
+        EXPECT_EQ(tool.hotkeys.ToggleCamera, kF2);
     }
     for (const int32_t code : {0x92, 0xE6, 0xF6}) EXPECT_TRUE(IsKeyboardKey(code)) << code;
     for (const KeyName& key : KeyNames()) EXPECT_TRUE(IsKeyboardKey(key.code)) << key.name;
     Send(kWmSysKeyDown, kF10);
-    EXPECT_EQ(keyCapture.notAKey, 0) << "only the last refusal is told";
-    hotkeys.ToggleUI = 0x1B;
+    EXPECT_EQ(tool.keyCapture.notAKey, 0) << "only the last refusal is told";
+    tool.hotkeys.ToggleUI = 0x1B;
     KeyDown(0x1B);
-    EXPECT_FALSE(keyCapture.waiting());
-    EXPECT_FALSE(overlayFlags.uiVisible) << "Escape only cancels";
-    EXPECT_EQ(hotkeys.ToggleCamera, kF2);
+    EXPECT_FALSE(tool.keyCapture.waiting());
+    EXPECT_FALSE(tool.overlayState.flags.uiVisible) << "Escape only cancels";
+    EXPECT_EQ(tool.hotkeys.ToggleCamera, kF2);
     Frame();
-    EXPECT_GT(freeCamera.position.x, startX) << "the held key moves the camera again";
+    EXPECT_GT(tool.cameraState.freeCamera.position.x, startX) << "the held key moves the camera again";
 
     std::filesystem::remove(file);
 }

@@ -20,7 +20,6 @@ TEST_F(FreeCameraTest, StartValuesBeforeAnyReset) {
     EXPECT_EQ(freeCamera.position, (Float3{0, 0, 0}));
     EXPECT_EQ(freeCamera.orientation, (Quaternion{0, 0, 0, 0}));
     EXPECT_EQ(freeCamera.fov, 45.0f);
-    EXPECT_EQ(freeCamera.target, nullptr);
     EXPECT_EQ(freeCamera.world, Matrix4{});
     EXPECT_EQ(cameraMode, Free);
     EXPECT_EQ(GameCameraWorld, Matrix4{});

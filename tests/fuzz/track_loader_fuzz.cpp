@@ -104,7 +104,7 @@ bool WellFormed(const uint8_t* data, size_t size) {
     return true;
 }
 
-void FreshTools() {
+ToolState& FreshTools() {
     static float frameTime = 0.0f;
     static float gameSpeed = 1.0f;
     host = HostGame{};
@@ -112,6 +112,7 @@ void FreshTools() {
     host.gameSpeed = &gameSpeed;
     frameTime = 0.0f;
     ResetToolState();
+    return Tool();
 }
 
 // The track holds exactly the input's header and records.
@@ -141,13 +142,13 @@ std::vector<uint8_t> AsWritten(const uint8_t* data, size_t size) {
 }
 
 // Whatever the stored orientations, playback of the current track hands out a finite rotation.
-void CheckPlayback() {
-    cameraState.enabled = true;
-    trackPlayer.play(cameraState);
-    for (int frame = 0; trackPlayer.playing && frame < 16; ++frame) {
+void CheckPlayback(ToolState& tool) {
+    tool.cameraState.enabled = true;
+    tool.trackDocument.tracks.play(tool.cameraState);
+    for (int frame = 0; tool.trackDocument.tracks.playing && frame < 16; ++frame) {
         *host.frameTime = 0.37f * static_cast<float>(frame);
-        StepPlayback();
-        const Quaternion& q = trackPlayer.trackCamera.orientation;
+        StepPlayback(tool);
+        const Quaternion& q = tool.trackDocument.tracks.trackCamera.orientation;
         Check(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w), "orientation");
         Check(q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f, "orientation is not zero");
     }
@@ -160,30 +161,34 @@ void DecodeInput(const uint8_t* data, size_t size) {
     Check(track->name == "input", "name");
     CheckTrack(*track, data);
     Check(EncodeTrack(*track) == AsWritten(data, size), "round trip");
-    FreshTools();
-    trackPlayer.tracks[0] = std::move(track);
-    CheckPlayback();
+    ToolState& tool = FreshTools();
+    tool.trackDocument.tracks.tracks[0] = std::move(track);
+    CheckPlayback(tool);
 }
 
 void LoadInputFile(const uint8_t* data, size_t size) {
     Check(WriteFile("scripts\\Pexaro\\Tracks\\input.bin", data, size), "input written");
-    FreshTools();
-    trackFileNames = {"input.bin"};
-    selectedFileIndex = 0;
+    ToolState& tool = FreshTools();
+    tool.overlayState.dialogs.trackFileNames = {"input.bin"};
+    tool.overlayState.dialogs.selectedFileIndex = 0;
 
-    const bool loaded = LoadSelectedTrackFile(overlayState.dialogs, trackDocument) == nullptr;
+    const bool loaded = LoadSelectedTrackFile(tool.overlayState.dialogs, tool.trackDocument) == nullptr;
     Check(loaded == WellFormed(data, size), "loads exactly the well-formed files");
     if (!loaded) {
-        Check(trackPlayer.tracks.size() == 1 && trackPlayer.currentTrack == 0, "refusal leaves the list alone");
-        Check(trackPlayer.tracks[0]->nodes.empty() && trackPlayer.tracks[0]->name == "Track 0", "first track intact");
+        Check(tool.trackDocument.tracks.tracks.size() == 1 && tool.trackDocument.tracks.currentTrack == 0,
+              "refusal leaves the list alone");
+        Check(tool.trackDocument.tracks.tracks[0]->nodes.empty() &&
+                  tool.trackDocument.tracks.tracks[0]->name == "Track 0",
+              "first track intact");
         return;
     }
-    Check(trackPlayer.tracks.size() == 2 && trackPlayer.currentTrack == 1, "loaded track is current");
-    Check(trackPlayer.tracks[1]->name == "input.bin", "name");
-    CheckTrack(*trackPlayer.tracks[1], data);
-    Check(saveCurrentTrack(trackPlayer, "output") == nullptr, "saves");
+    Check(tool.trackDocument.tracks.tracks.size() == 2 && tool.trackDocument.tracks.currentTrack == 1,
+          "loaded track is current");
+    Check(tool.trackDocument.tracks.tracks[1]->name == "input.bin", "name");
+    CheckTrack(*tool.trackDocument.tracks.tracks[1], data);
+    Check(saveCurrentTrack(tool.trackDocument.tracks, "output") == nullptr, "saves");
     Check(ReadFile("scripts\\Pexaro\\Tracks\\output.bin") == AsWritten(data, size), "saved again");
-    CheckPlayback();
+    CheckPlayback(tool);
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ TEST_F(TrackModel, ConstructedPlayerHoldsOneEmptyTrackZero) {
     EXPECT_EQ(player.trackCamera.orientation, zero.orientation);
     EXPECT_EQ(player.trackCamera.world, zero.world);
     EXPECT_EQ(player.trackCamera.fov, 0.0f);
-    EXPECT_EQ(player.trackCamera.target, nullptr);
 }
 
 TEST_F(TrackModel, TrackNamesAreNeverReused) {

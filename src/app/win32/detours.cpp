@@ -1,5 +1,6 @@
 // The real detours: each adapts the host's calling convention to the portable step and hands
-// the trampoline in as "the host's own function". No exception may leave a detour.
+// the trampoline in as "the host's own function". Each fetches the tool state once and hands it
+// to its step. No exception may leave a detour.
 #include "app/win32/detours.h"
 
 // windows.h first: d3d9.h relies on it.
@@ -10,46 +11,42 @@
 
 #include "app/camera_update.h"
 #include "app/frame_driver.h"
+#include "app/tool_state.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 
 namespace pexaro::win32 {
 
-void* EndSceneTrampoline = nullptr;
-void* ResetTrampoline = nullptr;
-void* CameraUpdateTrampoline = nullptr;
-
 namespace {
 
-// One per detour: the first exception each swallows is logged (LogSwallowedException).
-std::atomic_flag endSceneFault, resetFault, cameraUpdateFault;
+DetourState detours;
 
 using EndSceneFnPtr = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
 using ResetFnPtr = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*);
 
 int32_t CallHostEndScene(void* device, void*) {
-    return reinterpret_cast<EndSceneFnPtr>(EndSceneTrampoline)(static_cast<IDirect3DDevice9*>(device));
+    return reinterpret_cast<EndSceneFnPtr>(detours.endSceneTrampoline)(static_cast<IDirect3DDevice9*>(device));
 }
 
 int32_t CallHostReset(void* device, void* params, void*) {
-    return reinterpret_cast<ResetFnPtr>(ResetTrampoline)(static_cast<IDirect3DDevice9*>(device),
-                                                         static_cast<D3DPRESENT_PARAMETERS*>(params));
+    return reinterpret_cast<ResetFnPtr>(detours.resetTrampoline)(static_cast<IDirect3DDevice9*>(device),
+                                                                 static_cast<D3DPRESENT_PARAMETERS*>(params));
 }
 
 HRESULT STDMETHODCALLTYPE EndSceneDetour(IDirect3DDevice9* device) {
     try {
-        return EndSceneStep(device, CallHostEndScene, nullptr);
+        return EndSceneStep(Tool(), device, CallHostEndScene, nullptr);
     } catch (...) {
-        LogSwallowedException(endSceneFault, "EndScene detour");
+        LogSwallowedException(detours.endSceneFault, "EndScene detour");
         return CallHostEndScene(device, nullptr);
     }
 }
 
 HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* params) {
     try {
-        return ResetStep(device, params, CallHostReset, nullptr);
+        return ResetStep(Tool(), device, params, CallHostReset, nullptr);
     } catch (...) {
-        LogSwallowedException(resetFault, "Reset detour");
+        LogSwallowedException(detours.resetFault, "Reset detour");
         return CallHostReset(device, params, nullptr);
     }
 }
@@ -67,19 +64,21 @@ using CameraUpdateFnPtr = void* (*)(void* camera, float* view, float value);
 #endif
 
 void* CallHostCameraUpdate(void* camera, float* view, float value, void*) {
-    return reinterpret_cast<CameraUpdateFnPtr>(CameraUpdateTrampoline)(camera, view, value);
+    return reinterpret_cast<CameraUpdateFnPtr>(detours.cameraUpdateTrampoline)(camera, view, value);
 }
 
 void* PEXARO_MEMBER_DETOUR CameraUpdateDetour(void* camera, PEXARO_EDX_ARG float* view, float value) {
     try {
-        return CameraUpdate(camera, view, value, CallHostCameraUpdate, nullptr);
+        return CameraUpdate(Tool(), camera, view, value, CallHostCameraUpdate, nullptr);
     } catch (...) {
-        LogSwallowedException(cameraUpdateFault, "camera-update detour");
+        LogSwallowedException(detours.cameraUpdateFault, "camera-update detour");
         return CallHostCameraUpdate(camera, view, value, nullptr);
     }
 }
 
 }  // namespace
+
+DetourState& Detours() { return detours; }
 
 void* EndSceneDetourAddress() { return reinterpret_cast<void*>(&EndSceneDetour); }
 void* ResetDetourAddress() { return reinterpret_cast<void*>(&ResetDetour); }

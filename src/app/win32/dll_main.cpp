@@ -45,10 +45,11 @@ DWORD WINAPI StartupThread(LPVOID) {
     s.resetDetour = win32::ResetDetourAddress();
     s.endSceneDetour = win32::EndSceneDetourAddress();
     s.cameraUpdateDetour = win32::CameraUpdateDetourAddress();
-    s.resetTrampoline = &win32::ResetTrampoline;
-    s.endSceneTrampoline = &win32::EndSceneTrampoline;
-    s.cameraUpdateTrampoline = &win32::CameraUpdateTrampoline;
-    return RunStartupWorkerSafely(s) ? 0 : 1;
+    win32::DetourState& detours = win32::Detours();
+    s.resetTrampoline = &detours.resetTrampoline;
+    s.endSceneTrampoline = &detours.endSceneTrampoline;
+    s.cameraUpdateTrampoline = &detours.cameraUpdateTrampoline;
+    return RunStartupWorkerSafely(Tool(), s) ? 0 : 1;
 }
 
 BOOL Attach(HINSTANCE instance) {
@@ -62,7 +63,7 @@ BOOL Attach(HINSTANCE instance) {
     ResetToolState();
     platform::SetToolModule(instance);
     host = HostGameFor(*build);
-    settingsFile = OpenSettingsFile();
+    Tool().settingsFile = OpenSettingsFile();
     DisableThreadLibraryCalls(instance);
     if (HANDLE thread = CreateThread(nullptr, 0, StartupThread, nullptr, 0, nullptr)) {
         CloseHandle(thread);

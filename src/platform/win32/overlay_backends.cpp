@@ -19,29 +19,40 @@ namespace pexaro::platform {
 
 namespace {
 
-// The font atlas's texture, made here rather than by the renderer backend. The backend's own is
+// What the backends' glue keeps between calls, in one record as ImGui's backends keep theirs; each
+// entry point below fetches it once (Backend()) and hands it on.
+//
+// The font atlas's texture is made here rather than by the renderer backend. The backend's own is
 // a dynamic 32-bit texture in the default pool: released before every device reset, then
 // copied and uploaded whole again. This one sits in the managed pool, which Direct3D refills
 // itself after a reset, and takes two bytes a pixel where the device allows: the coverage as
 // alpha under full white, which the renderer's modulate with the vertex colour turns into
 // exactly what the 32-bit texture gives.
-IDirect3DDevice9* overlayDevice = nullptr;
-IDirect3DTexture9* fontTexture = nullptr;
-bool fontTextureInDefaultPool = false;  // a device without a managed pool (Direct3D 9Ex) needs this
+struct OverlayBackendData {
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DTexture9* fontTexture = nullptr;
+    bool fontTextureInDefaultPool = false;  // a device without a managed pool (Direct3D 9Ex) needs this
+};
 
-void ReleaseFontTexture() {
-    if (fontTexture) fontTexture->Release();
-    fontTexture = nullptr;
-    fontTextureInDefaultPool = false;
+OverlayBackendData& Backend() {
+    static OverlayBackendData data;
+    return data;
+}
+
+void ReleaseFontTexture(OverlayBackendData& bd) {
+    if (bd.fontTexture) bd.fontTexture->Release();
+    bd.fontTexture = nullptr;
+    bd.fontTextureInDefaultPool = false;
     if (ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().Fonts->SetTexID(ImTextureID{});
 }
 
-IDirect3DTexture9* CreateFontTexture(int width, int height, D3DFORMAT& format, D3DPOOL& pool) {
+IDirect3DTexture9* CreateFontTexture(IDirect3DDevice9* device, int width, int height, D3DFORMAT& format,
+                                     D3DPOOL& pool) {
     for (D3DPOOL p : {D3DPOOL_MANAGED, D3DPOOL_DEFAULT}) {
         for (D3DFORMAT f : {D3DFMT_A8L8, D3DFMT_A8R8G8B8}) {
             IDirect3DTexture9* texture = nullptr;
             const DWORD usage = p == D3DPOOL_DEFAULT ? D3DUSAGE_DYNAMIC : 0;  // lockable there only so
-            if (SUCCEEDED(overlayDevice->CreateTexture(UINT(width), UINT(height), 1, usage, f, p, &texture, nullptr))) {
+            if (SUCCEEDED(device->CreateTexture(UINT(width), UINT(height), 1, usage, f, p, &texture, nullptr))) {
                 format = f;
                 pool = p;
                 return texture;
@@ -51,15 +62,15 @@ IDirect3DTexture9* CreateFontTexture(int width, int height, D3DFORMAT& format, D
     return nullptr;
 }
 
-void MakeFontTexture() {
+void MakeFontTexture(OverlayBackendData& bd) {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     unsigned char* coverage = nullptr;
     int width = 0, height = 0;
     atlas->GetTexDataAsAlpha8(&coverage, &width, &height);
-    if (!overlayDevice || !coverage) return;
+    if (!bd.device || !coverage) return;
     D3DFORMAT format = D3DFMT_UNKNOWN;
     D3DPOOL pool = D3DPOOL_MANAGED;
-    IDirect3DTexture9* texture = CreateFontTexture(width, height, format, pool);
+    IDirect3DTexture9* texture = CreateFontTexture(bd.device, width, height, format, pool);
     if (!texture) return;
     D3DLOCKED_RECT locked;
     if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
@@ -78,37 +89,41 @@ void MakeFontTexture() {
         }
     }
     texture->UnlockRect(0);
-    fontTexture = texture;
-    fontTextureInDefaultPool = pool == D3DPOOL_DEFAULT;
+    bd.fontTexture = texture;
+    bd.fontTextureInDefaultPool = pool == D3DPOOL_DEFAULT;
     atlas->SetTexID(static_cast<ImTextureID>(texture));
 }
 
 }  // namespace
 
 bool OverlayBackendsInit(void* window, void* device) {
-    overlayDevice = static_cast<IDirect3DDevice9*>(device);
+    OverlayBackendData& bd = Backend();
+    bd.device = static_cast<IDirect3DDevice9*>(device);
     bool ok = ImGui_ImplWin32_Init(window);
-    return ImGui_ImplDX9_Init(overlayDevice) && ok;
+    return ImGui_ImplDX9_Init(bd.device) && ok;
 }
 
 void OverlayBackendsNewFrame() {
+    OverlayBackendData& bd = Backend();
     // Not ImGui_ImplDX9_NewFrame: all it does is make the backend's own font texture.
-    if (!fontTexture) MakeFontTexture();
+    if (!bd.fontTexture) MakeFontTexture(bd);
     ImGui_ImplWin32_NewFrame();
 }
 
 void OverlayBackendsRender() { ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData()); }
 
 void OverlayRenderDrawData(ImDrawData* data) {
-    if (!fontTexture) MakeFontTexture();
+    OverlayBackendData& bd = Backend();
+    if (!bd.fontTexture) MakeFontTexture(bd);
     for (ImDrawList* list : data->CmdLists)
-        for (ImDrawCmd& cmd : list->CmdBuffer) cmd.TextureId = static_cast<ImTextureID>(fontTexture);
+        for (ImDrawCmd& cmd : list->CmdBuffer) cmd.TextureId = static_cast<ImTextureID>(bd.fontTexture);
     ImGui_ImplDX9_RenderDrawData(data);
 }
 
 void OverlayReleaseDeviceObjects() {
     ImGui_ImplDX9_InvalidateDeviceObjects();
-    if (fontTextureInDefaultPool) ReleaseFontTexture();
+    OverlayBackendData& bd = Backend();
+    if (bd.fontTextureInDefaultPool) ReleaseFontTexture(bd);
 }
 
 bool OverlayDeviceReady(void* device) {
@@ -116,10 +131,11 @@ bool OverlayDeviceReady(void* device) {
 }
 
 void OverlayBackendsShutdown() {
-    ReleaseFontTexture();
+    OverlayBackendData& bd = Backend();
+    ReleaseFontTexture(bd);
     ImGui_ImplDX9_Shutdown();
     ImGui_ImplWin32_Shutdown();
-    overlayDevice = nullptr;
+    bd.device = nullptr;
 }
 
 intptr_t OverlayWndProcHandler(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -18,20 +18,50 @@
 namespace pexaro::platform {
 
 namespace {
-WNDPROC previousWndProc = nullptr;
-WindowMessageHandler messageHandler = nullptr;
-std::atomic_flag windowProcFault;
+
+// XInput is looked up at run time: which of its DLLs a machine has depends on the Windows
+// version and the DirectX runtime, and a missing one must not keep the plug-in from loading.
+using XInputGetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+
+// The background thread's queue. The thread is never stopped: it waits on the condition
+// variable between jobs and ends with the process.
+struct BackgroundQueue {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE ready = CONDITION_VARIABLE_INIT;
+    std::deque<std::function<void()>> jobs;
+    bool started = false;
+};
+
+// What the seam's Windows side keeps for the process, in one record; each entry point fetches it
+// once (Win32()) and hands it on.
+struct Win32Platform {
+    HMODULE module = nullptr;  // the tool's DLL, once the entry point has named it
+    WNDPROC previousWndProc = nullptr;
+    WindowMessageHandler messageHandler = nullptr;
+    std::atomic_flag windowProcFault;  // the first exception the window procedure swallows is logged
+    bool xinputSearched = false;       // polled on the frame's thread only
+    XInputGetStateFn xinputGetState = nullptr;
+    SRWLOCK logLock = SRWLOCK_INIT;
+    bool logStarted = false;
+    BackgroundQueue background;
+};
+
+// Made on first use, from whichever thread logs first.
+Win32Platform& Win32() {
+    static Win32Platform record;
+    return record;
+}
 
 // No exception may leave a window procedure.
 LRESULT CALLBACK ToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Platform& p = Win32();
     try {
-        return messageHandler(window, message, wParam, lParam);
+        return p.messageHandler(window, message, wParam, lParam);
     } catch (...) {
-        LogSwallowedException(windowProcFault, "window procedure");
-        return CallWindowProcW(previousWndProc, window, message, wParam, lParam);
+        LogSwallowedException(p.windowProcFault, "window procedure");
+        return CallWindowProcW(p.previousWndProc, window, message, wParam, lParam);
     }
 }
-HMODULE moduleHandle = nullptr;
 
 // wchar_t is UTF-16 on Windows: the seam's conversions hand over their units as they are.
 std::wstring Wide(const char* utf8) {
@@ -63,7 +93,7 @@ std::wstring WidePath(const char* toolPath) {
 }
 
 HMODULE ToolModule() {
-    if (moduleHandle) return moduleHandle;
+    if (HMODULE module = Win32().module) return module;
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&ToolModule), &module);
@@ -71,7 +101,7 @@ HMODULE ToolModule() {
 }
 }  // namespace
 
-void SetToolModule(void* module) { moduleHandle = static_cast<HMODULE>(module); }
+void SetToolModule(void* module) { Win32().module = static_cast<HMODULE>(module); }
 
 std::string ModuleFilePath() {
     wchar_t buffer[260] = {};
@@ -98,10 +128,6 @@ CursorPoint GetCursor() {
 
 void SetCursor(int32_t x, int32_t y) { SetCursorPos(x, y); }
 
-// XInput is looked up at run time: which of its DLLs a machine has depends on the Windows
-// version and the DirectX runtime, and a missing one must not keep the plug-in from loading.
-using XInputGetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
-
 XInputGetStateFn FindXInput() {
     for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll", "xinput1_2.dll", "xinput1_1.dll"}) {
         if (HMODULE module = LoadLibraryA(name)) {
@@ -115,9 +141,13 @@ XInputGetStateFn FindXInput() {
 }
 
 bool PollGamepad(PadState* out) {
-    static const XInputGetStateFn getState = FindXInput();
+    Win32Platform& p = Win32();
+    if (!p.xinputSearched) {
+        p.xinputGetState = FindXInput();
+        p.xinputSearched = true;
+    }
     XINPUT_STATE state{};
-    if (!getState || getState(0, &state) != ERROR_SUCCESS) return false;
+    if (!p.xinputGetState || p.xinputGetState(0, &state) != ERROR_SUCCESS) return false;
     out->dwPacketNumber = state.dwPacketNumber;
     out->Gamepad.wButtons = state.Gamepad.wButtons;
     out->Gamepad.bLeftTrigger = state.Gamepad.bLeftTrigger;
@@ -130,14 +160,13 @@ bool PollGamepad(PadState* out) {
 }
 
 void WriteLogLine(const char* line) {
-    static SRWLOCK lock = SRWLOCK_INIT;
-    static bool started = false;
-    AcquireSRWLockExclusive(&lock);
+    Win32Platform& p = Win32();
+    AcquireSRWLockExclusive(&p.logLock);
     // The log may come before the overlay has made the tool's folder.
     CreateDirectoryA("scripts\\Pexaro", nullptr);
-    AppendLogLine(kLogFile, kPreviousLogFile, line, !started);
-    started = true;
-    ReleaseSRWLockExclusive(&lock);
+    AppendLogLine(kLogFile, kPreviousLogFile, line, !p.logStarted);
+    p.logStarted = true;
+    ReleaseSRWLockExclusive(&p.logLock);
     OutputDebugStringA((std::string("Pexaro: ") + line + "\n").c_str());
 }
 
@@ -196,22 +225,8 @@ uint64_t MonotonicMs() { return GetTickCount64(); }
 
 namespace {
 
-// The background thread's queue. The thread is never stopped: it waits on the condition
-// variable between jobs and ends with the process.
-struct BackgroundQueue {
-    SRWLOCK lock = SRWLOCK_INIT;
-    CONDITION_VARIABLE ready = CONDITION_VARIABLE_INIT;
-    std::deque<std::function<void()>> jobs;
-    bool started = false;
-};
-
-BackgroundQueue& Queue() {
-    static BackgroundQueue queue;
-    return queue;
-}
-
 DWORD WINAPI BackgroundThread(void*) {
-    BackgroundQueue& q = Queue();
+    BackgroundQueue& q = Win32().background;
     for (;;) {
         AcquireSRWLockExclusive(&q.lock);
         while (q.jobs.empty()) SleepConditionVariableSRW(&q.ready, &q.lock, INFINITE, 0);
@@ -230,7 +245,7 @@ DWORD WINAPI BackgroundThread(void*) {
 }  // namespace
 
 bool RunInBackground(std::function<void()> job) {
-    BackgroundQueue& q = Queue();
+    BackgroundQueue& q = Win32().background;
     AcquireSRWLockExclusive(&q.lock);
     bool handed = true;
     if (!q.started) {
@@ -270,17 +285,18 @@ WindowRect GetWindowRectangle(void* window) {
 }
 
 bool InstallWindowProc(void* window, WindowMessageHandler handler) {
-    messageHandler = handler;
+    Win32Platform& p = Win32();
+    p.messageHandler = handler;
     // A window always has a procedure, so the previous one is never null unless the call failed.
     const LONG_PTR previous =
         SetWindowLongPtrW(static_cast<HWND>(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolWndProc));
     if (previous == 0) return false;
-    previousWndProc = reinterpret_cast<WNDPROC>(previous);
+    p.previousWndProc = reinterpret_cast<WNDPROC>(previous);
     return true;
 }
 
 intptr_t CallPreviousWindowProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return CallWindowProcW(previousWndProc, static_cast<HWND>(window), message, wParam, lParam);
+    return CallWindowProcW(Win32().previousWndProc, static_cast<HWND>(window), message, wParam, lParam);
 }
 
 }  // namespace pexaro::platform
