@@ -1,7 +1,7 @@
 #include <bit>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "matrix_expect.h"
@@ -249,6 +249,12 @@ TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
                 break;
         }
         track.updateStartTimes();
+        // A long track's whole build runs on the background thread; the next update takes it in.
+        if (track.motionPending()) {
+            platform::RunBackgroundJobs();
+            track.updateStartTimes();
+            ASSERT_FALSE(track.motionPending()) << round;
+        }
         CameraTrack whole;
         whole.motion = track.motion;
         for (const auto& node : track.nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
+#include "platform/simulated/simulated_platform.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -377,7 +378,11 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
     std::mt19937 random(22);
     const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
     const auto expectFresh = [&](bool all, int round) {
+        CurrentSampledPath(overlayState.pathView, &track);
+        // A change of the motion: the tables come from the background thread.
+        if (track.motionPending()) platform::RunBackgroundJobs();
         const SampledPath cached = CurrentSampledPath(overlayState.pathView, &track);
+        ASSERT_FALSE(track.motionPending()) << round;
         std::vector<PathSample> fresh;
         SampleTrackPath(track, fresh);
         ASSERT_EQ(cached.samples->size(), fresh.size()) << round;
