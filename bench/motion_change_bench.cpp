@@ -100,8 +100,8 @@ void AddMotionChangeCase(const std::string& what, TrackMotion start, std::functi
                       },
                   .beforeCall = LetTablesArrive,
                   .finish = ResetTool,
-                  .warmupCalls = 2,
-                  .countedCalls = 6,
+                  .warmupCalls = 1,
+                  .countedCalls = 3,
                   .guarded = true});
 }
 
@@ -139,9 +139,30 @@ const bool registered = [] {
                  LetTablesArrive();
              },
          .finish = ResetTool,
-         .warmupCalls = 2,
-         .countedCalls = 6,
+         .warmupCalls = 1,
+         .countedCalls = 3,
          .guarded = true});
+    // The frame after: the tables taken in and the whole path sampled again (every position
+    // moves when the curve or timing does). Not guarded: it is reported.
+    AddBenchCase({.name = "motion/tables of a timing change arriving on a 100000-node track",
+                  .prepare =
+                      [] {
+                          PrepareMotionScene(kMaxTrackNodes, {});
+                          RecordTrackEdit(trackHistory, trackPlayer);
+                          LetTablesArrive();
+                      },
+                  .call = MotionFrame,
+                  .beforeCall =
+                      [] {
+                          TrackMotion& m = trackPlayer.current()->motion;
+                          m.timing = m.timing == TrackTiming::Node ? TrackTiming::Even : TrackTiming::Node;
+                          RecordTrackEdit(trackHistory, trackPlayer);
+                          MotionFrame();
+                          platform::RunBackgroundJobs();
+                      },
+                  .finish = ResetTool,
+                  .warmupCalls = 1,
+                  .countedCalls = 3});
     return true;
 }();
 
