@@ -77,8 +77,10 @@ void MotionFrame() {
     DrawOverlayFrame(ToolOverlayContext(), scene);
 }
 
-// What happens between two changes: the background thread builds, a frame takes the tables in.
+// What happens between two changes: a frame hands the build (unless one is on its way), the
+// background thread builds, a frame takes the tables in.
 void LetTablesArrive() {
+    MotionFrame();
     platform::RunBackgroundJobs();
     MotionFrame();
 }

@@ -452,6 +452,53 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
     expectFresh(true, -2);
 }
 
+// A motion choice changed on a long track: until its tables arrive from the background thread
+// the view keeps the path it drew and the timeline says so and waits; then the path is the one
+// the new choice plays.
+TEST_F(PathView, ALongTracksNewMotionIsShownWhenItsTablesArrive) {
+    StartOverlay();
+    CameraTrack& track = *trackPlayer.current();
+    track.mode = cameraMode;
+    for (size_t i = 0; i < kMotionBuildInFrame + 100; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = ++track.nodeCounter;
+        node->position = {static_cast<float>(i), 20.0f * std::sin(0.05f * static_cast<float>(i)), 0.0f};
+        node->orientation = {0, 0, 0, 1};
+        node->time = i % 2 ? 0.25f : 2.0f;  // uneven: even timing moves every sample's time
+        track.nodes.push_back(std::move(node));
+    }
+    track.noteNodes(0, 0);
+    ui.Click("TRACKS");
+    ui.MoveMouseAway();
+    ui.Frame();
+    const std::vector<PathSample> before = *CurrentSampledPath(overlayState.pathView, &track).samples;
+    EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    track.motion.timing = TrackTiming::Even;
+    ui.Frame();
+    ASSERT_TRUE(track.motionPending());
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText(kMsgBuildingMotion));
+    const std::vector<PathSample>& shown = *CurrentSampledPath(overlayState.pathView, &track).samples;
+    ASSERT_EQ(shown.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(shown[i].time, before[i].time) << i;
+    platform::RunBackgroundJobs();
+    ui.Frame();
+    ui.Frame();
+    EXPECT_FALSE(track.motionPending());
+    EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    const std::vector<PathSample> after = *CurrentSampledPath(overlayState.pathView, &track).samples;
+    std::vector<PathSample> fresh;
+    SampleTrackPath(track, fresh);
+    ASSERT_EQ(after.size(), fresh.size());
+    size_t moved = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(after[i].position, fresh[i].position) << i;
+        ASSERT_EQ(after[i].time, fresh[i].time) << i;
+        moved += after[i].time != before[i].time ? 1 : 0;
+    }
+    EXPECT_GT(moved, fresh.size() / 2);
+}
+
 // A thousand nodes a unit apart: the picture holds the path, both ends, the selected node and a
 // readable few numbers, drawn with a fraction of the vertices one dot and eight line points per
 // node would take.
