@@ -188,7 +188,9 @@ struct CameraTrack {
     // hands them again). computeStartTimes always builds at once.
     void updateStartTimes();
     // The tables are being built off the frame: they are not the nodes' and the motion's yet.
-    bool motionPending() const { return building != nullptr; }
+    bool motionPending() const {
+        return building && !(tables.motion == motion && tables.nodeCount == nodes.size() && edits.at(tables.mark));
+    }
     // The last node's start time: how long the track plays (the exact sum of the node times).
     double totalTime() const;
 };

@@ -255,7 +255,8 @@ PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
     const uint64_t mark = track->edits.mark();
     const bool sameTrack = cache.valid && cache.track == track;
     const bool sameMotion = sameTrack && cache.motion == track->motion;
-    if (sameMotion && cache.mark == mark) {
+    // A build on its way for a change since taken back is dropped by the update below.
+    if (sameMotion && cache.mark == mark && !track->building) {
 #ifndef NDEBUG
         // An edit that wrote to a node without reporting it shows here, in every debug run.
         assert(cache.sampledNodes.size() == track->nodes.size() && "a node was added or removed unreported");

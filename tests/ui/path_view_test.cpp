@@ -473,6 +473,19 @@ TEST_F(PathView, ALongTracksNewMotionIsShownWhenItsTablesArrive) {
     ui.Frame();
     const std::vector<PathSample> before = *CurrentSampledPath(overlayState.pathView, &track).samples;
     EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    // Taken back before the build ran: the view is up to date at once, and the build is dropped.
+    const uint64_t drawn = CurrentSampledPath(overlayState.pathView, &track).generation;
+    track.motion.timing = TrackTiming::Even;
+    ui.Frame();
+    ASSERT_TRUE(track.motionPending());
+    track.motion.timing = TrackTiming::Node;
+    ui.Frame();
+    EXPECT_FALSE(track.motionPending());
+    EXPECT_EQ(track.building, nullptr);
+    EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    platform::RunBackgroundJobs();
+    ui.Frame();
+    EXPECT_EQ(CurrentSampledPath(overlayState.pathView, &track).generation, drawn);
     track.motion.timing = TrackTiming::Even;
     ui.Frame();
     ASSERT_TRUE(track.motionPending());
