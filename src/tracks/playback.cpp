@@ -1,12 +1,14 @@
 // Playback along the current track: by default a uniform Catmull-Rom spline through the nodes,
 // advanced by the host's frame time; a track's motion settings play from the tables built when it
 // changed (track_motion.cpp). Runs inside the host's frame, so nothing here allocates.
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 
 #include "camera/free_camera.h"
+#include "platform/platform.h"
 #include "tracks/track_player.h"
 
 namespace pexaro {
@@ -123,7 +125,123 @@ void SetStart(CameraNode& node, float time, float rest) {
 
 }  // namespace
 
+// Tables being built whole off the frame: a copy of the nodes and the motion they are built for,
+// and, once `done`, the tables and each node's start time and rest.
+struct MotionBuild {
+    std::vector<CameraNode> nodes;
+    TrackMotion motion;
+    uint64_t mark = 0;
+    MotionTables tables;
+    std::vector<float> start, rest;
+    std::atomic<bool> cancelled{false}, done{false};
+};
+
+namespace {
+
+// The background thread's part: what computeStartTimes makes of the copy.
+void BuildWhole(MotionBuild& job) {
+    if (job.cancelled.load(std::memory_order_relaxed)) return;
+    CameraTrack whole;
+    whole.motion = job.motion;
+    whole.nodes.reserve(job.nodes.size());
+    for (const CameraNode& node : job.nodes) whole.nodes.push_back(std::make_unique<CameraNode>(node));
+    job.nodes = {};
+    whole.computeStartTimes();
+    job.start.reserve(whole.nodes.size());
+    job.rest.reserve(whole.nodes.size());
+    for (const auto& node : whole.nodes) {
+        job.start.push_back(node->startTime);
+        job.rest.push_back(node->startRest);
+    }
+    job.tables = std::move(whole.tables);
+    job.done.store(true, std::memory_order_release);
+}
+
+// A build handed earlier is no longer wanted: the thread skips it if it has not begun, and
+// whatever it makes is dropped.
+void DropBuild(CameraTrack& track) {
+    if (!track.building) return;
+    track.building->cancelled.store(true, std::memory_order_relaxed);
+    track.building.reset();
+}
+
+// Hands the background thread a build for the nodes and the motion as they are now, unless one
+// is on its way for them; false when it cannot be handed.
+bool BuildOffFrame(CameraTrack& track) {
+    const uint64_t mark = track.edits.mark();
+    if (track.building && track.building->mark == mark && track.building->motion == track.motion) return true;
+    DropBuild(track);
+    auto job = std::make_shared<MotionBuild>();
+    job->nodes.reserve(track.nodes.size());
+    for (const auto& node : track.nodes) job->nodes.push_back(*node);
+    job->motion = track.motion;
+    job->mark = mark;
+    if (!platform::RunInBackground([job] { BuildWhole(*job); })) return false;
+    track.building = std::move(job);
+    return true;
+}
+
+// The build handed for these nodes and this motion, once done, as the tables and start times;
+// false (and a build made for others dropped) when there is none.
+bool TakeBuild(CameraTrack& track) {
+    if (!track.building || !track.building->done.load(std::memory_order_acquire)) return false;
+    const std::shared_ptr<MotionBuild> job = std::move(track.building);
+    const size_t n = track.nodes.size();
+    if (job->motion != track.motion || !track.edits.at(job->mark) || job->start.size() != n) return false;
+    track.tables = std::move(job->tables);
+    track.tables.mark = job->mark;
+    for (size_t i = 0; i < n; ++i) SetStart(*track.nodes[i], job->start[i], job->rest[i]);
+    return true;
+}
+
+// Debug builds: the tables and start times as a whole build makes them. An edit that wrote to a
+// node without reporting it shows here, in every debug run.
+void CheckAgainstWhole([[maybe_unused]] const CameraTrack& track) {
+#ifndef NDEBUG
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const size_t n = track.nodes.size();
+    CameraTrack whole;
+    whole.motion = track.motion;
+    for (const auto& node : track.nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));
+    whole.computeStartTimes();
+    const auto sameSegment = [&same](const SegmentMotion& a, const SegmentMotion& b) {
+        return same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) && same(a.b.x, b.b.x) &&
+               same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) && same(a.c.y, b.c.y) &&
+               same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease && same(a.rate, b.rate);
+    };
+    const auto sameArc = [&same](const ArcPoint& a, const ArcPoint& b) {
+        return same(a.u, b.u) && same(a.s, b.s) && same(a.speed, b.speed) && same(a.scale, b.scale);
+    };
+    const auto sameTurn = [&same](const SegmentTurn& a, const SegmentTurn& b) {
+        return same(a.from.x, b.from.x) && same(a.from.y, b.from.y) && same(a.from.z, b.from.z) &&
+               same(a.from.w, b.from.w) && same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) &&
+               same(a.b.x, b.b.x) && same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) &&
+               same(a.c.y, b.c.y) && same(a.c.z, b.c.z);
+    };
+    assert(track.tables.active == whole.tables.active && track.tables.eased == whole.tables.eased &&
+           track.tables.segments.size() == whole.tables.segments.size() &&
+           track.tables.turns.size() == whole.tables.turns.size() &&
+           track.tables.arc.size() == whole.tables.arc.size() && track.tables.arcs.size() == whole.tables.arcs.size() &&
+           "a node changed without noteNodes");
+    for (size_t i = 0; i < track.tables.arc.size(); ++i)
+        assert(sameArc(track.tables.arc[i], whole.tables.arc[i]) && "the arc tables differ from whole ones");
+    for (size_t i = 0; i < track.tables.arcs.size(); ++i)
+        assert(std::memcmp(&track.tables.arcs[i], &whole.tables.arcs[i], sizeof(SegmentArc)) == 0 &&
+               "the arc tables differ from whole ones");
+    for (size_t i = 0; i < n; ++i)
+        assert(same(track.nodes[i]->startTime, whole.nodes[i]->startTime) &&
+               same(track.nodes[i]->startRest, whole.nodes[i]->startRest) && "a node changed without noteNodes");
+    for (size_t i = 0; i < track.tables.segments.size(); ++i)
+        assert(sameSegment(track.tables.segments[i], whole.tables.segments[i]) && "the tables differ from whole ones");
+    for (size_t i = 0; i < track.tables.turns.size(); ++i)
+        assert(sameTurn(track.tables.turns[i], whole.tables.turns[i]) && "the turns differ from whole ones");
+#endif
+}
+
+}  // namespace
+
 void CameraTrack::computeStartTimes() {
+    DropBuild(*this);
     float time = 0.0f, rest = 0.0f;
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (i > 0) AdvanceClock(time, rest, nodes[i]->time);
@@ -138,14 +256,23 @@ void CameraTrack::computeStartTimes() {
 
 void CameraTrack::updateStartTimes() {
     const size_t n = nodes.size();
+    if (TakeBuild(*this)) {
+        CheckAgainstWhole(*this);
+        return;
+    }
     const NodeChange change = edits.since(tables.mark);
-    if (!change.any && tables.motion == motion && tables.nodeCount == n) return;
+    if (!change.any && tables.motion == motion && tables.nodeCount == n) {
+        DropBuild(*this);
+        return;
+    }
     // Even timing shares the time out by length over the whole track (ShareEvenTime); even timing
     // with smooth turning, whose turns follow those times, is built whole.
     const size_t had = tables.nodeCount, most = n < had ? n : had;
     const size_t front = change.front < most ? change.front : most;
     const size_t back = change.back < most - front ? change.back : most - front;
-    if (!change.any || !UpdateMotion(*this, front, back)) {
+    if (!change.any || !UpdateMotion(*this, front, back, kMotionBuildInFrame)) {
+        // A long track's whole build would hold up the frame.
+        if (n > kMotionBuildInFrame && BuildOffFrame(*this)) return;
         computeStartTimes();
         return;
     }
@@ -175,43 +302,8 @@ void CameraTrack::updateStartTimes() {
         }
     }
     tables.mark = edits.mark();
-#ifndef NDEBUG
-    // An edit that wrote to a node without reporting it shows here, in every debug run.
-    CameraTrack whole;
-    whole.motion = motion;
-    for (const auto& node : nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));
-    whole.computeStartTimes();
-    const auto sameSegment = [&same](const SegmentMotion& a, const SegmentMotion& b) {
-        return same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) && same(a.b.x, b.b.x) &&
-               same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) && same(a.c.y, b.c.y) &&
-               same(a.c.z, b.c.z) && same(a.length, b.length) && a.ease == b.ease && same(a.rate, b.rate);
-    };
-    const auto sameArc = [&same](const ArcPoint& a, const ArcPoint& b) {
-        return same(a.u, b.u) && same(a.s, b.s) && same(a.speed, b.speed) && same(a.scale, b.scale);
-    };
-    const auto sameTurn = [&same](const SegmentTurn& a, const SegmentTurn& b) {
-        return same(a.from.x, b.from.x) && same(a.from.y, b.from.y) && same(a.from.z, b.from.z) &&
-               same(a.from.w, b.from.w) && same(a.a.x, b.a.x) && same(a.a.y, b.a.y) && same(a.a.z, b.a.z) &&
-               same(a.b.x, b.b.x) && same(a.b.y, b.b.y) && same(a.b.z, b.b.z) && same(a.c.x, b.c.x) &&
-               same(a.c.y, b.c.y) && same(a.c.z, b.c.z);
-    };
-    assert(tables.active == whole.tables.active && tables.eased == whole.tables.eased &&
-           tables.segments.size() == whole.tables.segments.size() && tables.turns.size() == whole.tables.turns.size() &&
-           tables.arc.size() == whole.tables.arc.size() && tables.arcs.size() == whole.tables.arcs.size() &&
-           "a node changed without noteNodes");
-    for (size_t i = 0; i < tables.arc.size(); ++i)
-        assert(sameArc(tables.arc[i], whole.tables.arc[i]) && "the arc tables differ from whole ones");
-    for (size_t i = 0; i < tables.arcs.size(); ++i)
-        assert(std::memcmp(&tables.arcs[i], &whole.tables.arcs[i], sizeof(SegmentArc)) == 0 &&
-               "the arc tables differ from whole ones");
-    for (size_t i = 0; i < n; ++i)
-        assert(same(nodes[i]->startTime, whole.nodes[i]->startTime) &&
-               same(nodes[i]->startRest, whole.nodes[i]->startRest) && "a node changed without noteNodes");
-    for (size_t i = 0; i < tables.segments.size(); ++i)
-        assert(sameSegment(tables.segments[i], whole.tables.segments[i]) && "the tables differ from whole ones");
-    for (size_t i = 0; i < tables.turns.size(); ++i)
-        assert(sameTurn(tables.turns[i], whole.tables.turns[i]) && "the turns differ from whole ones");
-#endif
+    DropBuild(*this);
+    CheckAgainstWhole(*this);
 }
 
 namespace {
@@ -384,10 +476,11 @@ PlaybackFrame Evaluate(const std::vector<std::unique_ptr<CameraNode>>& nodes, co
 }
 
 // The tables a track plays by: none for one of default settings, or one whose tables were built
-// for another node count.
+// for other nodes (another count, or since edited) or another motion.
 const MotionTables* TablesOf(const CameraTrack& track) {
     const MotionTables& tables = track.tables;
-    const bool motion = tables.active && tables.nodeCount == track.nodes.size() && track.nodes.size() >= 2;
+    const bool motion = tables.active && tables.nodeCount == track.nodes.size() && track.nodes.size() >= 2 &&
+                        tables.motion == track.motion && track.edits.at(tables.mark);
     return motion ? &tables : nullptr;
 }
 

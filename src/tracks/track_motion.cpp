@@ -553,7 +553,7 @@ void UpdateTurns(CameraTrack& track, size_t from, size_t toHad, size_t toNow) {
 
 }  // namespace
 
-bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
+bool UpdateMotion(CameraTrack& track, size_t front, size_t back, size_t wholeAbove) {
     MotionTables& tables = track.tables;
     // Even timing with smooth turning: the turns follow the start times, which every edit shares
     // out again over the whole track.
@@ -565,17 +565,19 @@ bool UpdateMotion(CameraTrack& track, size_t front, size_t back) {
     const auto& nodes = track.nodes;
     const size_t n = nodes.size(), had = tables.nodeCount;
     const size_t endHad = had - back, endNow = n - back;  // the nodes the edit replaced, and its own
-    for (size_t i = front; i < endHad; ++i) tables.eased -= tables.eases[i] != NodeEase::None ? 1 : 0;
-    Replace(tables.eases, endHad, endNow);
-    for (size_t i = front; i < endNow; ++i) {
-        tables.eases[i] = nodes[i]->ease;
-        tables.eased += nodes[i]->ease != NodeEase::None ? 1 : 0;
-    }
+    size_t eased = tables.eased;
+    for (size_t i = front; i < endHad; ++i) eased -= tables.eases[i] != NodeEase::None ? 1 : 0;
+    for (size_t i = front; i < endNow; ++i) eased += nodes[i]->ease != NodeEase::None ? 1 : 0;
     const bool smooth = track.motion.turn == TrackTurn::Smooth;
     const bool wasActive = tables.active && had >= 2 && tables.segments.size() == had - 1 &&
                            (!smooth || tables.turns.size() == had - 1) &&
                            (!even || (tables.arcs.size() == had - 1 && tables.arc.size() == (had - 1) * kArcPoints));
-    tables.active = tables.eased > 0 || track.motion != TrackMotion{};
+    const bool active = eased > 0 || track.motion != TrackMotion{};
+    if (active && !wasActive && n >= 2 && n > wholeAbove) return false;
+    Replace(tables.eases, endHad, endNow);
+    for (size_t i = front; i < endNow; ++i) tables.eases[i] = nodes[i]->ease;
+    tables.eased = eased;
+    tables.active = active;
     tables.nodeCount = n;
     if (!tables.active || n < 2) {
         tables.segments.clear();

@@ -77,6 +77,9 @@ class NodeEdits {
     // What changed since `mark`; everything when it is no mark of these nodes, or one the log
     // has let go (it keeps a few: the oldest, which the history holds longest, and the two newest).
     NodeChange since(uint64_t mark) const;
+    // Whether `mark` is a mark of the nodes as they are now (nothing changed since), without
+    // taking one.
+    bool at(uint64_t mark) const { return mark == current; }
     // An edit that left the first `front` and the last `back` nodes as they were (together no
     // more than the list held before it, nor after).
     void note(size_t front, size_t back);
@@ -94,6 +97,11 @@ class NodeEdits {
     mutable size_t used = 0;
     mutable bool taken = false;
 };
+
+// What one background build of a track's tables holds (playback.cpp).
+struct MotionBuild;
+// The most nodes whose tables updateStartTimes builds whole inside the frame: about 5 ms.
+inline constexpr size_t kMotionBuildInFrame = 2000;
 
 struct TrackCamera {
     Float4 position;
@@ -136,6 +144,9 @@ struct CameraTrack {
     MotionTables tables;  // built from the nodes and `motion` by computeStartTimes
     NodeEdits edits;      // where the nodes changed, for those who keep what they were
     SavedFile saved;      // the file it came from or went to
+    // The tables and start times being built whole on the background thread (updateStartTimes),
+    // for the nodes' mark and the motion it was handed; null when none is.
+    std::shared_ptr<MotionBuild> building;
 
     // Node `index`, to change its fields: reported as changed.
     CameraNode& editNode(size_t index);
@@ -168,7 +179,17 @@ struct CameraTrack {
     // where the sum comes out as it was, the tables only about the edit (UpdateMotion); otherwise
     // computeStartTimes. An edit of the middle node's time of a long
     // track walks the nodes after it, a node added at the end only that node.
+    // Where the tables would be built whole for more than kMotionBuildInFrame nodes (a motion
+    // choice changed, or an undo of one, the first eased node, any edit in even timing with smooth
+    // turning), a copy of the nodes goes to the background thread instead and the tables and
+    // start times stay as they were, unplayed (TablesOf), until a later call finds the build done
+    // and takes it in, if the nodes and the motion are still the ones it was made for (else it
+    // hands them again). computeStartTimes always builds at once.
     void updateStartTimes();
+    // The tables are being built off the frame: they are not the nodes' and the motion's yet.
+    bool motionPending() const {
+        return building && !(tables.motion == motion && tables.nodeCount == nodes.size() && edits.at(tables.mark));
+    }
     // The last node's start time: how long the track plays (the exact sum of the node times).
     double totalTime() const;
 };
@@ -198,7 +219,9 @@ void ShareEvenTime(CameraTrack& track);
 // made again (all of them when the tables come into use); even timing's start times are then
 // shared out again (ShareEvenTime). False, with nothing changed, for even timing with smooth
 // turning, whose turns follow start times every edit moves: built whole.
-bool UpdateMotion(CameraTrack& track, size_t front, size_t back);
+// With `wholeAbove`, false too (nothing changed) where it would build them whole for more
+// nodes than that.
+bool UpdateMotion(CameraTrack& track, size_t front, size_t back, size_t wholeAbove = SIZE_MAX);
 
 // The rule for adding a node, in one place: the track is bound to `mode` or to none yet
 // (ModeMatches), it has room (IsFull), the tool camera is on and no track plays. addNode (and so

@@ -255,7 +255,8 @@ PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
     const uint64_t mark = track->edits.mark();
     const bool sameTrack = cache.valid && cache.track == track;
     const bool sameMotion = sameTrack && cache.motion == track->motion;
-    if (sameMotion && cache.mark == mark) {
+    // A build on its way for a change since taken back is dropped by the update below.
+    if (sameMotion && cache.mark == mark && !track->building) {
 #ifndef NDEBUG
         // An edit that wrote to a node without reporting it shows here, in every debug run.
         assert(cache.sampledNodes.size() == track->nodes.size() && "a node was added or removed unreported");
@@ -265,6 +266,15 @@ PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
         return cache;
     }
     track->updateStartTimes();
+    if (track->motionPending()) {
+        // The tables are built off the frame: the path drawn so far stays until they arrive, or
+        // none is drawn where that path had other nodes.
+        if (!sameTrack || cache.sampledNodes.size() != track->nodes.size()) {
+            cache = PathCache{};
+            cache.generation = ++state.generations;
+        }
+        return cache;
+    }
     const size_t n = track->nodes.size();
     const size_t had = cache.sampledNodes.size();
     // A sample's position comes from its segment's four nodes whatever the settings, but even
@@ -420,6 +430,7 @@ float PathTotal(PathViewState& pathView, CameraTrack* track) {
 // What the timeline can reach: a track of two nodes or more with a positive, finite length.
 bool Scrubbable(PathViewState& pathView, CameraTrack* track) {
     if (!track || !CanPlay(*track)) return false;
+    if (track->motionPending()) return false;  // until its tables arrive, it would not play as shown
     const float total = PathTotal(pathView, track);
     return Finite(total) && total > 0.0f;
 }
@@ -442,6 +453,8 @@ void DrawTimeline(const OverlayContext& ctx, CameraTrack* track, bool playing) {
     const float total = usable ? PathTotal(ctx.overlay.pathView, track) : 0.0f;
     char format[48];
     std::snprintf(format, sizeof format, "%%.2f s of %.2f s", static_cast<double>(total));
+    // A long track's tables after a change of its motion come from the background thread.
+    if (track && track->motionPending()) std::snprintf(format, sizeof format, "%s", kMsgBuildingMotion);
     ImGui::Text("Timeline");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);

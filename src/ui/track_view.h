@@ -16,6 +16,8 @@ struct OverlayContext;
 struct PathViewState;
 
 inline constexpr const char* kTrackViewWindowName = "Path view";
+// The timeline's text while the current track's tables are built off the frame.
+inline constexpr const char* kMsgBuildingMotion = "Building the track's motion...";
 // Points per segment of the drawn path.
 inline constexpr int32_t kPathSamplesPerSegment = 8;
 

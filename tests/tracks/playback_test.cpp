@@ -249,6 +249,12 @@ TEST_F(Playback, UpdatedStartTimesAndTablesAreThoseOfTheWholeTrack) {
                 break;
         }
         track.updateStartTimes();
+        // A long track's whole build runs on the background thread; the next update takes it in.
+        if (track.motionPending()) {
+            platform::RunBackgroundJobs();
+            track.updateStartTimes();
+            ASSERT_FALSE(track.motionPending()) << round;
+        }
         CameraTrack whole;
         whole.motion = track.motion;
         for (const auto& node : track.nodes) whole.nodes.push_back(std::make_unique<CameraNode>(*node));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/free_camera.h"
+#include "platform/simulated/simulated_platform.h"
 #include "tracks/track_history.h"
 #include "tracks/track_player.h"
 #include "ui/overlay.h"
@@ -377,7 +378,11 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
     std::mt19937 random(22);
     const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
     const auto expectFresh = [&](bool all, int round) {
+        CurrentSampledPath(overlayState.pathView, &track);
+        // A change of the motion: the tables come from the background thread.
+        if (track.motionPending()) platform::RunBackgroundJobs();
         const SampledPath cached = CurrentSampledPath(overlayState.pathView, &track);
+        ASSERT_FALSE(track.motionPending()) << round;
         std::vector<PathSample> fresh;
         SampleTrackPath(track, fresh);
         ASSERT_EQ(cached.samples->size(), fresh.size()) << round;
@@ -445,6 +450,66 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
     ui.Click("Side");
     ui.Frame();
     expectFresh(true, -2);
+}
+
+// A motion choice changed on a long track: until its tables arrive from the background thread
+// the view keeps the path it drew and the timeline says so and waits; then the path is the one
+// the new choice plays.
+TEST_F(PathView, ALongTracksNewMotionIsShownWhenItsTablesArrive) {
+    StartOverlay();
+    CameraTrack& track = *trackPlayer.current();
+    track.mode = cameraMode;
+    for (size_t i = 0; i < kMotionBuildInFrame + 100; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = ++track.nodeCounter;
+        node->position = {static_cast<float>(i), 20.0f * std::sin(0.05f * static_cast<float>(i)), 0.0f};
+        node->orientation = {0, 0, 0, 1};
+        node->time = i % 2 ? 0.25f : 2.0f;  // uneven: even timing moves every sample's time
+        track.nodes.push_back(std::move(node));
+    }
+    track.noteNodes(0, 0);
+    ui.Click("TRACKS");
+    ui.MoveMouseAway();
+    ui.Frame();
+    const std::vector<PathSample> before = *CurrentSampledPath(overlayState.pathView, &track).samples;
+    EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    // Taken back before the build ran: the view is up to date at once, and the build is dropped.
+    const uint64_t drawn = CurrentSampledPath(overlayState.pathView, &track).generation;
+    track.motion.timing = TrackTiming::Even;
+    ui.Frame();
+    ASSERT_TRUE(track.motionPending());
+    track.motion.timing = TrackTiming::Node;
+    ui.Frame();
+    EXPECT_FALSE(track.motionPending());
+    EXPECT_EQ(track.building, nullptr);
+    EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    platform::RunBackgroundJobs();
+    ui.Frame();
+    EXPECT_EQ(CurrentSampledPath(overlayState.pathView, &track).generation, drawn);
+    track.motion.timing = TrackTiming::Even;
+    ui.Frame();
+    ASSERT_TRUE(track.motionPending());
+    ui.Frame();
+    EXPECT_TRUE(ui.HasText(kMsgBuildingMotion));
+    const std::vector<PathSample>& shown = *CurrentSampledPath(overlayState.pathView, &track).samples;
+    ASSERT_EQ(shown.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(shown[i].time, before[i].time) << i;
+    platform::RunBackgroundJobs();
+    ui.Frame();
+    ui.Frame();
+    EXPECT_FALSE(track.motionPending());
+    EXPECT_FALSE(ui.HasText(kMsgBuildingMotion));
+    const std::vector<PathSample> after = *CurrentSampledPath(overlayState.pathView, &track).samples;
+    std::vector<PathSample> fresh;
+    SampleTrackPath(track, fresh);
+    ASSERT_EQ(after.size(), fresh.size());
+    size_t moved = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(after[i].position, fresh[i].position) << i;
+        ASSERT_EQ(after[i].time, fresh[i].time) << i;
+        moved += after[i].time != before[i].time ? 1 : 0;
+    }
+    EXPECT_GT(moved, fresh.size() / 2);
 }
 
 // A thousand nodes a unit apart: the picture holds the path, both ends, the selected node and a
