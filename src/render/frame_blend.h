@@ -27,7 +27,7 @@ uint8_t Linear16ToSrgb(uint16_t linear16);
 // for every frame of a render: adding and finishing allocate nothing.
 struct FrameBlend {
     uint32_t width = 0, height = 0;
-    uint32_t added = 0;           // sub-frames summed since StartBlend or FinishBlend
+    uint32_t added = 0;          // sub-frames summed since StartBlend or FinishBlend
     std::vector<uint32_t> sums;  // 4 a pixel, in the pixels' own byte order
 };
 

@@ -14,11 +14,11 @@ inline constexpr const char* kRenderChanFileName = "camera.chan";
 
 // What render.json says beyond the plan.
 struct RenderInfo {
-    std::string track;            // the track's name as the player sees it
+    std::string track;               // the track's name as the player sees it
     uint32_t width = 0, height = 0;  // the frames' size in pixels
-    double fovScale = 1.0;        // the game's field-of-view rule in force (FovScale, camera/fov_rule.h)
-    bool fovScaleMeasured = false;  // measured from the game's projection, or the setting's default
-    bool yUp = false;             // camera.chan's axes (ChanOptions::yUp)
+    double fovScale = 1.0;           // the game's field-of-view rule in force (FovScale, camera/fov_rule.h)
+    bool fovScaleMeasured = false;   // measured from the game's projection, or the setting's default
+    bool yUp = false;                // camera.chan's axes (ChanOptions::yUp)
 };
 
 // render.json: the frame rate as "N/D" and as its two numbers, the frame count and the files'

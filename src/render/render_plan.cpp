@@ -30,8 +30,8 @@ bool PlanRender(const CameraTrack& track, const RenderRequest& request, RenderPl
     if (request.samples < kMinSamples || request.samples > kMaxSamples)
         return Refuse(error, "Samples must be 1 to 64 sub-frames a frame, not " + std::to_string(request.samples));
     if (request.shutterDegrees > kMaxShutterDegrees)
-        return Refuse(error, "The shutter angle must be 0 to 360 degrees, not " +
-                                 std::to_string(request.shutterDegrees));
+        return Refuse(error,
+                      "The shutter angle must be 0 to 360 degrees, not " + std::to_string(request.shutterDegrees));
     const double end = track.totalTime();
     if (!(end > 0.0) || !std::isfinite(end)) return Refuse(error, "The track plays for no time: nothing to render");
     double start = 0.0;

@@ -66,8 +66,8 @@ struct TickStream {
     // part of the shutter stepped over).
     uint64_t openWhole = 0, openRest = 0;
     uint64_t wrapWhole = 0, wrapRest = 0;
-    TickPosition now;   // this present's
-    TickPosition next;  // the next present's: the boundary a poll stays below
+    TickPosition now;    // this present's
+    TickPosition next;   // the next present's: the boundary a poll stays below
     uint64_t creep = 0;  // ticks a poll adds to the one before it since the present
 };
 

@@ -24,10 +24,21 @@ TEST(FrameRateTest, ParsesWholeAndFractionalRates) {
         const char* text;
         uint32_t num, den;
     } cases[] = {
-        {"24", 24, 1},          {"25", 25, 1},         {"30", 30, 1},           {"50", 50, 1},
-        {"60", 60, 1},          {"120", 120, 1},       {"24000/1001", 24000, 1001}, {"30000/1001", 30000, 1001},
-        {"60000/1001", 60000, 1001}, {" 60 / 2 ", 30, 1}, {"1", 1, 1},          {"1000", 1000, 1},
-        {"1000000/1000", 1000, 1}, {"2000/2", 1000, 1}, {"999999/1000000", 0, 0},  // below 1 fps: refused
+        {"24", 24, 1},
+        {"25", 25, 1},
+        {"30", 30, 1},
+        {"50", 50, 1},
+        {"60", 60, 1},
+        {"120", 120, 1},
+        {"24000/1001", 24000, 1001},
+        {"30000/1001", 30000, 1001},
+        {"60000/1001", 60000, 1001},
+        {" 60 / 2 ", 30, 1},
+        {"1", 1, 1},
+        {"1000", 1000, 1},
+        {"1000000/1000", 1000, 1},
+        {"2000/2", 1000, 1},
+        {"999999/1000000", 0, 0},  // below 1 fps: refused
     };
     for (const auto& c : cases) {
         FrameRate rate;
@@ -143,8 +154,17 @@ TEST(FrameTimeTest, SubFramesSpreadOverTheOpenShutter) {
 }
 
 TEST(MulDivTest, MatchesA128BitReference) {
-    const uint64_t values[] = {0, 1, 3, 1000, 1001, 10000000, 3579545, 0xFFFFFFFFull, 0x100000000ull,
-                               0x123456789ABCDEFull, std::numeric_limits<uint64_t>::max() / 3,
+    const uint64_t values[] = {0,
+                               1,
+                               3,
+                               1000,
+                               1001,
+                               10000000,
+                               3579545,
+                               0xFFFFFFFFull,
+                               0x100000000ull,
+                               0x123456789ABCDEFull,
+                               std::numeric_limits<uint64_t>::max() / 3,
                                std::numeric_limits<uint64_t>::max()};
     for (uint64_t a : values)
         for (uint64_t b : values)
@@ -182,9 +202,9 @@ TEST(VirtualClockTest, TicksExactAtEveryPresent) {
     } cases[] = {
         {{60000, 1001}, 1, 180, 10000000, 71929},  // 20 minutes and a frame
         {{30000, 1001}, 16, 180, 10000000, 20000},
-        {{24, 1}, 64, 172, 3579545, 20000},  // an ACPI timer's odd frequency
+        {{24, 1}, 64, 172, 3579545, 20000},             // an ACPI timer's odd frequency
         {{60000, 1001}, 3, 360, 2997924580ull, 30000},  // a processor's counter
-        {{1000, 1}, 64, 1, 10000000, 20000},  // steps under one tick
+        {{1000, 1}, 64, 1, 10000000, 20000},            // steps under one tick
         {{7, 3}, 5, 0, 10000000, 1000},
     };
     for (const auto& c : cases) {
@@ -244,7 +264,8 @@ TEST(VirtualClockTest, CreepNeverCrossesTheNextFrame) {
         const ClockOrigin origin = Origin(c.frequency);
         StartVirtualClock(clock, c.rate, c.samples, c.shutter, origin);
         for (uint64_t p = 0; p < 40; ++p) {
-            const uint64_t here = origin.performanceCounter + ReferenceTicks(c.frequency, c.rate, c.samples, c.shutter, p);
+            const uint64_t here =
+                origin.performanceCounter + ReferenceTicks(c.frequency, c.rate, c.samples, c.shutter, p);
             const uint64_t next =
                 origin.performanceCounter + ReferenceTicks(c.frequency, c.rate, c.samples, c.shutter, p + 1);
             const uint64_t hereMs = origin.tickCount64 + ReferenceTicks(1000, c.rate, c.samples, c.shutter, p);
