@@ -85,7 +85,10 @@ bool ParseFrameRate(std::string_view text, FrameRate& rate, std::string& error) 
         error = "Enter a frame rate: " + std::string(kFrameRateForm);
         return false;
     }
-    const std::string quoted = "\"" + std::string(text.substr(0, 32)) + (text.size() > 32 ? "...\"" : "\"");
+    // Built by appends: GCC 12's -Wrestrict misreads "\"" + std::string(...) at -O3.
+    std::string quoted(1, '"');
+    quoted.append(text.substr(0, 32));
+    quoted.append(text.size() > 32 ? "...\"" : "\"");
     const size_t slash = text.find('/');
     uint64_t num = 0, den = 1;
     bool tooLarge = false;
