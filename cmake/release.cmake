@@ -25,7 +25,7 @@ set(release_inputs
   ${CMAKE_SOURCE_DIR}/resources/pexaro-track.txt ${CMAKE_SOURCE_DIR}/src/cli/usage.txt
   ${IMGUI_DIR}/LICENSE.txt ${IMGUI_DIR}/debian/copyright ${CMAKE_SOURCE_DIR}/tools/release.py
   # The files whose packages' notices go in: a package update touches them.
-  ${PEXARO_FONT_TEXT} ${PEXARO_FONT_BANNER} ${NLOHMANN_JSON_HEADERS}/json.hpp
+  ${PEXARO_FONT_TEXT} ${PEXARO_FONT_BANNER} ${NLOHMANN_JSON_HEADERS}/json.hpp ${STB_IMAGE_WRITE_HEADER}
   ${PEXARO_LIBMINGW32} ${PEXARO_LIBWINPTHREAD} ${PEXARO_LIBSTDCXX} ${PEXARO_LIBGCC})
 add_custom_command(
   OUTPUT ${PEXARO_RELEASE_ZIP} ${PEXARO_RELEASE_DIR}/SHA256SUMS
@@ -37,6 +37,7 @@ add_custom_command(
     --license ${CMAKE_SOURCE_DIR}/LICENSE --imgui ${IMGUI_DIR}
     --font-text ${PEXARO_FONT_TEXT} --font-banner ${PEXARO_FONT_BANNER}
     --json ${NLOHMANN_JSON_HEADERS}/json.hpp
+    --stb ${STB_IMAGE_WRITE_HEADER}
     --mingw-runtime ${PEXARO_LIBMINGW32} ${PEXARO_LIBWINPTHREAD}
     --gcc-runtime ${PEXARO_LIBSTDCXX} ${PEXARO_LIBGCC}
     --out ${PEXARO_RELEASE_DIR}

@@ -7,7 +7,8 @@
 #   settings       the settings file and the tool settings
 #   camera         camera math, free camera, view output
 #   tracks         tracks, playback, track files (may use camera)
-#   ui             the overlay, over the records the app hands it (may use tracks and below)
+#   render         the render's clock, plan, blending and files (may use tracks and below)
+#   ui             the overlay, over the records the app hands it (may use render and below)
 #   app            frame step, actions, window input, camera update, start-up, tool state (may use ui)
 #   cli            the command-line track tool, a program of its own over the tracks
 #
@@ -25,8 +26,9 @@ declare -A allowed=(
   [settings]="host platform settings"
   [camera]="host platform settings camera"
   [tracks]="host platform settings camera tracks"
-  [ui]="host platform settings camera tracks ui"
-  [app]="host platform settings camera tracks ui app hook"
+  [render]="host platform settings camera tracks render"
+  [ui]="host platform settings camera tracks render ui"
+  [app]="host platform settings camera tracks render ui app hook"
   [cli]="host platform settings camera tracks cli"
 )
 

@@ -26,6 +26,7 @@ COMPONENTS = [
      ["/usr/share/common-licenses/Apache-2.0"]),
     ("DejaVu Sans (DejaVu Sans Bold)", "The overlay's banner font, in HalvexPexaro.asi.", "font_banner", []),
     ("nlohmann-json", "Reading and writing JSON track files, in HalvexPexaro.asi and tools/pexaro-track.exe.", "json", []),
+    ("stb_image_write (stb)", "Writing a render's frames as PNG files, in HalvexPexaro.asi.", "stb", []),
     ("MinGW-w64 run-time (C run-time start-up and support code, winpthreads)",
      "Linked into HalvexPexaro.asi and tools/pexaro-track.exe.", "mingw_runtime", []),
     ("GCC run-time libraries (libgcc, libstdc++)",
@@ -137,7 +138,7 @@ def main():
     p.add_argument("--readme", required=True, help="the player's readme template (@VERSION@)")
     p.add_argument("--license", required=True)
     p.add_argument("--imgui", required=True, help="the Dear ImGui source folder")
-    for key in ("font_text", "font_banner", "json", "mingw_runtime", "gcc_runtime"):
+    for key in ("font_text", "font_banner", "json", "stb", "mingw_runtime", "gcc_runtime"):
         p.add_argument("--" + key.replace("_", "-"), dest=key, nargs="+", required=True)
     p.add_argument("--out", required=True)
     a = p.parse_args()
@@ -153,7 +154,7 @@ def main():
         return crlf(text)
 
     usage = read_bytes(a.usage).decode("utf-8").rstrip("\n")
-    inputs = {key: getattr(a, key) for key in ("font_text", "font_banner", "json", "mingw_runtime", "gcc_runtime")}
+    inputs = {key: getattr(a, key) for key in ("font_text", "font_banner", "json", "stb", "mingw_runtime", "gcc_runtime")}
     entries = [
         ("Pexaro-README.txt", template(a.readme, VERSION=a.version)),
         ("LICENSE.txt", crlf(read_bytes(a.license).decode("utf-8"))),

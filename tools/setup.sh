@@ -17,6 +17,7 @@ packages=(
   fonts-roboto-unhinted fonts-dejavu-core
   libpng-dev
   nlohmann-json3-dev
+  libstb-dev
   qemu-system-x86 mmdebstrap cpio
   blender python3
 )

@@ -29,6 +29,7 @@ NOTICES = [
                 "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"]),
     ("DejaVu", ["Bitstream Vera", "DejaVu changes are in public domain"]),
     ("nlohmann-json", ["Niels Lohmann"]),
+    ("stb", ["Sean Barrett", "This is free and unencumbered software released into the public domain"]),
     ("MinGW-w64", ["the mingw-w64 project", "Redistributions in binary form must reproduce"]),
     ("GCC run-time", ["GCC RUNTIME LIBRARY EXCEPTION", "libstdc++"]),
 ]
