@@ -123,6 +123,11 @@ void AddEditCase(std::string name, int nodes, std::function<void()> edit, std::f
                               track.editNode(track.nodes.size() - 1).ease = NodeEase::In;
                           }
                           RecordTrackEdit(tool.trackDocument.history, tool.trackDocument.tracks);
+                          // A long track's tables are built on the background thread: the edits
+                          // are measured on a track whose tables have arrived, as a player makes them.
+                          SceneFrame();
+                          platform::RunBackgroundJobs();
+                          SceneFrame();
                       },
                   .call =
                       [edit] {
