@@ -60,7 +60,8 @@ void TrackPlayer::play(CameraState& camera) {
     CameraTrack* track = current();
     if (!track) return;
     auto& nodes = track->nodes;
-    track->computeStartTimes();
+    // Played again unchanged, a track keeps the tables it has.
+    if (!track->tablesCurrent()) track->computeStartTimes();
     track->elapsed = 0.0f;
     track->elapsedRest = 0.0f;
     track->segment = 0;

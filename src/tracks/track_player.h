@@ -186,6 +186,10 @@ struct CameraTrack {
     // and takes it in, if the nodes and the motion are still the ones it was made for (else it
     // hands them again). computeStartTimes always builds at once.
     void updateStartTimes();
+    // The start times and tables are those of the nodes and the motion as they are now.
+    bool tablesCurrent() const {
+        return !building && tables.motion == motion && tables.nodeCount == nodes.size() && edits.at(tables.mark);
+    }
     // The tables are being built off the frame: they are not the nodes' and the motion's yet.
     bool motionPending() const {
         return building && !(tables.motion == motion && tables.nodeCount == nodes.size() && edits.at(tables.mark));
