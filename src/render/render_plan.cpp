@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tracks/track_autosave.h"
+
 namespace pexaro {
 
 namespace {
@@ -18,8 +20,6 @@ bool Refuse(std::string& error, std::string message) {
     error = std::move(message);
     return false;
 }
-
-bool PlainByte(unsigned char c) { return c >= 0x20 && c < 0x7F && !std::strchr("\\/:*?\"<>|%", c); }
 
 }  // namespace
 
@@ -73,27 +73,7 @@ double PlanSubFrameTime(const RenderPlan& plan, uint64_t k, uint32_t i) {
 
 std::string FileSafeName(const std::string& name, size_t maxBytes) {
     if (name.empty()) return "Track";
-    std::string out;
-    for (size_t i = 0; i < name.size();) {
-        // One character: a lead byte and its continuation bytes, written whole or not at all.
-        size_t end = i + 1;
-        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-        std::string piece;
-        for (size_t k = i; k < end; ++k) {
-            const auto c = static_cast<unsigned char>(name[k]);
-            const bool trailing = end == name.size() && (c == '.' || c == ' ');
-            if (PlainByte(c) && !trailing) {
-                piece += static_cast<char>(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                piece += escaped;
-            }
-        }
-        if (out.size() + piece.size() > maxBytes) break;
-        out += piece;
-        i = end;
-    }
+    std::string out = EscapeFileName(name, maxBytes, true);
     // A cut can leave a dot or space at the end; Windows would drop it from the name.
     while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
     return out.empty() ? "Track" : out;

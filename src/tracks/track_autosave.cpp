@@ -93,19 +93,17 @@ struct PendingDone {
 
 }  // namespace
 
-std::string AutosaveFileName(size_t index, const std::string& trackName) {
-    char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "%03lu ", static_cast<unsigned long>(index));
-    std::string name = prefix;
-    const size_t room = kMaxAutosaveNameBytes - std::strlen(kBinExtension);
-    for (size_t i = 0; i < trackName.size();) {
+std::string EscapeFileName(const std::string& name, size_t maxBytes, bool escapeTrailing) {
+    std::string out;
+    for (size_t i = 0; i < name.size();) {
         // One character: a lead byte and its continuation bytes, written whole or not at all.
         size_t end = i + 1;
-        while (end < trackName.size() && (static_cast<unsigned char>(trackName[end]) & 0xC0) == 0x80) ++end;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
         std::string piece;
         for (size_t k = i; k < end; ++k) {
-            const auto c = static_cast<unsigned char>(trackName[k]);
-            if (PlainFileNameByte(c)) {
+            const auto c = static_cast<unsigned char>(name[k]);
+            const bool trailing = escapeTrailing && end == name.size() && (c == '.' || c == ' ');
+            if (PlainFileNameByte(c) && !trailing) {
                 piece += static_cast<char>(c);
             } else {
                 char escaped[4];
@@ -113,11 +111,18 @@ std::string AutosaveFileName(size_t index, const std::string& trackName) {
                 piece += escaped;
             }
         }
-        if (name.size() + piece.size() > room) break;
-        name += piece;
+        if (out.size() + piece.size() > maxBytes) break;
+        out += piece;
         i = end;
     }
-    return name + kBinExtension;
+    return out;
+}
+
+std::string AutosaveFileName(size_t index, const std::string& trackName) {
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "%03lu ", static_cast<unsigned long>(index));
+    const size_t room = kMaxAutosaveNameBytes - std::strlen(prefix) - std::strlen(kBinExtension);
+    return prefix + EscapeFileName(trackName, room, false) + kBinExtension;
 }
 
 std::string TrackNameFromAutosave(const std::string& fileName) {

@@ -56,6 +56,9 @@ struct AutosaveState {
 // characters to one name in a path).
 inline constexpr size_t kMaxAutosaveNameBytes = 200;
 std::string AutosaveFileName(size_t index, const std::string& trackName);
+// `name` with those bytes written as %XX, cut at a whole character to at most `maxBytes`; with
+// `escapeTrailing`, a dot or space that ends the name too (Windows drops them from a name).
+std::string EscapeFileName(const std::string& name, size_t maxBytes, bool escapeTrailing);
 // The track name back from such a file name (the part a cut left).
 std::string TrackNameFromAutosave(const std::string& fileName);
 
