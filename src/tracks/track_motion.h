@@ -125,17 +125,12 @@ static_assert(
     }(),
     "every motion value has a word and a label, and fits its field of the word");
 
-// The words alone, one per value (the row's index).
-template <size_t N>
-constexpr std::array<const char*, N> MotionWords(const MotionValue (&values)[N]) {
-    std::array<const char*, N> words{};
-    for (size_t i = 0; i < N; ++i) words[i] = values[i].word;
+// The curves' words alone, as a list takes them.
+inline constexpr auto kTrackCurveNames = [] {
+    std::array<const char*, std::size(kTrackCurveValues)> words{};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = kTrackCurveValues[i].word;
     return words;
-}
-inline constexpr auto kNodeEaseNames = MotionWords(kNodeEaseValues);
-inline constexpr auto kTrackTimingNames = MotionWords(kTrackTimingValues);
-inline constexpr auto kTrackCurveNames = MotionWords(kTrackCurveValues);
-inline constexpr auto kTrackTurnNames = MotionWords(kTrackTurnValues);
+}();
 
 // The word of node `index` (track-wide fields only on node 0).
 uint32_t MotionWord(NodeEase ease, const TrackMotion& motion, size_t index);

@@ -110,7 +110,8 @@ TEST_F(MotionExchange, UnknownSettingNamesAreRefusedByName) {
 }
 
 TEST_F(MotionExchange, MotionWordsRoundTripEveryValueAndNameWhatTheyRefuse) {
-    // Every value of every option, each on its own over the defaults, as node 0 writes it.
+    // Every value of every option, each on its own over the defaults: in node 0's word and in the
+    // JSON form.
     for (int e = 0; e < kNodeEaseCount; ++e) {
         for (const MotionOption& option : kTrackOptions) {
             for (size_t v = 0; v < option.values.size(); ++v) {
@@ -126,6 +127,16 @@ TEST_F(MotionExchange, MotionWordsRoundTripEveryValueAndNameWhatTheyRefuse) {
                 EXPECT_EQ(read, motion) << option.key << " " << option.values[v].word;
                 // A later node carries its easing alone.
                 EXPECT_EQ(MotionWord(static_cast<NodeEase>(e), motion, 3), static_cast<uint32_t>(e));
+
+                auto track = Line({0, 1, 3}, {1});
+                track->motion = motion;
+                track->editNode(1).ease = static_cast<NodeEase>(e);
+                std::string text, error;
+                ASSERT_TRUE(TrackToText(*track, text, error)) << error;
+                const TrackReadResult fromText = TrackFromText(text);
+                ASSERT_TRUE(fromText.track) << fromText.error << "\n" << text;
+                EXPECT_EQ(fromText.track->motion, motion) << text;
+                EXPECT_EQ(fromText.track->nodes[1]->ease, static_cast<NodeEase>(e)) << text;
             }
         }
     }
