@@ -54,6 +54,42 @@ if tools/check_format.sh "$scratch" >"$scratch/format.log" || ! grep -q "src/cam
 fi
 rm -rf "$scratch"
 
+phase "motion tables"
+# A motion value must come with its row (its word and its label): seeded as a third curve
+# without a row and as one whose row has no label, the table's header must not compile. One
+# translation unit with the native compiler; the header unseeded must compile, so that the
+# failure is the seed's.
+motion_compiles() {
+  printf '#include "tracks/track_motion.h"\n' | c++ -std=c++20 -fsyntax-only -I"$1/src" -x c++ - 2>"$1/motion.log"
+}
+scratch=$(mktemp -d)
+cp -r src "$scratch/"
+if ! motion_compiles "$scratch"; then
+  echo "FAIL: src/tracks/track_motion.h does not compile alone:"; cat "$scratch/motion.log"
+  rm -rf "$scratch"
+  exit 1
+fi
+header="$scratch/src/tracks/track_motion.h"
+cp "$header" "$scratch/track_motion.h.orig"
+for seeded in 'no row:one row per curve' 'no label:every motion value has a word and a label'; do
+  case=${seeded%%:*} expected=${seeded#*:}
+  cp "$scratch/track_motion.h.orig" "$header"
+  sed -i 's/Centripetal = 1, Count }/Centripetal = 1, Chordal = 2, Count }/' "$header"
+  [ "$case" = "no label" ] && sed -i 's/{"centripetal", "centripetal"}}/{"centripetal", "centripetal"}, {"chordal"}}/' "$header"
+  if ! grep -q "Chordal = 2" "$header" || { [ "$case" = "no label" ] && ! grep -q '{"chordal"}' "$header"; }; then
+    echo "FAIL: the motion seed ($case) no longer applies to src/tracks/track_motion.h"
+    rm -rf "$scratch"
+    exit 1
+  fi
+  if motion_compiles "$scratch" || ! grep -q "$expected" "$scratch/motion.log"; then
+    echo "FAIL: a curve with $case compiled, or failed for another reason:"; cat "$scratch/motion.log"
+    rm -rf "$scratch"
+    exit 1
+  fi
+  grep -m1 "static assertion failed" "$scratch/motion.log"
+done
+rm -rf "$scratch"
+
 phase "native build (Debug, ASan+UBSan)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"

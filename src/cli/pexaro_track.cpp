@@ -158,10 +158,11 @@ int Info(const std::string& path) {
     std::printf("path length: %.9g (along the curve)\n", TrackPathLength(*track));
     size_t eased = 0;
     for (const auto& node : track->nodes) eased += node->ease != NodeEase::None ? 1 : 0;
-    std::printf("motion: %s timing, %s curve, %s turning, %zu eased node%s\n",
-                kTrackTimingNames[static_cast<int>(track->motion.timing)],
-                kTrackCurveNames[static_cast<int>(track->motion.curve)],
-                kTrackTurnNames[static_cast<int>(track->motion.turn)], eased, eased == 1 ? "" : "s");
+    std::string motion;  // "node timing, uniform curve, blend turning"
+    for (const MotionOption& option : kTrackOptions)
+        motion += std::string(motion.empty() ? "" : ", ") +
+                  option.values[static_cast<size_t>(option.get(track->motion))].word + " " + option.noun;
+    std::printf("motion: %s, %zu eased node%s\n", motion.c_str(), eased, eased == 1 ? "" : "s");
     const NodeSpeedChange change = LargestSpeedChange(*track);
     if (change.found) {
         std::printf("largest speed change at a node: %.6g units/s at node %zu (%.6g to %.6g)\n",

@@ -36,18 +36,9 @@ void SetField(CameraTrack& track, const TrackEdit& edit) {
 }
 
 void SetMotion(TrackMotion& motion, const TrackEdit& edit) {
-    const int32_t v = edit.choice;
-    switch (edit.motion) {
-        case MotionChoice::Timing:
-            if (v >= 0 && v < kTrackTimingCount) motion.timing = static_cast<TrackTiming>(v);
-            break;
-        case MotionChoice::Curve:
-            if (v >= 0 && v < kTrackCurveCount) motion.curve = static_cast<TrackCurve>(v);
-            break;
-        case MotionChoice::Turn:
-            if (v >= 0 && v < kTrackTurnCount) motion.turn = static_cast<TrackTurn>(v);
-            break;
-    }
+    if (edit.motion >= MotionChoice::Count) return;
+    const MotionOption& option = TrackOption(edit.motion);
+    if (edit.choice >= 0 && static_cast<size_t>(edit.choice) < option.values.size()) option.set(motion, edit.choice);
 }
 
 // The autosave's offer joins the list; the untouched start-up track alone before it goes.

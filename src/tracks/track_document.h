@@ -46,7 +46,6 @@ enum class TrackEditKind : uint8_t {
 };
 
 enum class NodeField : uint8_t { Time, GameSpeed, Ease };
-enum class MotionChoice : uint8_t { Timing, Curve, Turn };
 
 struct TrackEdit {
     TrackEditKind kind = TrackEditKind::CommitField;

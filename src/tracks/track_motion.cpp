@@ -10,16 +10,15 @@
 
 namespace pexaro {
 
-const char* const kNodeEaseNames[kNodeEaseCount] = {"none", "in", "out", "in-out"};
-const char* const kTrackTimingNames[kTrackTimingCount] = {"node", "even"};
-const char* const kTrackCurveNames[kTrackCurveCount] = {"uniform", "centripetal"};
-const char* const kTrackTurnNames[kTrackTurnCount] = {"blend", "smooth"};
-
 namespace {
 
-constexpr uint32_t kNodeFields = kMotionFieldMask << kEaseShift;
-constexpr uint32_t kTrackFields =
-    (kMotionFieldMask << kTimingShift) | (kMotionFieldMask << kCurveShift) | (kMotionFieldMask << kTurnShift);
+constexpr uint32_t kNodeFields = kMotionFieldMask << kEaseOption.shift;
+constexpr uint32_t kTrackFields = [] {
+    uint32_t fields = 0;
+    for (const MotionOption& option : kTrackOptions) fields |= kMotionFieldMask << option.shift;
+    return fields;
+}();
+static_assert((kNodeFields & kTrackFields) == 0, "the options' fields of the word do not overlap");
 
 uint32_t Field(uint32_t word, uint32_t shift) { return (word >> shift) & kMotionFieldMask; }
 
@@ -80,20 +79,25 @@ Cubic SegmentCubic(const std::vector<std::unique_ptr<CameraNode>>& nodes, size_t
     const V3 p0 = ToV3(nodes[i == 0 ? 0 : i - 1]->position), p1 = ToV3(nodes[i]->position);
     const V3 p2 = ToV3(nodes[i + 1]->position), p3 = ToV3(nodes[i + 1 == last ? last : i + 2]->position);
     V3 m1, m2;
-    if (curve == TrackCurve::Centripetal) {
-        // Knot steps by the square root of each chord. A chord of no length borrows this
-        // segment's step, which at a doubled end gives the uniform spline's end tangent.
-        const double d1 = std::sqrt(Length(p2 - p1));
-        if (d1 > 0.0) {
-            double d0 = std::sqrt(Length(p1 - p0)), d2 = std::sqrt(Length(p3 - p2));
-            if (!(d0 > 0.0)) d0 = d1;
-            if (!(d2 > 0.0)) d2 = d1;
-            m1 = ((p1 - p0) * (1.0 / d0) - (p2 - p0) * (1.0 / (d0 + d1)) + (p2 - p1) * (1.0 / d1)) * d1;
-            m2 = ((p2 - p1) * (1.0 / d1) - (p3 - p1) * (1.0 / (d1 + d2)) + (p3 - p2) * (1.0 / d2)) * d1;
+    switch (curve) {
+        case TrackCurve::Centripetal: {
+            // Knot steps by the square root of each chord. A chord of no length borrows this
+            // segment's step, which at a doubled end gives the uniform spline's end tangent.
+            const double d1 = std::sqrt(Length(p2 - p1));
+            if (d1 > 0.0) {
+                double d0 = std::sqrt(Length(p1 - p0)), d2 = std::sqrt(Length(p3 - p2));
+                if (!(d0 > 0.0)) d0 = d1;
+                if (!(d2 > 0.0)) d2 = d1;
+                m1 = ((p1 - p0) * (1.0 / d0) - (p2 - p0) * (1.0 / (d0 + d1)) + (p2 - p1) * (1.0 / d1)) * d1;
+                m2 = ((p2 - p1) * (1.0 / d1) - (p3 - p1) * (1.0 / (d1 + d2)) + (p3 - p2) * (1.0 / d2)) * d1;
+            }
+            break;
         }
-    } else {
-        m1 = (p2 - p0) * 0.5;
-        m2 = (p3 - p1) * 0.5;
+        case TrackCurve::Uniform:
+        case TrackCurve::Count:  // no track holds it: the word and the documents refuse it
+            m1 = (p2 - p0) * 0.5;
+            m2 = (p3 - p1) * 0.5;
+            break;
     }
     Cubic cubic;
     cubic.a = p1 * 2.0 + m1 - p2 * 2.0 + m2;
@@ -389,12 +393,10 @@ void BuildTurns(const CameraTrack& track, std::vector<SegmentTurn>& turns, size_
 }  // namespace
 
 uint32_t MotionWord(NodeEase ease, const TrackMotion& motion, size_t index) {
-    uint32_t word = static_cast<uint32_t>(ease) << kEaseShift;
-    if (index == 0) {
-        word |= static_cast<uint32_t>(motion.timing) << kTimingShift;
-        word |= static_cast<uint32_t>(motion.curve) << kCurveShift;
-        word |= static_cast<uint32_t>(motion.turn) << kTurnShift;
-    }
+    uint32_t word = static_cast<uint32_t>(ease) << kEaseOption.shift;
+    if (index == 0)
+        for (const MotionOption& option : kTrackOptions)
+            word |= static_cast<uint32_t>(option.get(motion)) << option.shift;
     return word;
 }
 
@@ -407,26 +409,20 @@ bool ReadMotionWord(uint32_t word, size_t index, NodeEase& ease, TrackMotion& mo
                             " set (written by a newer version?)";
         return false;
     }
-    struct Check {
-        uint32_t shift;
-        int count;
-        const char* what;
+    // The easing first, then the track-wide options; a later node's are zero.
+    const auto defined = [&](const MotionOption& option) {
+        if (Field(word, option.shift) < option.values.size()) return true;
+        problem = "motion word " + Hex(word) + " has unknown " + option.noun + " " +
+                  std::to_string(Field(word, option.shift));
+        return false;
     };
-    for (const Check& c :
-         {Check{kEaseShift, kNodeEaseCount, "easing"}, Check{kTimingShift, kTrackTimingCount, "timing"},
-          Check{kCurveShift, kTrackCurveCount, "curve"}, Check{kTurnShift, kTrackTurnCount, "turning"}}) {
-        if (Field(word, c.shift) >= static_cast<uint32_t>(c.count)) {
-            problem =
-                "motion word " + Hex(word) + " has unknown " + c.what + " " + std::to_string(Field(word, c.shift));
-            return false;
-        }
-    }
-    ease = static_cast<NodeEase>(Field(word, kEaseShift));
-    if (index == 0) {
-        motion.timing = static_cast<TrackTiming>(Field(word, kTimingShift));
-        motion.curve = static_cast<TrackCurve>(Field(word, kCurveShift));
-        motion.turn = static_cast<TrackTurn>(Field(word, kTurnShift));
-    }
+    if (!defined(kEaseOption)) return false;
+    for (const MotionOption& option : kTrackOptions)
+        if (!defined(option)) return false;
+    ease = static_cast<NodeEase>(Field(word, kEaseOption.shift));
+    if (index == 0)
+        for (const MotionOption& option : kTrackOptions)
+            option.set(motion, static_cast<int>(Field(word, option.shift)));
     return true;
 }
 

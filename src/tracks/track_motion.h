@@ -12,26 +12,33 @@
 // A word with a reserved bit, a track-wide field on a later node or a value a field does not
 // define is refused, never guessed at: it comes from a newer tool.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "camera/camera_math.h"
 
 namespace pexaro {
 
-enum class NodeEase : uint8_t { None = 0, In = 1, Out = 2, InOut = 3 };
-enum class TrackTiming : uint8_t { Node = 0, Even = 1 };
-enum class TrackCurve : uint8_t { Uniform = 0, Centripetal = 1 };
-enum class TrackTurn : uint8_t { Blend = 0, Smooth = 1 };
+// Each enum ends in Count, which no track holds: the tables below are checked against it, so a
+// value without its row does not compile.
+enum class NodeEase : uint8_t { None = 0, In = 1, Out = 2, InOut = 3, Count };
+enum class TrackTiming : uint8_t { Node = 0, Even = 1, Count };
+enum class TrackCurve : uint8_t { Uniform = 0, Centripetal = 1, Count };
+enum class TrackTurn : uint8_t { Blend = 0, Smooth = 1, Count };
 
-inline constexpr int kNodeEaseCount = 4;
-inline constexpr int kTrackTimingCount = 2;
-inline constexpr int kTrackCurveCount = 2;
-inline constexpr int kTrackTurnCount = 2;
+inline constexpr int kNodeEaseCount = static_cast<int>(NodeEase::Count);
+inline constexpr int kTrackTimingCount = static_cast<int>(TrackTiming::Count);
+inline constexpr int kTrackCurveCount = static_cast<int>(TrackCurve::Count);
+inline constexpr int kTrackTurnCount = static_cast<int>(TrackTurn::Count);
 
 // The track-wide settings; node 0's word carries them.
 struct TrackMotion {
@@ -44,18 +51,92 @@ struct TrackMotion {
 inline constexpr uint32_t kEaseShift = 0, kTimingShift = 16, kCurveShift = 20, kTurnShift = 24;
 inline constexpr uint32_t kMotionFieldMask = 0xF;
 
+// One value of a motion option, in its enum's order; value 0 is the default.
+struct MotionValue {
+    const char* word;   // as the JSON form, its messages and the track tool's info write it
+    const char* label;  // as the TRACKS tab shows it
+};
+
+inline constexpr MotionValue kNodeEaseValues[] = {{"none", "none"}, {"in", "in"}, {"out", "out"}, {"in-out", "in-out"}};
+inline constexpr MotionValue kTrackTimingValues[] = {{"node", "node times"}, {"even", "even speed"}};
+inline constexpr MotionValue kTrackCurveValues[] = {{"uniform", "uniform"}, {"centripetal", "centripetal"}};
+inline constexpr MotionValue kTrackTurnValues[] = {{"blend", "blend"}, {"smooth", "smooth"}};
+
+// The track-wide options, in TrackMotion's order (the order the JSON form writes them in).
+enum class MotionChoice : uint8_t { Timing, Curve, Turn, Count };
+
+// One motion option: its values and where each form keeps it.
+struct MotionOption {
+    const char* key;      // its field in the JSON form ("ease" in a node, the others at the top)
+    const char* noun;     // as messages and the track tool's info name it
+    const char* caption;  // over its combo on the TRACKS tab
+    const char* combo;    // the combo's id
+    uint32_t shift;       // its field in the motion word
+    std::span<const MotionValue> values;
+    // A track-wide option's value in TrackMotion, as its row's index (none for the easing).
+    int (*get)(const TrackMotion&) = nullptr;
+    void (*set)(TrackMotion&, int) = nullptr;
+};
+
+template <auto Field>
+constexpr int GetMotionField(const TrackMotion& motion) {
+    return static_cast<int>(motion.*Field);
+}
+template <auto Field>
+constexpr void SetMotionField(TrackMotion& motion, int value) {
+    motion.*Field = static_cast<std::remove_cvref_t<decltype(motion.*Field)>>(value);
+}
+
+// The easing, per node.
+inline constexpr MotionOption kEaseOption = {"ease", "easing", "Easing", "##nodeEase", kEaseShift, kNodeEaseValues};
+// The track-wide options, one row per MotionChoice.
+inline constexpr MotionOption kTrackOptions[] = {
+    {"timing", "timing", "Timing", "##trackTiming", kTimingShift, kTrackTimingValues,
+     GetMotionField<&TrackMotion::timing>, SetMotionField<&TrackMotion::timing>},
+    {"curve", "curve", "Curve", "##trackCurve", kCurveShift, kTrackCurveValues, GetMotionField<&TrackMotion::curve>,
+     SetMotionField<&TrackMotion::curve>},
+    {"turn", "turning", "Turning", "##trackTurn", kTurnShift, kTrackTurnValues, GetMotionField<&TrackMotion::turn>,
+     SetMotionField<&TrackMotion::turn>},
+};
+
+constexpr const MotionOption& TrackOption(MotionChoice choice) { return kTrackOptions[static_cast<size_t>(choice)]; }
+
+// Every row names its value for the documents and the tab; no two share a word.
+constexpr bool Named(std::span<const MotionValue> values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!values[i].word || !*values[i].word || !values[i].label || !*values[i].label) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (std::string_view(values[i].word) == values[j].word) return false;
+    }
+    return true;
+}
+
+static_assert(std::size(kNodeEaseValues) == kNodeEaseCount, "one row per easing, in the enum's order");
+static_assert(std::size(kTrackTimingValues) == kTrackTimingCount, "one row per timing, in the enum's order");
+static_assert(std::size(kTrackCurveValues) == kTrackCurveCount, "one row per curve, in the enum's order");
+static_assert(std::size(kTrackTurnValues) == kTrackTurnCount, "one row per turning, in the enum's order");
+static_assert(std::size(kTrackOptions) == static_cast<size_t>(MotionChoice::Count), "one row per track-wide option");
+static_assert(
+    [] {
+        if (!Named(kEaseOption.values)) return false;
+        for (const MotionOption& option : kTrackOptions)
+            if (!Named(option.values) || option.values.size() > kMotionFieldMask + 1) return false;
+        return kEaseOption.values.size() <= kMotionFieldMask + 1;
+    }(),
+    "every motion value has a word and a label, and fits its field of the word");
+
+// The curves' words alone, as a list takes them.
+inline constexpr auto kTrackCurveNames = [] {
+    std::array<const char*, std::size(kTrackCurveValues)> words{};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = kTrackCurveValues[i].word;
+    return words;
+}();
+
 // The word of node `index` (track-wide fields only on node 0).
 uint32_t MotionWord(NodeEase ease, const TrackMotion& motion, size_t index);
 // Reads a word; on success sets `ease` and, for node 0, `motion`. Otherwise an empty result
 // and `problem` in words ("unknown bits 0x00000f00 set", ...).
 bool ReadMotionWord(uint32_t word, size_t index, NodeEase& ease, TrackMotion& motion, std::string& problem);
-
-// Names as the JSON form and the overlay write them ("none", "in", "out", "in-out"; "node",
-// "even"; "uniform", "centripetal"; "blend", "smooth").
-extern const char* const kNodeEaseNames[kNodeEaseCount];
-extern const char* const kTrackTimingNames[kTrackTimingCount];
-extern const char* const kTrackCurveNames[kTrackCurveCount];
-extern const char* const kTrackTurnNames[kTrackTurnCount];
 
 inline bool EasesIn(NodeEase e) { return (static_cast<uint8_t>(e) & 1u) != 0; }
 inline bool EasesOut(NodeEase e) { return (static_cast<uint8_t>(e) & 2u) != 0; }

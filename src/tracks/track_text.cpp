@@ -1,9 +1,11 @@
 #include "tracks/track_text.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,8 +24,12 @@ using Json =
 constexpr const char* kNodeFields[] = {"number", "position", "orientation", "fov", "time", "gameSpeed"};
 constexpr const char* kTopFields[] = {"format", "version", "name", "mode", "nodes"};
 // Motion settings: absent means the default, so older documents read as they always did.
-constexpr const char* kNodeOptionalFields[] = {"ease"};
-constexpr const char* kTopOptionalFields[] = {"timing", "curve", "turn"};
+constexpr const char* kNodeOptionalFields[] = {kEaseOption.key};
+constexpr auto kTopOptionalFields = [] {
+    std::array<const char*, std::size(kTrackOptions)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = kTrackOptions[i].key;
+    return keys;
+}();
 constexpr int kMaxDepth = 8;
 
 std::string Quoted(std::string_view key) {
@@ -43,8 +49,8 @@ struct Reader {
     }
 
     // Every key of `object` must be one of `known` or `optional`, and every one of `known` must be there.
-    template <size_t N, size_t M>
-    bool Fields(const Json& object, const char* const (&known)[N], const char* const (&optional)[M],
+    template <size_t N>
+    bool Fields(const Json& object, const char* const (&known)[N], std::span<const char* const> optional,
                 const std::string& where) {
         for (const auto& item : object.items()) {
             bool found = false;
@@ -83,19 +89,18 @@ struct Reader {
         return true;
     }
 
-    // An optional field naming one of `names`: its index, or 0 when the field is absent.
-    template <size_t N>
-    bool Choice(const Json& object, const char* key, const char* const (&names)[N], const std::string& where,
-                int& out) {
+    // An optional field naming one of the option's values: its index, or 0 when the field is absent.
+    bool Choice(const Json& object, const MotionOption& option, const std::string& where, int& out) {
         out = 0;
-        if (!object.contains(key)) return true;
-        const Json& value = object[key];
+        if (!object.contains(option.key)) return true;
+        const Json& value = object[option.key];
         if (value.is_string())
-            for (size_t i = 0; i < N; ++i)
-                if (value.get_ref<const std::string&>() == names[i]) return out = static_cast<int>(i), true;
+            for (size_t i = 0; i < option.values.size(); ++i)
+                if (value.get_ref<const std::string&>() == option.values[i].word)
+                    return out = static_cast<int>(i), true;
         std::string list;
-        for (size_t i = 0; i < N; ++i) list += (i == 0 ? "" : ", ") + Quoted(names[i]);
-        return Fail(where + Quoted(key) + ": " + value.dump(-1, ' ', false, Json::error_handler_t::replace) +
+        for (size_t i = 0; i < option.values.size(); ++i) list += (i == 0 ? "" : ", ") + Quoted(option.values[i].word);
+        return Fail(where + Quoted(option.key) + ": " + value.dump(-1, ' ', false, Json::error_handler_t::replace) +
                     " is none of " + list);
     }
 
@@ -110,7 +115,7 @@ struct Reader {
             !Float(value["gameSpeed"], where + ".gameSpeed", node.gameSpeed))
             return false;
         int ease = 0;
-        if (!Choice(value, "ease", kNodeEaseNames, where + ".", ease)) return false;
+        if (!Choice(value, kEaseOption, where + ".", ease)) return false;
         node.ease = static_cast<NodeEase>(ease);
         node.position = {position[0], position[1], position[2]};
         node.orientation = {orientation[0], orientation[1], orientation[2], orientation[3]};
@@ -142,12 +147,11 @@ struct Reader {
                         " is none of \"any\", \"free\", \"attach-to-car\", \"look-at-car\""),
                    nullptr;
 
-        int timing = 0, curve = 0, turn = 0;
-        if (!Choice(doc, "timing", kTrackTimingNames, "", timing) ||
-            !Choice(doc, "curve", kTrackCurveNames, "", curve) || !Choice(doc, "turn", kTrackTurnNames, "", turn))
-            return nullptr;
-        track->motion = {static_cast<TrackTiming>(timing), static_cast<TrackCurve>(curve),
-                         static_cast<TrackTurn>(turn)};
+        for (const MotionOption& option : kTrackOptions) {
+            int value = 0;
+            if (!Choice(doc, option, "", value)) return nullptr;
+            option.set(track->motion, value);
+        }
 
         const Json& nodes = doc["nodes"];
         if (!nodes.is_array()) return Fail("\"nodes\": not an array"), nullptr;
@@ -235,12 +239,9 @@ bool TrackToText(const CameraTrack& track, std::string& text, std::string& error
     text += "  \"name\": " + dump(track.name) + ",\n";
     text += "  \"mode\": " + dump(TrackModeName(track.mode)) + ",\n";
     // Only settings other than the defaults are written: a default track reads as it always did.
-    if (track.motion.timing != TrackTiming::Node)
-        text += "  \"timing\": " + dump(kTrackTimingNames[static_cast<int>(track.motion.timing)]) + ",\n";
-    if (track.motion.curve != TrackCurve::Uniform)
-        text += "  \"curve\": " + dump(kTrackCurveNames[static_cast<int>(track.motion.curve)]) + ",\n";
-    if (track.motion.turn != TrackTurn::Blend)
-        text += "  \"turn\": " + dump(kTrackTurnNames[static_cast<int>(track.motion.turn)]) + ",\n";
+    for (const MotionOption& option : kTrackOptions)
+        if (const int value = option.get(track.motion); value != 0)
+            text += "  " + dump(option.key) + ": " + dump(option.values[static_cast<size_t>(value)].word) + ",\n";
     text += "  \"nodes\": [";
     for (size_t i = 0; i < track.nodes.size(); ++i) {
         const CameraNode& n = *track.nodes[i];
@@ -250,7 +251,7 @@ bool TrackToText(const CameraTrack& track, std::string& text, std::string& error
                      {"fov", n.fov},
                      {"time", n.time},
                      {"gameSpeed", n.gameSpeed}};
-        if (n.ease != NodeEase::None) node["ease"] = kNodeEaseNames[static_cast<int>(n.ease)];
+        if (n.ease != NodeEase::None) node[kEaseOption.key] = kEaseOption.values[static_cast<size_t>(n.ease)].word;
         text += i == 0 ? "\n    " : ",\n    ";
         text += dump(node);
     }

@@ -205,18 +205,15 @@ void DrawNodeButtons(const OverlayContext& ctx, CameraTrack* track, int32_t coun
     ImGui::EndDisabled();
 }
 
-// The track-wide choices as the tab words them; the order is the settings' own.
-constexpr const char* kTrackTimingLabels[kTrackTimingCount] = {"node times", "even speed"};
-constexpr const char* kTrackCurveLabels[kTrackCurveCount] = {"uniform", "centripetal"};
-constexpr const char* kTrackTurnLabels[kTrackTurnCount] = {"blend", "smooth"};
-
-// A combo over `names`; true when a different entry was chosen. Read-only while a track plays.
-template <size_t N>
-bool MotionCombo(const char* id, const char* const (&names)[N], int* value, bool readOnly) {
+// A combo over the option's values, shown by their labels; true when a different entry was
+// chosen. Read-only while a track plays.
+bool MotionCombo(const MotionOption& option, int* value, bool readOnly) {
+    const auto count = static_cast<int>(option.values.size());
     bool changed = false;
-    if (ImGui::BeginCombo(id, names[*value < 0 || *value >= static_cast<int>(N) ? 0 : *value])) {
-        for (int i = 0; i < static_cast<int>(N); ++i) {
-            if (ImGui::Selectable(names[i], i == *value) && !readOnly && i != *value) {
+    if (ImGui::BeginCombo(option.combo, option.values[*value < 0 || *value >= count ? 0 : *value].label)) {
+        for (int i = 0; i < count; ++i) {
+            if (ImGui::Selectable(option.values[static_cast<size_t>(i)].label, i == *value) && !readOnly &&
+                i != *value) {
                 *value = i;
                 changed = true;
             }
@@ -266,37 +263,33 @@ void DrawNodeSettings(const OverlayContext& ctx, CameraTrack* track, bool playin
         PostField(NodeField::GameSpeed, gameSpeed, 0);
     ImGui::PopItemWidth();
     ImGui::TableSetColumnIndex(2);
-    ImGui::Text("Easing");
+    ImGui::Text("%s", kEaseOption.caption);
     ImGui::PushItemWidth(150.0f * s);
     int ease = selected ? static_cast<int>(track->nodes[index]->ease) : 0;
-    if (MotionCombo("##nodeEase", kNodeEaseNames, &ease, readOnly) && selected) PostField(NodeField::Ease, 0.0f, ease);
+    if (MotionCombo(kEaseOption, &ease, readOnly) && selected) PostField(NodeField::Ease, 0.0f, ease);
     ImGui::PopItemWidth();
     ImGui::EndDisabled();
 
     // The track's own choices: they need no selected node, only a track that is not playing.
-    ImGui::TableNextRow();
+    // A row of the table per three options, as the node's fields above.
     ImGui::BeginDisabled(playing || !track);
     const TrackMotion motion = track ? track->motion : TrackMotion{};
-    int timing = static_cast<int>(motion.timing), curve = static_cast<int>(motion.curve);
-    int turn = static_cast<int>(motion.turn);
-    const auto column = [&](int index, const char* caption, const char* id, const auto& names, int* value) {
-        ImGui::TableSetColumnIndex(index);
-        ImGui::Text("%s", caption);
-        ImGui::PushItemWidth(index == 2 ? 150.0f * s : 200.0f * s);
-        const bool changed = MotionCombo(id, names, value, readOnly);
+    for (size_t i = 0; i < std::size(kTrackOptions); ++i) {
+        const MotionOption& option = kTrackOptions[i];
+        const int column = static_cast<int>(i % 3);
+        if (column == 0) ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(column);
+        ImGui::Text("%s", option.caption);
+        ImGui::PushItemWidth(column == 2 ? 150.0f * s : 200.0f * s);
+        int value = option.get(motion);
+        if (MotionCombo(option, &value, readOnly) && track) {
+            TrackEdit edit = CurrentEdit(ctx, TrackEditKind::SetMotion);
+            edit.motion = static_cast<MotionChoice>(i);
+            edit.choice = value;
+            Post(ctx, std::move(edit));
+        }
         ImGui::PopItemWidth();
-        return changed;
-    };
-    const auto choose = [&ctx, track](MotionChoice which, int32_t value) {
-        if (!track) return;
-        TrackEdit edit = CurrentEdit(ctx, TrackEditKind::SetMotion);
-        edit.motion = which;
-        edit.choice = value;
-        Post(ctx, std::move(edit));
-    };
-    if (column(0, "Timing", "##trackTiming", kTrackTimingLabels, &timing)) choose(MotionChoice::Timing, timing);
-    if (column(1, "Curve", "##trackCurve", kTrackCurveLabels, &curve)) choose(MotionChoice::Curve, curve);
-    if (column(2, "Turning", "##trackTurn", kTrackTurnLabels, &turn)) choose(MotionChoice::Turn, turn);
+    }
     ImGui::EndDisabled();
     ImGui::EndTable();
 }

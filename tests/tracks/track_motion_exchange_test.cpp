@@ -9,6 +9,7 @@
 #include "tracks/track_codec.h"
 #include "tracks/track_edits.h"
 #include "tracks/track_history.h"
+#include "tracks/track_motion.h"
 #include "tracks/track_text.h"
 
 namespace pexaro {
@@ -105,6 +106,65 @@ TEST_F(MotionExchange, UnknownSettingNamesAreRefusedByName) {
         const TrackReadResult read = TrackFromText(c.text);
         EXPECT_FALSE(read.track) << c.text;
         EXPECT_EQ(read.error, c.error) << c.text;
+    }
+}
+
+TEST_F(MotionExchange, MotionWordsRoundTripEveryValueAndNameWhatTheyRefuse) {
+    // Every value of every option, each on its own over the defaults: in node 0's word and in the
+    // JSON form.
+    for (int e = 0; e < kNodeEaseCount; ++e) {
+        for (const MotionOption& option : kTrackOptions) {
+            for (size_t v = 0; v < option.values.size(); ++v) {
+                TrackMotion motion;
+                option.set(motion, static_cast<int>(v));
+                const uint32_t word = MotionWord(static_cast<NodeEase>(e), motion, 0);
+                EXPECT_EQ(word, static_cast<uint32_t>(e) | static_cast<uint32_t>(v) << option.shift);
+                NodeEase ease = NodeEase::None;
+                TrackMotion read;
+                std::string problem;
+                ASSERT_TRUE(ReadMotionWord(word, 0, ease, read, problem)) << problem;
+                EXPECT_EQ(ease, static_cast<NodeEase>(e));
+                EXPECT_EQ(read, motion) << option.key << " " << option.values[v].word;
+                // A later node carries its easing alone.
+                EXPECT_EQ(MotionWord(static_cast<NodeEase>(e), motion, 3), static_cast<uint32_t>(e));
+
+                auto track = Line({0, 1, 3}, {1});
+                track->motion = motion;
+                track->editNode(1).ease = static_cast<NodeEase>(e);
+                std::string text, error;
+                ASSERT_TRUE(TrackToText(*track, text, error)) << error;
+                const TrackReadResult fromText = TrackFromText(text);
+                ASSERT_TRUE(fromText.track) << fromText.error << "\n" << text;
+                EXPECT_EQ(fromText.track->motion, motion) << text;
+                EXPECT_EQ(fromText.track->nodes[1]->ease, static_cast<NodeEase>(e)) << text;
+            }
+        }
+    }
+
+    const struct {
+        uint32_t word;
+        size_t node;
+        const char* problem;
+    } refused[] = {
+        {0x00000004, 0, "motion word 0x00000004 has unknown easing 4"},
+        {0x00020000, 0, "motion word 0x00020000 has unknown timing 2"},
+        {0x00200000, 0, "motion word 0x00200000 has unknown curve 2"},
+        {0x0f000000, 0, "motion word 0x0f000000 has unknown turning 15"},
+        {0x0022000f, 0, "motion word 0x0022000f has unknown easing 15"},  // the easing is named first
+        {0x00220000, 0, "motion word 0x00220000 has unknown timing 2"},
+        {0x00000100, 0, "motion word 0x00000100 has unknown bits 0x00000100 set (written by a newer version?)"},
+        {0x10000000, 0, "motion word 0x10000000 has unknown bits 0x10000000 set (written by a newer version?)"},
+        {0x01100001, 2, "motion word 0x01100001 sets track-wide settings, which only the first node holds"},
+        {0x00010100, 1, "motion word 0x00010100 has unknown bits 0x00010100 set (written by a newer version?)"},
+    };
+    for (const auto& c : refused) {
+        NodeEase ease = NodeEase::Out;
+        TrackMotion motion{TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth};
+        std::string problem;
+        EXPECT_FALSE(ReadMotionWord(c.word, c.node, ease, motion, problem)) << c.problem;
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(ease, NodeEase::Out) << "a refused word sets nothing";
+        EXPECT_EQ(motion, (TrackMotion{TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth}));
     }
 }
 
