@@ -192,13 +192,17 @@ void SampleAgain(PathCache& cache, const CameraTrack& track, size_t first, size_
 // are looked at, and the times from there on left (in even timing every start time moves).
 void TimesMoved(PathCache& cache, const CameraTrack& track, size_t first, size_t last, size_t fromSegment) {
     const size_t n = track.nodes.size();
-    float start = track.nodes[fromSegment]->startTime;
-    for (size_t i = fromSegment; i + 1 < n; ++i) {
-        const float next = track.nodes[i + 1]->startTime, span = next - start;
-        start = next;
-        if ((i < first || i > last) && (span > 0.0f && Finite(span) ? 1 : 0) != cache.travelled[i])
-            SampleAgain(cache, track, i, i, i, i + 1);
-    }
+    const auto walk = [&](size_t begin, size_t end) {  // segments [begin, end)
+        if (begin >= end) return;
+        float start = track.nodes[begin]->startTime;
+        for (size_t i = begin; i < end; ++i) {
+            const float next = track.nodes[i + 1]->startTime, span = next - start;
+            start = next;
+            if ((span > 0.0f && Finite(span) ? 1 : 0) != cache.travelled[i]) SampleAgain(cache, track, i, i, i, i + 1);
+        }
+    };
+    walk(fromSegment, first > fromSegment ? first : fromSegment);
+    walk(last + 1 > fromSegment ? last + 1 : fromSegment, n - 1);
     const size_t stale = fromSegment * kPathSamplesPerSegment;
     cache.timesFrom = cache.timesFrom < stale ? cache.timesFrom : stale;
     cache.samples.back().time = track.nodes[n - 1]->startTime;
