@@ -293,8 +293,9 @@ std::vector<Outcome> CheckTargets(const Measurements& m) {
     // The frame an edit of a long track happens in (the edit, its step in the history, the start
     // times, the Path view and the scene path brought up to date): an edit of one node costs about
     // what the picture holds, whatever the track's length.
-    // Open in even timing: every start time after the edit moves, and the Path view samples the
-    // whole path again (about 98% of the frame); the tracks' own share is about 7M instructions.
+    // Open in even timing: every start time moves, so the tracks share the time out again (about
+    // 7M instructions) and the Path view walks the new times for segments passed in no time (the
+    // frame is about 10.6M in all; the Path view samples only the segments about the edit).
     const auto open = [](const std::string& name) { return name.find("even-timing") != std::string::npos; };
     for (const auto& [name, ir] : m.instructions) {
         if (name.rfind("edit frame/", 0) != 0) continue;

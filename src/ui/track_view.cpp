@@ -186,33 +186,54 @@ void SampleAgain(PathCache& cache, const CameraTrack& track, size_t first, size_
     cache.sideFrom = cache.sideFrom < begin ? cache.sideFrom : begin;
 }
 
-// A change of nodes [from, to) of a track whose node count stayed: the spline moves in the two
-// segments before the first of them and the one after the last (its window is four nodes), so
-// only those are sampled again. A time moved every start time after it, so the later samples'
-// times are left to CompleteSamples, and a segment whose time came to nothing, or back, at its
-// new start is sampled again too (one of a tiny time far from the start of a long track).
-void MoveNodes(PathCache& cache, const CameraTrack& track, size_t from, size_t to, bool timeMoved) {
+// Segments [first, last] sampled again where the start times moved: those whose time came to
+// nothing, or back, elsewhere too (one of a tiny time far from the start of a long track), and
+// every other sample's time is left to CompleteSamples. Only the segments from `fromSegment` on
+// are looked at, and the times from there on left (in even timing every start time moves).
+void TimesMoved(PathCache& cache, const CameraTrack& track, size_t first, size_t last, size_t fromSegment) {
     const size_t n = track.nodes.size();
-    const size_t first = from >= 2 ? from - 2 : 0;
-    const size_t last = to < n - 1 ? to : n - 2;  // the segment after node to - 1
-    SampleAgain(cache, track, first, last, from, to);
-    if (timeMoved) {
-        float start = last + 1 < n ? track.nodes[last + 1]->startTime : 0.0f;
-        for (size_t i = last + 1; i + 1 < n; ++i) {
+    const auto walk = [&](size_t begin, size_t end) {  // segments [begin, end)
+        if (begin >= end) return;
+        float start = track.nodes[begin]->startTime;
+        for (size_t i = begin; i < end; ++i) {
             const float next = track.nodes[i + 1]->startTime, span = next - start;
             start = next;
             if ((span > 0.0f && Finite(span) ? 1 : 0) != cache.travelled[i]) SampleAgain(cache, track, i, i, i, i + 1);
         }
-        const size_t stale = (last + 1) * kPathSamplesPerSegment;
-        cache.timesFrom = cache.timesFrom < stale ? cache.timesFrom : stale;
-        cache.samples.back().time = track.nodes[n - 1]->startTime;
-    }
+    };
+    walk(fromSegment, first > fromSegment ? first : fromSegment);
+    walk(last + 1 > fromSegment ? last + 1 : fromSegment, n - 1);
+    const size_t stale = fromSegment * kPathSamplesPerSegment;
+    cache.timesFrom = cache.timesFrom < stale ? cache.timesFrom : stale;
+    cache.samples.back().time = track.nodes[n - 1]->startTime;
+}
+
+// The segments whose samples a change of nodes [from, to) moves: the curve of a node reaches the
+// two segments before it and the one after it (its window is four nodes), and with the motion
+// tables a segment's easing rate the curves of the segments on either side, one further each
+// way (as the tables follow an edit).
+std::pair<size_t, size_t> SegmentsMoved(size_t n, size_t from, size_t to, bool tables) {
+    const size_t before = tables ? 3 : 2, after = tables ? 1 : 0;
+    return {from >= before ? from - before : 0, to + after < n - 1 ? to + after : n - 2};
+}
+
+// A change of nodes [from, to) of a track whose node count stayed: only the segments it moves
+// are sampled again. A time moved every start time after it, and even timing every start time
+// (it shares the track's time out by length), whose samples keep their places: only their times
+// are left to CompleteSamples.
+void MoveNodes(PathCache& cache, const CameraTrack& track, size_t from, size_t to, bool timeMoved) {
+    const auto [first, last] = SegmentsMoved(track.nodes.size(), from, to, track.tables.active);
+    SampleAgain(cache, track, first, last, from, to);
+    if (track.motion.timing == TrackTiming::Even)
+        TimesMoved(cache, track, first, last, 0);
+    else if (timeMoved)
+        TimesMoved(cache, track, first, last, last + 1);
     for (size_t i = from; i < to; ++i) cache.sampledNodes[i] = Sampled(*track.nodes[i]);
 }
 
 // Every sample from segment `fromSegment` on sampled again (the node count changed there, or
-// anything may have).
-void SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment, bool sameTrack) {
+// anything may have). Returns the segment it started from.
+size_t SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment, bool sameTrack) {
     if (!sameTrack) fromSegment = 0;
     fromSegment = SampleFrom(track, cache.samples, cache.travelled, fromSegment);
     const size_t keep = fromSegment * kPathSamplesPerSegment;
@@ -238,6 +259,7 @@ void SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment
     cache.sampledNodes.resize(keepNodes < cache.sampledNodes.size() ? keepNodes : cache.sampledNodes.size());
     for (size_t i = cache.sampledNodes.size(); i < track.nodes.size(); ++i)
         cache.sampledNodes.push_back(Sampled(*track.nodes[i]));
+    return fromSegment;
 }
 
 // The path through the current track. Sampling evaluates playback's spline at every sample (and
@@ -245,7 +267,8 @@ void SampleOnFrom(PathCache& cache, const CameraTrack& track, size_t fromSegment
 // again only where the track changed: the track's edits tell which nodes they touched
 // (NodeEdits), and of those only the ones whose position, time, orientation or easing differ
 // from what was sampled move the path. A frame with nothing touched costs the same whatever the
-// track's length, and so, in node timing, does an edit of one node anywhere.
+// track's length, and so does an edit of one node anywhere, but for a walk over the start times
+// in even timing.
 PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
     PathCache& cache = state.cache;
     if (!track) {
@@ -277,13 +300,14 @@ PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
     }
     const size_t n = track->nodes.size();
     const size_t had = cache.sampledNodes.size();
-    // A sample's position comes from its segment's four nodes whatever the settings, but even
-    // timing shares the time out by length over the whole track: a change there moves every
-    // start time, and is sampled whole. So is the first eased node, or the last one's easing
-    // taken off: every segment is then evaluated from the motion tables, or no longer, which
-    // rounds differently.
+    // A sample's position comes from its segment's own nodes and tables whatever the settings
+    // (it is a fraction of the segment's time in), so an edit moves the samples about it alone;
+    // in even timing it moves every sample's time too. The first eased node, or the last one's
+    // easing taken off, is sampled whole: every segment is then evaluated from the motion tables,
+    // or no longer, which rounds differently.
     const bool tablesActive = track->tables.active;
-    const bool local = sameMotion && track->motion.timing == TrackTiming::Node && cache.tablesActive == tablesActive;
+    const bool local = sameMotion && cache.tablesActive == tablesActive;
+    const bool even = track->motion.timing == TrackTiming::Even;
     cache.tablesActive = tablesActive;
     const NodeChange change = local ? track->edits.since(cache.mark) : NodeChange{};
     size_t front = change.front < n ? change.front : n;
@@ -303,15 +327,17 @@ PathCache& CachedPath(PathViewState& state, CameraTrack* track) {
         if (from >= to) return cache;  // a game speed, a field of view, a number: the path stays
         MoveNodes(cache, *track, from, to, timeMoved);
     } else {
-        // A node added, removed or moved along the list changes the segments from two before it
-        // to the end; adding one to a long track costs the few at its end.
+        // A node added, removed or moved along the list changes the segments from a few before
+        // it to the end; adding one to a long track costs the few at its end.
         size_t changed = 0;
         if (local) {
             const size_t most = n < had ? n : had;
             changed = front < most ? front : most;
             while (changed < most && SameNode(*track->nodes[changed], cache.sampledNodes[changed])) ++changed;
         }
-        SampleOnFrom(cache, *track, changed >= 2 ? changed - 2 : 0, sameTrack);
+        const size_t fromSegment =
+            SampleOnFrom(cache, *track, SegmentsMoved(n > 1 ? n : 2, changed, changed, tablesActive).first, sameTrack);
+        if (local && even && n >= 2 && fromSegment > 0) TimesMoved(cache, *track, fromSegment, n - 2, 0);
     }
     cache.motion = track->motion;
     cache.generation = ++state.generations;

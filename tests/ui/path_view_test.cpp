@@ -452,6 +452,71 @@ TEST_F(PathView, AnEditedLongTrackIsSampledAsAFreshOneWouldBe) {
     expectFresh(true, -2);
 }
 
+// In even timing an edit moves every start time, before it too, but only the places of the
+// samples about it: those are sampled again, the times follow when read, and the path comes out
+// as a fresh sampling would, bit for bit. Eased nodes sit beside the edits, whose reach the
+// easing rates widen.
+TEST_F(PathView, AnEvenTimingEditIsSampledAsAFreshOneWouldBe) {
+    StartOverlay();
+    CameraTrack& track = *trackPlayer.current();
+    track.mode = cameraMode;
+    // A climbing spiral of uneven steps: no segment doubles back on itself.
+    for (int i = 0; i < 300; ++i) {
+        auto node = std::make_unique<CameraNode>();
+        node->number = ++track.nodeCounter;
+        const float a = 0.2f * static_cast<float>(i) + 0.05f * static_cast<float>(i % 3);
+        node->position = {30.0f * std::cos(a), 30.0f * std::sin(a), 0.5f * static_cast<float>(i)};
+        node->orientation = QuaternionFromAxisAngle({0, 0, 1}, a);
+        node->time = 1.0f;
+        node->ease = i % 7 == 3 ? NodeEase::Out : (i % 11 == 5 ? NodeEase::In : NodeEase::None);
+        track.nodes.push_back(std::move(node));
+    }
+    track.noteNodes(0, 0);
+    ui.Click("TRACKS");
+    ui.MoveMouseAway();
+    cameraState.enabled = true;
+    ui.Click("Side");  // which reads the times and distances
+    std::mt19937 random(5);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    for (const TrackMotion motion : {TrackMotion{TrackTiming::Even, TrackCurve::Uniform, TrackTurn::Blend},
+                                     TrackMotion{TrackTiming::Even, TrackCurve::Centripetal, TrackTurn::Smooth}}) {
+        track.motion = motion;
+        for (int round = 0; round < 40; ++round) {
+            CurrentSampledPath(overlayState.pathView, &track);  // sampled before the edit
+            const size_t k = 2 + pick(track.nodes.size() - 4);
+            switch (pick(5)) {
+                case 0:
+                    track.editNode(k).position.z += 2.0f;
+                    break;
+                case 1:
+                    track.editNode(k).time = 0.5f + static_cast<float>(pick(4));
+                    break;
+                case 2:
+                    track.editNode(k).ease = static_cast<NodeEase>(pick(kNodeEaseCount));
+                    break;
+                case 3:
+                    track.editNode(k).orientation = QuaternionFromAxisAngle({0, 1, 0}, 0.3f);
+                    break;
+                default:
+                    track.removeNode(static_cast<uint32_t>(k));
+                    break;
+            }
+            ui.Frame();
+            const SampledPath cached = CurrentSampledPath(overlayState.pathView, &track);
+            std::vector<PathSample> whole;
+            SampleTrackPath(track, whole);
+            ASSERT_EQ(cached.samples->size(), whole.size()) << round;
+            for (size_t i = 0; i < whole.size(); ++i) {
+                const PathSample& a = (*cached.samples)[i];
+                const PathSample& b = whole[i];
+                ASSERT_EQ(a.position, b.position) << "round " << round << ", sample " << i;
+                ASSERT_EQ(a.time, b.time) << "round " << round << ", sample " << i;
+                ASSERT_EQ(a.distance, b.distance) << "round " << round << ", sample " << i;
+            }
+        }
+    }
+}
+
 // A motion choice changed on a long track: until its tables arrive from the background thread
 // the view keeps the path it drew and the timeline says so and waits; then the path is the one
 // the new choice plays.
