@@ -120,16 +120,21 @@ double Gauss5(const Cubic& cubic, double u0, double u1) {
 
 // Length over a stretch in which the speed only rises or only falls. Near a point where the
 // curve (almost) stops the speed bends sharply, which five points miss: halved until the halves
-// agree.
-double StretchLength(const Cubic& cubic, double u0, double u1, double whole, int depth) {
+// agree within `tolerance`, which each half shares. Shared so, the work stays bounded where the
+// speed has a kink (a curve that doubles back): a relative test of each half alone, there, halves
+// to the depth limit all along the stretch.
+double StretchLength(const Cubic& cubic, double u0, double u1, double whole, double tolerance, int depth) {
     const double mid = 0.5 * (u0 + u1);
     const double left = Gauss5(cubic, u0, mid), right = Gauss5(cubic, mid, u1);
-    if (depth == 0 || std::fabs(left + right - whole) <= 1e-13 * (left + right)) return left + right;
-    return StretchLength(cubic, u0, mid, left, depth - 1) + StretchLength(cubic, mid, u1, right, depth - 1);
+    if (depth == 0 || std::fabs(left + right - whole) <= tolerance) return left + right;
+    return StretchLength(cubic, u0, mid, left, 0.5 * tolerance, depth - 1) +
+           StretchLength(cubic, mid, u1, right, 0.5 * tolerance, depth - 1);
 }
 
 double StretchLength(const Cubic& cubic, double u0, double u1) {
-    return StretchLength(cubic, u0, u1, Gauss5(cubic, u0, u1), 24);
+    const double whole = Gauss5(cubic, u0, u1);
+    // Far below a float's step of the length, which is all the tables keep.
+    return StretchLength(cubic, u0, u1, whole, 1e-12 * std::fabs(whole), 24);
 }
 
 // The parameters in (0, 1) where the curve's speed has a local minimum: where
