@@ -287,18 +287,9 @@ void ChanBegin(std::FILE*) {}
 void ChanRow(std::FILE* out, const TrackPoseSample& s, uint64_t index, SampleOptions& options) {
     const ChanPose pose = ToChanPose(s, options.chan, options.chanPrevious ? &*options.chanPrevious : nullptr);
     options.chanPrevious = pose;
-    // Continued angles grow by whole turns: past 1000 degrees each added digit keeps the six
-    // decimals a smaller angle is written with.
-    int digits[3];
-    for (int i = 0; i < 3; ++i) {
-        digits[i] = 9;
-        for (double m = 1000; std::fabs(pose.rotation[i]) >= m && digits[i] < 17; m *= 10) ++digits[i];
-    }
-    // Adding zero turns a negative zero into "0".
-    std::fprintf(out, "%llu\t%.9g\t%.9g\t%.9g\t%.*g\t%.*g\t%.*g\t%.9g\n", static_cast<unsigned long long>(index + 1),
-                 pose.position[0] + 0.0, pose.position[1] + 0.0, pose.position[2] + 0.0, digits[0],
-                 pose.rotation[0] + 0.0, digits[1], pose.rotation[1] + 0.0, digits[2], pose.rotation[2] + 0.0,
-                 pose.verticalFov);
+    std::string line;
+    AppendChanLine(line, index + 1, pose);
+    std::fputs(line.c_str(), out);
 }
 
 constexpr SampleFormat kSampleFormats[] = {

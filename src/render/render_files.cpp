@@ -56,23 +56,6 @@ std::string RenderInfoText(const RenderPlan& plan, const RenderInfo& info) {
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-void AppendChanLine(std::string& out, uint64_t frameNumber, const ChanPose& pose) {
-    // Continued angles grow by whole turns: past 1000 degrees each added digit keeps the six
-    // decimals a smaller angle is written with.
-    int digits[3];
-    for (int i = 0; i < 3; ++i) {
-        digits[i] = 9;
-        for (double m = 1000; std::fabs(pose.rotation[i]) >= m && digits[i] < 17; m *= 10) ++digits[i];
-    }
-    char line[320];
-    // Adding zero turns a negative zero into "0".
-    const int n = std::snprintf(line, sizeof line, "%llu\t%.9g\t%.9g\t%.9g\t%.*g\t%.*g\t%.*g\t%.9g\n",
-                                static_cast<unsigned long long>(frameNumber), pose.position[0] + 0.0,
-                                pose.position[1] + 0.0, pose.position[2] + 0.0, digits[0], pose.rotation[0] + 0.0,
-                                digits[1], pose.rotation[1] + 0.0, digits[2], pose.rotation[2] + 0.0, pose.verticalFov);
-    if (n > 0) out.append(line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
-}
-
 std::string RenderChanText(const CameraTrack& track, const RenderPlan& plan, const ChanOptions& options) {
     std::string out;
     out.reserve(size_t(plan.frames) * 96);

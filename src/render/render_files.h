@@ -32,7 +32,4 @@ std::string RenderInfoText(const RenderPlan& plan, const RenderInfo& info);
 // first from the first pose whose angles are all defined). Needs the track's start times.
 std::string RenderChanText(const CameraTrack& track, const RenderPlan& plan, const ChanOptions& options);
 
-// One .chan line: "frame x y z rx ry rz fov", tab-separated, as pexaro-track's chan samples are.
-void AppendChanLine(std::string& out, uint64_t frameNumber, const ChanPose& pose);
-
 }  // namespace pexaro

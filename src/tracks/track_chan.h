@@ -42,6 +42,8 @@ ChanPose ToChanPose(const TrackPoseSample& sample, const ChanOptions& options, c
 // The inverse: the game's position, unit rotation and angle (not yet held to the tool's range)
 // of a .chan camera.
 TrackPoseSample FromChanPose(const ChanPose& pose, const ChanOptions& options);
+// One .chan line: "frame x y z rx ry rz fov", tab-separated, as sample and the render write it.
+void AppendChanLine(std::string& out, uint64_t frameNumber, const ChanPose& pose);
 
 // One line of a .chan file: its frame number and camera.
 struct ChanFrame {
